@@ -1,0 +1,29 @@
+#include "variant/variant.h"
+
+const TVariant& OrmalixVariant()
+{
+    static const TVariant variant{TProgramKind::Ormalix, "ORMALIX", "kd3", TMatrixLayout::Standard,
+                                  "frReport1.fr3", "frReport2.fr3", rtQL};
+    return variant;
+}
+
+const TVariant& OrmalixQL2Variant()
+{
+    static const TVariant variant{TProgramKind::OrmalixQL2, "ORMALIX_QL2", "ql2", TMatrixLayout::Bundle,
+                                  "frReport1_ql2.fr3", "frReport2_ql2.fr3", rtRM};
+    return variant;
+}
+
+namespace {
+const TVariant* selectedVariant = nullptr;
+}
+
+const TVariant& CurrentVariant()
+{
+    return selectedVariant ? *selectedVariant : OrmalixVariant();
+}
+
+void SelectVariant(const TVariant& Variant)
+{
+    selectedVariant = &Variant;
+}
