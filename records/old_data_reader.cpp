@@ -1,11 +1,11 @@
 #include "records/old_data_reader.h"
 
+#include "records/number_text.h"
+
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -14,11 +14,6 @@ namespace {
 bool IsSeparator(char ch)
 {
     return static_cast<unsigned char>(ch) <= ' ';
-}
-
-bool IsDigit(char ch)
-{
-    return ch >= '0' && ch <= '9';
 }
 
 std::string Quoted(std::string_view text)
@@ -31,30 +26,10 @@ std::string Quoted(std::string_view text)
     return out + "'";
 }
 
-// Optional sign, digits, optional fraction, optional exponent; '.' whatever the locale.
-bool ParseNumber(std::string_view token, double& value)
+// Leading blanks are allowed on an integer line, nothing after the digits.
+bool ParseIntegerLine(std::string_view text, std::int64_t& value)
 {
-    if (!token.empty() && token.front() == '+')
-        token.remove_prefix(1);
-    const std::size_t first = !token.empty() && token.front() == '-' ? 1 : 0;
-    // from_chars would also take "inf" and "nan", which are no numbers of this file.
-    if (token.size() <= first || !(IsDigit(token[first]) || token[first] == '.'))
-        return false;
-    const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
-    return ec == std::errc() && end == token.data() + token.size() && std::isfinite(value);
-}
-
-bool ParseInteger(std::string_view text, std::int64_t& value)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    const std::size_t first = !text.empty() && text.front() == '-' ? 1 : 0;
-    if (text.size() <= first || !IsDigit(text[first]))
-        return false;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
+    return !text.empty() && !IsSeparator(text.back()) && StrToIntC(text, value);
 }
 
 }  // namespace
@@ -120,7 +95,7 @@ double TOldDataReader::ReadNumber(const char* What)
         ++FPos;
     const std::string_view token = FText.substr(start, FPos - start);
     double value = 0;
-    if (!ParseNumber(token, value))
+    if (!StrToFloatC(token, value))
         Fail(Quoted(token) + " is not a valid number (" + What + ")");
     // The rest of the line is of no interest.
     const std::size_t lf = FText.find('\n', FPos);
@@ -154,7 +129,7 @@ std::int64_t TOldDataReader::ReadWholeNumber(const char* What, std::int64_t Min,
 bool TOldDataReader::TryReadIntegerLine(const char* What, std::int64_t Min, std::int64_t Max, std::int64_t& Value)
 {
     const int line = FLine;
-    if (!ParseInteger(ReadLine(), Value))
+    if (!ParseIntegerLine(ReadLine(), Value))
         return false;
     CheckRange(line, What, Value, Min, Max);
     return true;
@@ -165,7 +140,7 @@ std::int64_t TOldDataReader::ReadIntegerLine(const char* What, std::int64_t Min,
     const int line = FLine;
     const std::string text = ReadLine();
     std::int64_t value = 0;
-    if (!ParseInteger(text, value))
+    if (!ParseIntegerLine(text, value))
         Fail(line, Quoted(text) + " is not a valid integer value (" + What + ")");
     CheckRange(line, What, value, Min, Max);
     return value;
