@@ -29,6 +29,25 @@ TRecorderSetup SmallSetup()
     return s;
 }
 
+// 600 measurements of 6 s every 600 s: one hour of measuring, YearFactor 8760.
+void OneHourOfMeasuring(TRecorderSetup& setup, TMatrixData& m)
+{
+    setup.CycleTimeBase = 1;
+    setup.CycleCount = 600;
+    setup.Duration = 6;
+    m.NoOfMess = 600;
+}
+
+// Upper branch Sigma = 100 x N^-0.2, lower Sigma = 50 x N^-0.25, meeting at M.
+void TwoBranchCurve(TMatrixData& m, double M)
+{
+    m.A = 100;
+    m.Y = -0.2;
+    m.B = 50;
+    m.Z = -0.25;
+    m.M = M;
+}
+
 }  // namespace
 
 TEST(CalcStatistics, IntervalRecorderScalesMeasuringTimeToAYear)
@@ -59,11 +78,8 @@ TEST(CalcStatistics, SingleCountGivesTheWorkedVibrationTime)
     // 2 half cycles at 10 Hz with YearFactor 8760: NumOfCycles 8760, VibrationTime
     // 8760 x 2 / 10 / 3600 / 2 = 0.24333 h.
     TRecorderSetup setup = SmallSetup();
-    setup.CycleTimeBase = 1;
-    setup.CycleCount = 600;
-    setup.Duration = 6;
     TMatrixData m;
-    m.NoOfMess = 600;
+    OneHourOfMeasuring(setup, m);
     m.Counts[1][0] = 2;
     CalcStatistics(setup, m);
     EXPECT_DOUBLE_EQ(8760.0, m.NumOfCycles);
@@ -95,11 +111,8 @@ TEST(CalcStatistics, ImplausibleCountsAreDroppedAboveTenPerPeriod)
     TRecorderSetup setup = SmallSetup();
     setup.MinFreq = 0.5;
     setup.FreqBounds[0] = 1.5;
-    setup.CycleTimeBase = 1;
-    setup.CycleCount = 600;
-    setup.Duration = 6;
     TMatrixData m;
-    m.NoOfMess = 600;
+    OneHourOfMeasuring(setup, m);
     m.DropImplausible = 1;
     m.Counts[0][0] = 36000;
     m.Counts[1][0] = 36001;
@@ -161,11 +174,8 @@ TEST(CalcStatistics, FaultsEndTheRoutineAfterTheFieldsWrittenSoFar)
 TEST(CalcStatistics, ZeroMidFrequencyOutsideTheUsedColumnsIsNoFault)
 {
     TRecorderSetup setup = SmallSetup();  // columns 2.. have bounds 0: mid 0 there
-    setup.CycleTimeBase = 1;
-    setup.CycleCount = 600;
-    setup.Duration = 6;
     TMatrixData m;
-    m.NoOfMess = 600;
+    OneHourOfMeasuring(setup, m);
     EXPECT_NO_THROW(CalcStatistics(setup, m));
 }
 
@@ -245,11 +255,7 @@ TEST(CalcCyclesToFailure, BranchesMeetAtMWithTheUpperBranchOwningM)
     setup.AmpliBounds = {100, 200, 300};
     TMatrixData m;
     m.FACTOR = 160;
-    m.A = 100;
-    m.Y = -0.2;
-    m.B = 50;
-    m.Z = -0.25;
-    m.M = 24;
+    TwoBranchCurve(m, 24);
     CalcCyclesToFailure(setup, m);
     EXPECT_DOUBLE_EQ(24.0, m.ClassStresses[1]);
     ExpectClose(1525.87890625, m.CyclesToFailure[0]);
@@ -267,11 +273,7 @@ TEST(CalcCyclesToFailure, MissingFactorFollowsThePowerRulesForNegativeStresses)
     setup.AmpliBounds = {100, 200};
     TMatrixData m;
     m.FACTOR = -1;
-    m.A = 100;
-    m.Y = -0.2;
-    m.B = 50;
-    m.Z = -0.25;
-    m.M = 10;
+    TwoBranchCurve(m, 10);
     CalcCyclesToFailure(setup, m);
     ExpectClose(1e12, m.CyclesToFailure[0]);
     m.Z = -0.3;
@@ -374,19 +376,12 @@ TEST(Evaluation, FullChainOfTheLifetimeDriver)
     // damage = 87600 / 1525.87890625 + 175200 x 0.0007962624 = 57.409536 + 139.50517248 = 196.91470848;
     // Leben = 1 / 196.91470848 = 0.00507834081 years.
     TRecorderSetup setup = SmallSetup();
-    setup.CycleTimeBase = 1;
-    setup.CycleCount = 600;
-    setup.Duration = 6;
     TMatrixData m;
-    m.NoOfMess = 600;
+    OneHourOfMeasuring(setup, m);
     m.Counts[0][0] = 10;
     m.Counts[1][1] = 20;
     m.FACTOR = 160;
-    m.A = 100;
-    m.Y = -0.2;
-    m.B = 50;
-    m.Z = -0.25;
-    m.M = 24;
+    TwoBranchCurve(m, 24);
     CalcCyclesToFailure(setup, m);
     CalcStatistics(setup, m);
     CalcAnnualMatrix(setup, m);
