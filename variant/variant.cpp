@@ -9,8 +9,12 @@ const TVariant& OrmalixVariant()
 
 const TVariant& OrmalixQL2Variant()
 {
-    static const TVariant variant{TProgramKind::OrmalixQL2, "ORMALIX_QL2", "ql2", TMatrixLayout::Bundle,
-                                  "frReport1_ql2.fr3", "frReport2_ql2.fr3", rtRM};
+    static const TVariant variant = [] {
+        TVariant v{TProgramKind::OrmalixQL2, "ORMALIX_QL2", "ql2", TMatrixLayout::Bundle,
+                   "frReport1_ql2.fr3", "frReport2_ql2.fr3", rtRM};
+        v.CalibratedSpectrumMaxFreq = 5;
+        return v;
+    }();
     return variant;
 }
 

@@ -16,6 +16,7 @@ struct TVariant {
     std::string ReportTemplate1;    // file names beside the program
     std::string ReportTemplate2;
     TRecorderType RefusedRecorderType;  // the other generation, answered with result 10
+    double CalibratedSpectrumMaxFreq = 200;  // Hz; spectrum axis of a calibrated bridge time history
 
     bool IsQL2() const { return Kind == TProgramKind::OrmalixQL2; }
     std::size_t MatrixDataSize() const { return ::MatrixDataSize(MatrixLayout); }
