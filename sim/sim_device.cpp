@@ -295,10 +295,11 @@ int TSimDevice::Read(std::uint8_t* Buffer, std::uint32_t Count, std::uint32_t& R
         if (FUnplugAtUs)
             Deadline = std::min(Deadline, *FUnplugAtUs);
         ProduceBabble(Deadline);
+        // Bytes already waiting are all taken; later ones while the line keeps busy.
         std::int64_t Last = Start;
         while (!FOutgoing.empty() && Returned < Count) {
-            const std::int64_t At = std::max(FOutgoing.front().AtUs, Start);
-            if (At > Deadline || (Returned > 0 && At - Last >= FTiming.QuietUs))
+            const std::int64_t At = FOutgoing.front().AtUs;
+            if (At > Deadline || (At > Start && Returned > 0 && At - Last >= FTiming.QuietUs))
                 break;
             Buffer[Returned++] = FOutgoing.front().Value;
             FOutgoing.pop_front();
@@ -307,9 +308,9 @@ int TSimDevice::Read(std::uint8_t* Buffer, std::uint32_t Count, std::uint32_t& R
         if (Returned == 0)
             EndUs = Deadline;
         else if (Returned == Count)
-            EndUs = Last;
+            EndUs = std::max(Last, Start);
         else
-            EndUs = std::min(Last + FTiming.QuietUs, Deadline);
+            EndUs = std::max(Start, std::min(Last + FTiming.QuietUs, Deadline));
     }
     FClock->SleepUntilUs(EndUs);
     return ftOk;

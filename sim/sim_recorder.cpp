@@ -207,7 +207,7 @@ TSimReply TSimRecorder::HandleRequest(const std::string& Line)
     const TEntry* Best = nullptr;
     for (const TEntry& E : FCommands) {
         bool Match = E.TakesArguments ? Text.compare(0, E.Name.size(), E.Name) == 0 : Text == E.Name;
-        if (Match && (!Best || E.Name.size() > Best->Name.size()))
+        if (Match && (!Best || E.Name.size() >= Best->Name.size()))  // a later registration overrides
             Best = &E;
     }
     if (!Best)

@@ -104,7 +104,8 @@ public:
     // status '2' when the CRC digits do not match, '1' for an unknown command.
     TSimReply HandleRequest(const std::string& Line);
 
-    // Exact: the command takes no arguments; otherwise everything after Name is passed on.
+    // Exact: the command takes no arguments; otherwise everything after Name is passed on. A command
+    // registered again replaces the earlier handler.
     void RegisterCommand(const std::string& Name, bool TakesArguments, THandler Handler);
 
 private:
