@@ -48,3 +48,5 @@ struct TFieldOffset {
 std::span<const TFieldOffset> SetupFieldOffsets();
 std::span<const TFieldOffset> MatrixFieldOffsets(TMatrixLayout Layout);
 std::span<const TFieldOffset> TimeHistFieldOffsets();
+std::span<const TFieldOffset> SlowTimeHistFieldOffsets();
+std::span<const TFieldOffset> TimeHistStatFieldOffsets();

@@ -7,7 +7,7 @@ packages=(
   libqcustomplot-dev libftdi1-dev libusb-1.0-0-dev libfftw3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils clang libclang-rt-14-dev
-  fonts-dejavu-core
+  fonts-dejavu-core locales
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -18,4 +18,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update
   apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# A German locale (decimal comma) lets the tests prove that numbers in files and on the wire ignore it.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+  if [ "$(id -u)" -eq 0 ]; then
+    sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
+    locale-gen >/dev/null
+  else
+    echo "note: locale de_DE.UTF-8 missing; the locale tests will be skipped" >&2
+  fi
 fi

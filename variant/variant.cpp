@@ -9,8 +9,13 @@ const TVariant& OrmalixVariant()
 
 const TVariant& OrmalixQL2Variant()
 {
-    static const TVariant variant{TProgramKind::OrmalixQL2, "ORMALIX_QL2", "ql2", TMatrixLayout::Bundle,
-                                  "frReport1_ql2.fr3", "frReport2_ql2.fr3", rtRM};
+    static const TVariant variant = [] {
+        TVariant v{TProgramKind::OrmalixQL2, "ORMALIX_QL2", "ql2", TMatrixLayout::Bundle,
+                   "frReport1_ql2.fr3", "frReport2_ql2.fr3", rtRM};
+        v.CalibratedSpectrumMaxFreq = 5;
+        v.MatrixWindow = {false, 1e9, "Cycles", 5, "&Max amplitude", "Matri&x", "[Hz] / [mm]", 1};
+        return v;
+    }();
     return variant;
 }
 

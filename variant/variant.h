@@ -8,6 +8,19 @@
 
 enum class TProgramKind { Ormalix, OrmalixQL2 };
 
+// The matrix chart window: ORMALIX evaluates the lifetime and scales counts to a year; the bundle
+// program shows the converted subspan counts in mm without lifetime, strain or Papailiou views.
+struct TMatrixWindowStyle {
+    bool Lifetime = true;
+    double CyclesAxisMax = 1e10;
+    std::string CyclesAxisTitle = "Cycles per year";
+    double MaxAmpliFrequencyMax = 200;
+    std::string MaxAmpliPageCaption = "Ma&x amplitude";
+    std::string MatrixPageCaption = "Ma&trix";
+    std::string GridCornerText = "[Hz] / [µm]";
+    int FreqHeaderDecimals = 0;
+};
+
 struct TVariant {
     TProgramKind Kind;
     std::string ProgramName;        // executable and settings-file name, e.g. "ORMALIX"
@@ -16,6 +29,8 @@ struct TVariant {
     std::string ReportTemplate1;    // file names beside the program
     std::string ReportTemplate2;
     TRecorderType RefusedRecorderType;  // the other generation, answered with result 10
+    double CalibratedSpectrumMaxFreq = 200;  // Hz; spectrum axis of a calibrated bridge time history
+    TMatrixWindowStyle MatrixWindow{};
 
     bool IsQL2() const { return Kind == TProgramKind::OrmalixQL2; }
     std::size_t MatrixDataSize() const { return ::MatrixDataSize(MatrixLayout); }

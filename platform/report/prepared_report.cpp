@@ -1,0 +1,109 @@
+#include "platform/report/prepared_report.h"
+
+#include <QImage>
+#include <QPaintDevice>
+
+QFont ReportFont(const TReportFont& Font)
+{
+    QFont font(Font.Family);
+    font.setPointSizeF(Font.PointSize);
+    font.setBold(Font.Bold);
+    font.setItalic(Font.Italic);
+    font.setHintingPreference(QFont::PreferNoHinting);  // the same widths on screen, paper and PDF
+    return font;
+}
+
+QPageLayout TPreparedReport::PageLayout() const
+{
+    return QPageLayout(QPageSize(Paper), Orientation, QMarginsF(0, 0, 0, 0));
+}
+
+namespace {
+
+QString ResolvePageTokens(QString Text, int PageIndex, int PageCount)
+{
+    Text.replace(QStringLiteral("[PAGE]"), QString::number(PageIndex + 1));
+    Text.replace(QStringLiteral("[PAGES]"), QString::number(PageCount));
+    return Text;
+}
+
+void DrawFrame(QPainter& Painter, const TPlacedItem& Item)
+{
+    if (!Item.Frame)
+        return;
+    QPen pen(Item.FrameColor, Item.FrameWidth);
+    pen.setCapStyle(Qt::SquareCap);
+    Painter.setPen(pen);
+    const QRectF r = Item.Rect;
+    if (Item.Frame & FrameLeft) Painter.drawLine(r.topLeft(), r.bottomLeft());
+    if (Item.Frame & FrameTop) Painter.drawLine(r.topLeft(), r.topRight());
+    if (Item.Frame & FrameRight) Painter.drawLine(r.topRight(), r.bottomRight());
+    if (Item.Frame & FrameBottom) Painter.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+}  // namespace
+
+void TPreparedReport::DrawPage(QPainter& Painter, int PageIndex) const
+{
+    if (PageIndex < 0 || PageIndex >= PageCount())
+        return;
+    QPaintDevice* device = Painter.device();
+    const double scale = device ? device->logicalDpiY() / ReportUnitsPerInch : 1.0;
+    Painter.save();
+    Painter.scale(scale, scale);
+    Painter.setRenderHint(QPainter::Antialiasing);
+    Painter.setRenderHint(QPainter::TextAntialiasing);
+    for (const auto& item : Pages[PageIndex].Items) {
+        switch (item.Kind) {
+        case TObjectKind::Line: {
+            QPen pen(item.FrameColor, item.FrameWidth);
+            Painter.setPen(pen);
+            Painter.drawLine(item.Rect.topLeft(), item.Rect.bottomRight());
+            break;
+        }
+        case TObjectKind::Box:
+        case TObjectKind::Text: {
+            if (item.Fill.isValid())
+                Painter.fillRect(item.Rect, item.Fill);
+            if (item.Kind == TObjectKind::Text && !item.Text.isEmpty()) {
+                // Point sizes refer to the device's dots per inch, which the scale already covers.
+                TReportFont font = item.Font;
+                if (scale > 0)
+                    font.PointSize /= scale;
+                Painter.setFont(ReportFont(font));
+                Painter.setPen(item.Color);
+                int flags = int(item.Align);
+                if (item.WordWrap)
+                    flags |= Qt::TextWordWrap;
+                const QRectF inner = item.Rect.adjusted(ReportTextPadding, 0, -ReportTextPadding, 0);
+                Painter.drawText(inner, flags, ResolvePageTokens(item.Text, PageIndex, PageCount()));
+            }
+            DrawFrame(Painter, item);
+            break;
+        }
+        case TObjectKind::Picture:
+            if (item.Picture) {
+                Painter.save();
+                Painter.setClipRect(item.Rect);
+                item.Picture(Painter, item.Rect);
+                Painter.restore();
+            }
+            DrawFrame(Painter, item);
+            break;
+        case TObjectKind::CrossTable:
+            break;
+        }
+    }
+    Painter.restore();
+}
+
+QStringList TPreparedReport::PageTexts(int PageIndex) const
+{
+    QStringList texts;
+    if (PageIndex < 0 || PageIndex >= PageCount())
+        return texts;
+    for (const auto& item : Pages[PageIndex].Items)
+        if (item.Kind == TObjectKind::Text && !item.Text.isEmpty())
+            texts << ResolvePageTokens(item.Text, PageIndex, PageCount());
+    return texts;
+}

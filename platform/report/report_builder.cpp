@@ -1,0 +1,492 @@
+#include "platform/report/report_builder.h"
+
+#include "platform/report/report_text.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+// A paint device of 96 dots per inch: fonts measured on it come out in report units.
+QPaintDevice* MeasureDevice()
+{
+    static QImage image = [] {
+        QImage img(1, 1, QImage::Format_RGB32);
+        img.setDotsPerMeterX(qRound(ReportUnitsPerInch / 0.0254));
+        img.setDotsPerMeterY(qRound(ReportUnitsPerInch / 0.0254));
+        return img;
+    }();
+    return &image;
+}
+
+QFontMetricsF Metrics(const TReportFont& Font)
+{
+    return QFontMetricsF(ReportFont(Font), MeasureDevice());
+}
+
+bool IsNumber(const QVariant& Value)
+{
+    switch (Value.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::UChar: case QMetaType::SChar: case QMetaType::Long: case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsWhole(const QVariant& Value)
+{
+    return IsNumber(Value) && Value.typeId() != QMetaType::Double && Value.typeId() != QMetaType::Float;
+}
+
+QVariant SumCells(const QVariant& A, const QVariant& B)
+{
+    if (IsWhole(A) && IsWhole(B))
+        return A.toLongLong() + B.toLongLong();
+    if (IsNumber(A) && IsNumber(B))
+        return A.toDouble() + B.toDouble();
+    return B;
+}
+
+void SortKeys(QStringList& Keys, TKeySort Sort)
+{
+    if (Sort == TKeySort::AsGiven)
+        return;
+    const QLocale locale;
+    auto less = [&](const QString& a, const QString& b) {
+        bool aNumber = false, bNumber = false;
+        const double x = locale.toDouble(a, &aNumber), y = locale.toDouble(b, &bNumber);
+        if (aNumber && bNumber)
+            return x < y;
+        if (aNumber != bNumber)
+            return aNumber;  // numbers before texts
+        return a.localeAwareCompare(b) < 0;
+    };
+    std::stable_sort(Keys.begin(), Keys.end(), less);
+    if (Sort == TKeySort::Descending)
+        std::reverse(Keys.begin(), Keys.end());
+}
+
+}  // namespace
+
+TReportBuilder::TReportBuilder(TReportTemplate Template) : tmpl(std::move(Template))
+{
+    report.Title = tmpl.Title;
+    report.Paper = tmpl.Paper;
+    report.Orientation = tmpl.Orientation;
+}
+
+void TReportBuilder::EnsureStarted()
+{
+    // The first page waits for the first request, so its header sees the callbacks.
+    if (report.Pages.empty())
+        BeginPage();
+}
+
+double TReportBuilder::PageWidth() const
+{
+    return tmpl.PaperSize().width() - tmpl.Margins.left() - tmpl.Margins.right();
+}
+
+double TReportBuilder::PageHeight() const
+{
+    return tmpl.PaperSize().height() - tmpl.Margins.top() - tmpl.Margins.bottom();
+}
+
+double TReportBuilder::BandHeight(const QString& Name) const
+{
+    const TReportBand* band = tmpl.FindBand(Name);
+    return band ? band->Height : 0;
+}
+
+void TReportBuilder::SetBandHeight(const QString& Name, double Height)
+{
+    if (TReportBand* band = tmpl.FindBand(Name))
+        band->Height = std::max(0.0, Height);
+}
+
+void TReportBuilder::SetObjectSize(const QString& Name, const QSizeF& Size)
+{
+    if (TReportObject* object = tmpl.FindObject(Name))
+        object->Rect.setSize(Size.expandedTo(QSizeF(0, 0)));
+}
+
+QSizeF TReportBuilder::ObjectSize(const QString& Name) const
+{
+    const TReportObject* object = tmpl.FindObject(Name);
+    return object ? object->Rect.size() : QSizeF();
+}
+
+void TReportBuilder::SetPicture(const QString& Name, TPicturePainter Painter)
+{
+    if (TReportObject* object = tmpl.FindObject(Name); object && object->Kind == TObjectKind::Picture)
+        pictures[Name] = std::move(Painter);
+}
+
+double TReportBuilder::FooterHeight() const
+{
+    double height = 0;
+    for (const auto& band : tmpl.Bands)
+        if (band.Kind == TBandKind::PageFooter)
+            height += band.Height;
+    return height;
+}
+
+void TReportBuilder::BeginPage()
+{
+    const bool first = report.Pages.empty();
+    report.Pages.emplace_back();
+    y = 0;
+    for (const auto& band : tmpl.Bands)
+        if (band.Kind == TBandKind::PageHeader) {
+            PlaceBand(band, y, ResolveTexts(band));
+            y += band.Height;
+        }
+    if (first)
+        for (const auto& band : tmpl.Bands)
+            if (band.Kind == TBandKind::Title) {
+                PlaceBand(band, y, ResolveTexts(band));
+                y += band.Height;
+            }
+    double footerTop = Bottom();
+    for (const auto& band : tmpl.Bands)
+        if (band.Kind == TBandKind::PageFooter) {
+            PlaceBand(band, footerTop, ResolveTexts(band));
+            footerTop += band.Height;
+        }
+    contentTop = y;
+    pageHasContent = false;
+}
+
+void TReportBuilder::EnsureRoom(double Height)
+{
+    if (y + Height > Bottom() && pageHasContent)
+        BeginPage();
+}
+
+void TReportBuilder::NewPage()
+{
+    EnsureStarted();
+    if (pageHasContent)
+        BeginPage();
+}
+
+void TReportBuilder::MoveDown(double Amount)
+{
+    EnsureStarted();
+    y += Amount;
+}
+
+QStringList TReportBuilder::ResolveTexts(const TReportBand& Band)
+{
+    QStringList texts;
+    for (const auto& object : Band.Objects)
+        texts << (object.Kind == TObjectKind::Text ? ResolveText(object.Text) : QString());
+    return texts;
+}
+
+double TReportBuilder::StretchedHeight(const TReportBand& Band, const QStringList& Texts) const
+{
+    if (!Band.Stretch)
+        return Band.Height;
+    double growth = 0;
+    for (std::size_t i = 0; i < Band.Objects.size(); ++i) {
+        const TReportObject& object = Band.Objects[i];
+        if (object.Kind != TObjectKind::Text || !object.WordWrap || Texts[int(i)].isEmpty())
+            continue;
+        const QRectF box(0, 0, std::max(1.0, object.Rect.width() - 2 * ReportTextPadding), 1e6);
+        const double needed =
+            Metrics(object.Font).boundingRect(box, int(object.Align) | Qt::TextWordWrap, Texts[int(i)]).height() + 2;
+        growth = std::max(growth, needed - object.Rect.height());
+    }
+    return Band.Height + growth;
+}
+
+void TReportBuilder::PlaceBand(const TReportBand& Band, double Top, const QStringList& Texts, double Height,
+                               const TReportObject* Skip)
+{
+    const double growth = Height > Band.Height ? Height - Band.Height : 0;
+    for (std::size_t i = 0; i < Band.Objects.size(); ++i) {
+        const TReportObject& object = Band.Objects[i];
+        if (&object == Skip)
+            continue;
+        QRectF rect = object.Rect.translated(Origin() + QPointF(0, Top));
+        if (growth > 0 && object.Kind == TObjectKind::Text && object.WordWrap)
+            rect.setHeight(rect.height() + growth);
+        TPlacedItem item;
+        item.Kind = object.Kind;
+        item.Rect = rect;
+        item.Text = Texts.value(int(i));
+        item.Font = object.Font;
+        item.Align = object.Align;
+        item.WordWrap = object.WordWrap;
+        item.Color = object.Color;
+        item.Fill = object.Fill;
+        item.Frame = object.Frame;
+        item.FrameWidth = object.FrameWidth;
+        item.FrameColor = object.FrameColor;
+        if (object.Kind == TObjectKind::Picture)
+            item.Picture = pictures.value(object.Name);
+        Page().Items.push_back(std::move(item));
+    }
+}
+
+void TReportBuilder::ShowBand(const QString& Name)
+{
+    EnsureStarted();
+    const TReportBand* band = tmpl.FindBand(Name);
+    if (!band) {
+        unresolved << Name;
+        return;
+    }
+    for (const auto& object : band->Objects)
+        if (object.Kind == TObjectKind::CrossTable) {
+            FlowCrossTable(*band, object);
+            return;
+        }
+    const QStringList texts = ResolveTexts(*band);
+    const double height = StretchedHeight(*band, texts);
+    EnsureRoom(height);
+    PlaceBand(*band, y, texts, height);
+    y += height;
+    pageHasContent = true;
+}
+
+QString TReportBuilder::ValueText(const QVariant& Value, const QString& Pattern) const
+{
+    switch (Value.typeId()) {
+    case QMetaType::QString:
+        return Value.toString();
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(Value.toByteArray());
+    case QMetaType::Bool:
+        return Value.toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: {
+        const QDateTime when = Value.toDateTime();
+        const double days = QDate(1899, 12, 30).daysTo(when.date()) + when.time().msecsSinceStartOfDay() / 86400000.0;
+        return DateTimeText(days);
+    }
+    default:
+        break;
+    }
+    if (IsNumber(Value)) {
+        if (!Pattern.isEmpty() || !IsWhole(Value))
+            return FormatNumber(Value.toDouble(), Pattern);
+        return Value.toString();
+    }
+    return Value.toString();
+}
+
+QString TReportBuilder::ResolveText(const QString& Text)
+{
+    QString result;
+    int pos = 0;
+    while (pos < Text.size()) {
+        const int open = Text.indexOf(u'[', pos);
+        const int close = open < 0 ? -1 : Text.indexOf(u']', open + 1);
+        if (open < 0 || close < 0) {
+            result += Text.mid(pos);
+            break;
+        }
+        result += Text.mid(pos, open - pos);
+        const QString content = Text.mid(open + 1, close - open - 1).trimmed();
+        pos = close + 1;
+        if (content == u"PAGE" || content == u"PAGES") {
+            result += u'[' + content + u']';  // known only when the pages are counted
+            continue;
+        }
+        const int bar = content.indexOf(u'|');
+        const QString name = bar < 0 ? content : content.left(bar).trimmed();
+        const QString pattern = bar < 0 ? QString() : content.mid(bar + 1).trimmed();
+        QVariant value;
+        const int dot = name.indexOf(u'.');
+        if (dot > 0) {
+            if (field)
+                value = field(name.left(dot), name.mid(dot + 1));
+        } else if (variable) {
+            value = variable(name);
+        }
+        if (!value.isValid()) {
+            if (!unresolved.contains(name))
+                unresolved << name;
+            continue;
+        }
+        result += ValueText(value, pattern);
+    }
+    return result;
+}
+
+void TReportBuilder::FlowCrossTable(const TReportBand& Band, const TReportObject& Cross)
+{
+    std::vector<TCrossValue> values;
+    if (crossFill)
+        crossFill(Cross.Name, values);
+
+    QStringList rowKeys, columnKeys;
+    QHash<QString, int> rowIndex, columnIndex;
+    std::map<std::pair<QString, QString>, QVariant> cells;
+    for (const auto& value : values) {
+        if (!rowIndex.contains(value.Row)) {
+            rowIndex.insert(value.Row, int(rowKeys.size()));
+            rowKeys << value.Row;
+        }
+        if (!columnIndex.contains(value.Column)) {
+            columnIndex.insert(value.Column, int(columnKeys.size()));
+            columnKeys << value.Column;
+        }
+        QVariant& cell = cells[{value.Row, value.Column}];
+        cell = cell.isValid() ? SumCells(cell, value.Cell) : value.Cell;
+    }
+    SortKeys(rowKeys, Cross.RowSort);
+    SortKeys(columnKeys, Cross.ColumnSort);
+
+    const QStringList headTexts = ResolveTexts(Band);
+    const double headHeight = Cross.Rect.top();
+    if (rowKeys.isEmpty() || columnKeys.isEmpty()) {
+        EnsureRoom(Band.Height);
+        PlaceBand(Band, y, headTexts, Band.Height, &Cross);
+        y += Band.Height;
+        pageHasContent = true;
+        return;
+    }
+
+    // Cell texts and colours, after the program's formatting.
+    std::vector<std::vector<TCrossCell>> grid(rowKeys.size(), std::vector<TCrossCell>(columnKeys.size()));
+    for (int r = 0; r < rowKeys.size(); ++r)
+        for (int c = 0; c < columnKeys.size(); ++c) {
+            TCrossCell& cell = grid[r][c];
+            cell.CrossName = Cross.Name;
+            cell.RowKey = rowKeys[r];
+            cell.ColumnKey = columnKeys[c];
+            const auto found = cells.find({rowKeys[r], columnKeys[c]});
+            if (found != cells.end()) {
+                cell.Value = found->second;
+                cell.Text = ValueText(cell.Value, Cross.CellFormat);
+            }
+            if (crossCell)
+                crossCell(cell);
+        }
+
+    TReportFont headerFont = Cross.Font;
+    headerFont.Bold = true;
+    const QFontMetricsF cellMetrics = Metrics(Cross.Font);
+    const QFontMetricsF headerMetrics = Metrics(headerFont);
+    const double pad = ReportTextPadding;
+    const double rowHeight = std::ceil(std::max(cellMetrics.height(), headerMetrics.height()) * 1.35);
+    std::vector<double> widths(columnKeys.size());
+    for (int c = 0; c < columnKeys.size(); ++c) {
+        double w = std::max(Cross.MinCellWidth, headerMetrics.horizontalAdvance(columnKeys[c]) + 2 * pad + 2);
+        for (int r = 0; r < rowKeys.size(); ++r) {
+            const QFontMetricsF& m = grid[r][c].Bold ? headerMetrics : cellMetrics;
+            w = std::max(w, m.horizontalAdvance(grid[r][c].Text) + 2 * pad + 2);
+        }
+        widths[c] = std::ceil(w);
+    }
+    double rowHeaderWidth = headerMetrics.horizontalAdvance(Cross.RowTitle) + 2 * pad + 2;
+    for (const auto& key : rowKeys)
+        rowHeaderWidth = std::max(rowHeaderWidth, headerMetrics.horizontalAdvance(key) + 2 * pad + 2);
+    rowHeaderWidth = std::ceil(std::max(rowHeaderWidth, Cross.MinCellWidth));
+
+    // Blocks of columns that fit beside the row headers.
+    const double available = PageWidth() - Cross.Rect.left();
+    std::vector<std::pair<int, int>> blocks;  // first, end
+    for (int first = 0; first < columnKeys.size();) {
+        int end = first + 1;
+        double width = rowHeaderWidth + widths[first];
+        while (end < columnKeys.size() && width + widths[end] <= available)
+            width += widths[end++];
+        blocks.emplace_back(first, end);
+        first = end;
+    }
+    const int headerRows = Cross.ColumnTitle.isEmpty() ? 1 : 2;
+
+    auto cellItem = [&](const QRectF& Rect, const QString& Text, bool Header, Qt::Alignment Align) {
+        TPlacedItem item;
+        item.Kind = TObjectKind::Text;
+        item.Rect = Rect;
+        item.Text = Text;
+        item.Font = Header ? headerFont : Cross.Font;
+        item.Align = Align | Qt::AlignVCenter;
+        item.Fill = Header ? Cross.HeaderFill : QColor();
+        item.Frame = FrameAll;
+        item.FrameWidth = 0.5;
+        item.FrameColor = Cross.FrameColor;
+        return item;
+    };
+    const double left = Origin().x() + Cross.Rect.left();
+    auto placeHeader = [&](int First, int End) {
+        double blockWidth = 0;
+        for (int c = First; c < End; ++c)
+            blockWidth += widths[c];
+        double top = Origin().y() + y;
+        if (headerRows == 2) {
+            Page().Items.push_back(cellItem(QRectF(left, top, rowHeaderWidth, rowHeight), QString(), true, Qt::AlignLeft));
+            Page().Items.push_back(
+                cellItem(QRectF(left + rowHeaderWidth, top, blockWidth, rowHeight), Cross.ColumnTitle, true, Qt::AlignHCenter));
+            top += rowHeight;
+        }
+        Page().Items.push_back(cellItem(QRectF(left, top, rowHeaderWidth, rowHeight), Cross.RowTitle, true, Qt::AlignLeft));
+        double x = left + rowHeaderWidth;
+        for (int c = First; c < End; ++c) {
+            Page().Items.push_back(cellItem(QRectF(x, top, widths[c], rowHeight), columnKeys[c], true, Qt::AlignHCenter));
+            x += widths[c];
+        }
+        y += headerRows * rowHeight;
+    };
+
+    EnsureRoom(headHeight + (headerRows + 1) * rowHeight);
+    PlaceBand(Band, y, headTexts, Band.Height, &Cross);
+    y += headHeight;
+    pageHasContent = true;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const auto [first, end] = blocks[b];
+        if (b > 0) {
+            y += rowHeight;
+            EnsureRoom((headerRows + 1) * rowHeight);
+        }
+        placeHeader(first, end);
+        for (int r = 0; r < rowKeys.size(); ++r) {
+            if (y + rowHeight > Bottom()) {
+                BeginPage();
+                pageHasContent = true;
+                placeHeader(first, end);
+            }
+            const double top = Origin().y() + y;
+            Page().Items.push_back(cellItem(QRectF(left, top, rowHeaderWidth, rowHeight), rowKeys[r], true, Qt::AlignRight));
+            double x = left + rowHeaderWidth;
+            for (int c = first; c < end; ++c) {
+                const TCrossCell& cell = grid[r][c];
+                TPlacedItem item = cellItem(QRectF(x, top, widths[c], rowHeight), cell.Text, false, Qt::AlignRight);
+                item.Color = cell.Color;
+                item.Fill = cell.Fill;
+                item.Font.Bold = cell.Bold;
+                Page().Items.push_back(std::move(item));
+                x += widths[c];
+            }
+            y += rowHeight;
+        }
+    }
+    y += std::max(0.0, Band.Height - Cross.Rect.bottom());
+}
+
+TPreparedReport TReportBuilder::Finish()
+{
+    EnsureStarted();
+    for (const auto& band : tmpl.Bands)
+        if (band.Kind == TBandKind::Summary)
+            ShowBand(band.Name);
+    TPreparedReport result = std::move(report);
+    report = TPreparedReport();
+    report.Title = tmpl.Title;
+    report.Paper = tmpl.Paper;
+    report.Orientation = tmpl.Orientation;
+    return result;
+}

@@ -1,0 +1,271 @@
+#include "records/my_ini_file.h"
+
+#include "records/number_text.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QtDebug>
+
+namespace {
+
+const QByteArray Utf8Bom("\xEF\xBB\xBF");
+
+bool SameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Values written by us are UTF-8; a file edited elsewhere may hold 8-bit text, read as Latin-1.
+QString DecodeText(const QByteArray& Bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(Bytes);
+    return utf8.hasError() ? QString::fromLatin1(Bytes) : text;
+}
+
+// A line break inside a value would start a new line of the file and could forge keys or sections.
+QByteArray EncodeValue(const QString& Value)
+{
+    QByteArray bytes = Value.toUtf8();
+    bytes.replace('\r', ' ');
+    bytes.replace('\n', ' ');
+    return bytes;
+}
+
+}  // namespace
+
+TMyIniFile::TMyIniFile(const QString& FileName) : FFileName(FileName)
+{
+    QFile file(FFileName);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        FReadable = false;
+        FLastError = QStringLiteral("cannot read %1: %2").arg(FFileName, file.errorString());
+        qWarning().noquote() << "settings file:" << FLastError;
+        return;
+    }
+    QByteArray data = file.readAll();
+    if (data.startsWith(Utf8Bom)) {
+        FBom = true;
+        data.remove(0, Utf8Bom.size());
+    }
+    QList<QByteArray> lines = data.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();  // the final line end
+    if (!lines.isEmpty() && lines.first().endsWith('\r'))
+        FLineEnd = "\r\n";
+    FLines.reserve(lines.size());
+    for (QByteArray& raw : lines) {
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        FLines.push_back(ParseLine(raw));
+    }
+}
+
+TMyIniFile::TLine TMyIniFile::ParseLine(const QByteArray& Raw)
+{
+    TLine line;
+    line.Raw = Raw;
+    const QString text = DecodeText(Raw).trimmed();
+    if (text.startsWith(u'[')) {
+        const qsizetype close = text.indexOf(u']');
+        if (close > 0)
+            line.Section = text.mid(1, close - 1).trimmed();
+        return line;
+    }
+    if (text.startsWith(u';') || text.startsWith(u'#'))
+        return line;
+    const qsizetype equals = Raw.indexOf('=');
+    if (equals < 0)
+        return line;
+    line.Key = DecodeText(Raw.left(equals)).trimmed();
+    if (!line.Key.isEmpty())
+        line.ValueStart = static_cast<int>(equals) + 1;
+    return line;
+}
+
+int TMyIniFile::FindSection(const QString& Section) const
+{
+    for (std::size_t i = 0; i < FLines.size(); ++i)
+        if (!FLines[i].Section.isEmpty() && SameName(FLines[i].Section, Section))
+            return static_cast<int>(i);
+    return -1;
+}
+
+int TMyIniFile::SectionEnd(int Header) const
+{
+    int i = Header + 1;
+    while (i < static_cast<int>(FLines.size()) && FLines[i].Section.isEmpty())
+        ++i;
+    return i;
+}
+
+int TMyIniFile::FindKey(const QString& Section, const QString& Ident) const
+{
+    const int header = FindSection(Section);
+    if (header < 0)
+        return -1;
+    const int end = SectionEnd(header);
+    for (int i = header + 1; i < end; ++i)
+        if (FLines[i].ValueStart >= 0 && SameName(FLines[i].Key, Ident))
+            return i;
+    return -1;
+}
+
+const TMyIniFile::TLine* TMyIniFile::FindKeyLine(const QString& Section, const QString& Ident) const
+{
+    const int i = FindKey(Section, Ident);
+    return i < 0 ? nullptr : &FLines[i];
+}
+
+QString TMyIniFile::ReadString(const QString& Section, const QString& Ident, const QString& Default) const
+{
+    const TLine* line = FindKeyLine(Section, Ident);
+    return line ? DecodeText(line->Raw.mid(line->ValueStart)) : Default;
+}
+
+int TMyIniFile::ReadInteger(const QString& Section, const QString& Ident, int Default) const
+{
+    const TLine* line = FindKeyLine(Section, Ident);
+    return line ? StrToIntDefC(line->Raw.mid(line->ValueStart).toStdString(), Default) : Default;
+}
+
+bool TMyIniFile::ReadBool(const QString& Section, const QString& Ident, bool Default) const
+{
+    return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
+
+double TMyIniFile::ReadFloat(const QString& Section, const QString& Ident, double Default) const
+{
+    const TLine* line = FindKeyLine(Section, Ident);
+    return line ? StrToFloatDefC(line->Raw.mid(line->ValueStart).toStdString(), Default) : Default;
+}
+
+bool TMyIniFile::WriteString(const QString& Section, const QString& Ident, const QString& Value)
+{
+    const QByteArray value = EncodeValue(Value);
+    const int existing = FindKey(Section, Ident);
+    if (existing >= 0) {
+        TLine& line = FLines[existing];
+        line.Raw = line.Raw.left(line.ValueStart) + value;  // the key keeps its spelling
+        return Save();
+    }
+    const TLine keyLine = ParseLine(Ident.toUtf8() + '=' + value);
+    const int header = FindSection(Section);
+    if (header >= 0) {
+        // After the section's last key, so comments that lead into the next section stay with it.
+        int at = header + 1;
+        const int end = SectionEnd(header);
+        for (int i = header + 1; i < end; ++i)
+            if (FLines[i].ValueStart >= 0)
+                at = i + 1;
+        FLines.insert(FLines.begin() + at, keyLine);
+    } else {
+        if (!FLines.empty() && !FLines.back().Raw.trimmed().isEmpty())
+            FLines.push_back(ParseLine(QByteArray()));
+        FLines.push_back(ParseLine('[' + Section.toUtf8() + ']'));
+        FLines.push_back(keyLine);
+    }
+    return Save();
+}
+
+bool TMyIniFile::WriteInteger(const QString& Section, const QString& Ident, int Value)
+{
+    return WriteString(Section, Ident, QString::number(Value));
+}
+
+bool TMyIniFile::WriteBool(const QString& Section, const QString& Ident, bool Value)
+{
+    return WriteString(Section, Ident, Value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool TMyIniFile::WriteFloat(const QString& Section, const QString& Ident, double Value)
+{
+    return WriteString(Section, Ident, QString::fromStdString(FloatToStrC(Value)));
+}
+
+bool TMyIniFile::SectionExists(const QString& Section) const
+{
+    return FindSection(Section) >= 0;
+}
+
+bool TMyIniFile::ValueExists(const QString& Section, const QString& Ident) const
+{
+    return FindKey(Section, Ident) >= 0;
+}
+
+QStringList TMyIniFile::ReadSection(const QString& Section) const
+{
+    QStringList keys;
+    const int header = FindSection(Section);
+    if (header < 0)
+        return keys;
+    const int end = SectionEnd(header);
+    for (int i = header + 1; i < end; ++i)
+        if (FLines[i].ValueStart >= 0 && !keys.contains(FLines[i].Key, Qt::CaseInsensitive))
+            keys << FLines[i].Key;
+    return keys;
+}
+
+QStringList TMyIniFile::ReadSections() const
+{
+    QStringList sections;
+    for (const TLine& line : FLines)
+        if (!line.Section.isEmpty() && !sections.contains(line.Section, Qt::CaseInsensitive))
+            sections << line.Section;
+    return sections;
+}
+
+bool TMyIniFile::EraseSection(const QString& Section)
+{
+    const int header = FindSection(Section);
+    if (header < 0)
+        return true;
+    FLines.erase(FLines.begin() + header, FLines.begin() + SectionEnd(header));
+    return Save();
+}
+
+bool TMyIniFile::DeleteKey(const QString& Section, const QString& Ident)
+{
+    const int i = FindKey(Section, Ident);
+    if (i < 0)
+        return true;
+    FLines.erase(FLines.begin() + i);
+    return Save();
+}
+
+bool TMyIniFile::Save()
+{
+    auto fail = [this](const QString& reason) {
+        FLastError = QStringLiteral("cannot write %1: %2").arg(FFileName, reason);
+        qWarning().noquote() << "settings file:" << FLastError;
+        return false;
+    };
+    if (!FReadable)
+        return fail(QStringLiteral("the existing file could not be read"));
+    // The file is replaced by renaming, which a read-only file would not stop; honour its flag.
+    const QFileInfo info(FFileName);
+    constexpr auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (info.exists() && (!info.isWritable() || !(info.permissions() & writeBits)))
+        return fail(QStringLiteral("the file is read-only"));
+
+    QByteArray data;
+    if (FBom)
+        data += Utf8Bom;
+    for (const TLine& line : FLines)
+        data += line.Raw + FLineEnd;
+    QSaveFile file(FFileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    if (file.write(data) != data.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return fail(reason);
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}

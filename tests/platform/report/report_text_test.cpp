@@ -1,0 +1,60 @@
+#include "platform/report/report_text.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+namespace {
+
+TEST(ReportText, DigitPatterns)
+{
+    const QLocale c = QLocale::c();
+    const struct {
+        double value;
+        const char* pattern;
+        const char* text;
+    } cases[] = {
+        {31, "0", "31"},
+        {99.6, "0", "100"},
+        {2.5, "0", "3"},      // halves away from zero
+        {-2.5, "0", "-3"},
+        {-0.4, "0", "0"},     // no "-0"
+        {-0.004, "0.00", "0.00"},
+        {0.125, "0.00", "0.13"},
+        {1234.56789, "0.000", "1234.568"},
+        {12.34, "0.0", "12.3"},
+        {123456789.0, "0", "123456789"},
+        {1.1547005, "0.00", "1.15"},
+        {123456.0, "0.000000E+00", "1.234560E+05"},
+        {0.000123, "0.000000E+00", "1.230000E-04"},
+        {0, "0.000000E+00", "0.000000E+00"},
+        {-2.5e12, "0.000000E+00", "-2.500000E+12"},
+        {1e-120, "0.000000E+00", "1.000000E-120"},
+        {3.25, "text", "3.25"},  // not a digit pattern: plain number
+    };
+    for (const auto& t : cases)
+        EXPECT_EQ(FormatNumber(t.value, t.pattern, c).toStdString(), t.text) << t.value << " " << t.pattern;
+}
+
+TEST(ReportText, DecimalSeparatorIsTheLocales)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(FormatNumber(1234.5, "0.00", german), "1234,50");  // no grouping in the pattern
+    EXPECT_EQ(FormatNumber(123456.0, "0.000000E+00", german), "1,234560E+05");
+}
+
+TEST(ReportText, DateTimeShortDateLongTimeNoTimeAtMidnight)
+{
+    const QLocale c = QLocale::c();
+    const QString dateOnly = c.toString(QDate(2024, 3, 1), QLocale::ShortFormat);
+    // 45352 = 2024-03-01; .5 = 12:00:00; 0.75 + 1 s = 18:00:01.
+    EXPECT_EQ(DateTimeText(45352.0, c), dateOnly);
+    EXPECT_TRUE(DateTimeText(45352.5, c).startsWith(dateOnly + " 12:00:00")) << DateTimeText(45352.5, c).toStdString();
+    EXPECT_TRUE(DateTimeText(45352.75 + 1.0 / 86400, c).contains("18:00:01"));
+    EXPECT_FALSE(DateTimeText(45352.5, c).contains("UTC"));
+    // A time a few milliseconds before midnight counts as the next day's midnight.
+    EXPECT_EQ(DateTimeText(45352.0 - 1e-9, c), c.toString(QDate(2024, 3, 1), QLocale::ShortFormat));
+    EXPECT_EQ(DateTimeText(0, c), c.toString(QDate(1899, 12, 30), QLocale::ShortFormat));
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+#include "records/my_ini_file.h"
+
+#include "tests/records/locale_guard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MyIniFileTest : public testing::Test {
+protected:
+    QTemporaryDir Dir;
+    QString Path = Dir.filePath("ORMALIX.ini");
+
+    void Store(const QByteArray& content)
+    {
+        QFile f(Path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QByteArray Stored() const
+    {
+        QFile f(Path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+};
+
+}  // namespace
+
+TEST_F(MyIniFileTest, MissingFileSectionOrKeyGivesTheDefaultAndCreatesNothing)
+{
+    {
+        TMyIniFile ini(Path);
+        EXPECT_EQ(ini.ReadString("Main", "Build", "none"), "none");
+        EXPECT_EQ(ini.ReadInteger("Main", "Style", 1), 1);
+        EXPECT_TRUE(ini.ReadBool("Report", "ShowSetup", true));
+        EXPECT_FALSE(ini.SectionExists("Main"));
+        EXPECT_TRUE(ini.Ok());
+    }
+    EXPECT_FALSE(QFile::exists(Path));
+
+    const QByteArray content = "[Main]\nStyle=0\n";
+    Store(content);
+    {
+        TMyIniFile ini(Path);
+        EXPECT_EQ(ini.ReadInteger("Devices", "NumberOfDevices", 0), 0);
+        EXPECT_EQ(ini.ReadInteger("Main", "Missing", 7), 7);
+    }
+    EXPECT_EQ(Stored(), content);
+}
+
+TEST_F(MyIniFileTest, NamesCompareWithoutCaseAndValueIsTextAfterFirstEquals)
+{
+    Store("[Main]\nStyle=2\nName=a=b\nEmpty=\n Spaced = v \nnoequals\n=orphan\n[Devices]\nDevice1=ABC\n");
+    TMyIniFile ini(Path);
+    EXPECT_EQ(ini.ReadInteger("MAIN", "style", 0), 2);
+    EXPECT_EQ(ini.ReadString("main", "NAME", "x"), "a=b");
+    EXPECT_EQ(ini.ReadString("Main", "Empty", "x"), "");
+    EXPECT_EQ(ini.ReadString("Main", "Spaced", "x"), " v ");
+    EXPECT_EQ(ini.ReadString("Main", "noequals", "x"), "x");
+    EXPECT_EQ(ini.ReadString("Main", "Device1", "x"), "x");  // keys belong to their own section
+    EXPECT_EQ(ini.ReadString("devices", "device1", "x"), "ABC");
+    EXPECT_EQ(ini.ReadSection("Main"), (QStringList{"Style", "Name", "Empty", "Spaced"}));
+    EXPECT_EQ(ini.ReadSections(), (QStringList{"Main", "Devices"}));
+}
+
+TEST_F(MyIniFileTest, IntegersBooleansAndFloats)
+{
+    Store("[S]\nA=12\nB=-5\nC=abc\nD=\nE=99999999999\nF= 8 \nG=2\nH=0\nI=-1\nJ=yes\nK=true\nL=1.5\nM=1,5\nN=1e3\n");
+    TMyIniFile ini(Path);
+    struct IntCase {
+        const char* Key;
+        int Value;
+    } ints[] = {{"A", 12}, {"B", -5}, {"C", -99}, {"D", -99}, {"E", -99}, {"F", 8}, {"L", -99}};
+    for (const auto& c : ints)
+        EXPECT_EQ(ini.ReadInteger("S", c.Key, -99), c.Value) << c.Key;
+    struct BoolCase {
+        const char* Key;
+        bool Default, Value;
+    } bools[] = {{"G", false, true}, {"H", true, false}, {"I", false, true}, {"J", false, false},
+                 {"J", true, true},  {"K", false, false}, {"K", true, true}, {"Z", true, true}};
+    for (const auto& c : bools)
+        EXPECT_EQ(ini.ReadBool("S", c.Key, c.Default), c.Value) << c.Key << " default " << c.Default;
+    EXPECT_EQ(ini.ReadFloat("S", "L", 0), 1.5);
+    EXPECT_EQ(ini.ReadFloat("S", "M", -1), -1);  // decimal comma is not a number in our files
+    EXPECT_EQ(ini.ReadFloat("S", "N", 0), 1000);
+
+    EXPECT_TRUE(ini.WriteBool("S", "G", false));
+    EXPECT_TRUE(ini.WriteBool("S", "New", true));
+    EXPECT_TRUE(ini.WriteInteger("S", "B", -2147483647 - 1));
+    EXPECT_TRUE(ini.WriteFloat("S", "L", 0.1));
+    EXPECT_EQ(Stored(), "[S]\nA=12\nB=-2147483648\nC=abc\nD=\nE=99999999999\nF= 8 \nG=0\nH=0\nI=-1\nJ=yes\nK=true\n"
+                        "L=0.1\nM=1,5\nN=1e3\nNew=1\n");
+}
+
+// What the program does not know (comments, blank lines, other sections, keys before the first
+// section, CRLF line ends, a BOM, 8-bit text) survives a write; a new key goes to the end of its
+// section, before the comment that introduces the next one.
+TEST_F(MyIniFileTest, WritesChangeOnlyTheirLine)
+{
+    Store("\xEF\xBB\xBF; settings\r\nloose=1\r\n\r\n[Main]\r\nStyle=1\r\nName=M\xFCller\r\n\r\n; devices follow\r\n"
+          "[Devices]\r\nNumberOfDevices=0\r\n[Other]\r\nX = y\r\n");
+    TMyIniFile ini(Path);
+    EXPECT_EQ(ini.ReadString("Main", "Name", ""), QString::fromUtf8("M\xC3\xBCller"));
+    EXPECT_EQ(ini.ReadString("", "loose", "-"), "-");
+    EXPECT_TRUE(ini.WriteInteger("main", "STYLE", 0));  // in place, key keeps its spelling
+    EXPECT_TRUE(ini.WriteString("Main", "Build", "1.0.0"));
+    EXPECT_TRUE(ini.WriteString("Devices", "Device1", QString::fromUtf8("Gr\xC3\xBCn")));
+    EXPECT_TRUE(ini.WriteString("Project", "Name", "/data/p1"));
+    EXPECT_EQ(Stored(),
+              "\xEF\xBB\xBF; settings\r\nloose=1\r\n\r\n[Main]\r\nStyle=0\r\nName=M\xFCller\r\nBuild=1.0.0\r\n\r\n"
+              "; devices follow\r\n[Devices]\r\nNumberOfDevices=0\r\nDevice1=Gr\xC3\xBCn\r\n[Other]\r\nX = y\r\n"
+              "\r\n[Project]\r\nName=/data/p1\r\n");
+    TMyIniFile again(Path);
+    EXPECT_EQ(again.ReadString("DEVICES", "device1", ""), QString::fromUtf8("Gr\xC3\xBCn"));
+}
+
+TEST_F(MyIniFileTest, NewFileAndSectionLayout)
+{
+    TMyIniFile ini(Path);
+    EXPECT_TRUE(ini.WriteInteger("Main", "Style", 1));
+    EXPECT_TRUE(ini.WriteBool("Report", "ShowSetup", false));
+    EXPECT_TRUE(ini.WriteString("Main", "Build", ""));
+    EXPECT_EQ(Stored(), "[Main]\nStyle=1\nBuild=\n\n[Report]\nShowSetup=0\n");
+    EXPECT_TRUE(ini.DeleteKey("MAIN", "style"));
+    EXPECT_TRUE(ini.EraseSection("report"));
+    EXPECT_TRUE(ini.DeleteKey("Nowhere", "x"));
+    EXPECT_EQ(Stored(), "[Main]\nBuild=\n\n");
+    EXPECT_FALSE(TMyIniFile(Path).ValueExists("Main", "Style"));
+    EXPECT_TRUE(TMyIniFile(Path).ValueExists("Main", "Build"));
+}
+
+// A line break in a value must not turn into a line of the file: it could forge a key or a section.
+TEST_F(MyIniFileTest, LineBreaksInValuesStayInTheirLine)
+{
+    TMyIniFile ini(Path);
+    EXPECT_TRUE(ini.WriteString("Project", "Name", "a\r\n[Main]\nStyle=0"));
+    TMyIniFile again(Path);
+    EXPECT_FALSE(again.SectionExists("Main"));
+    EXPECT_EQ(again.ReadString("Project", "Name", ""), "a  [Main] Style=0");
+}
+
+TEST_F(MyIniFileTest, FailedWritesAreReportedAndLeaveTheFileAlone)
+{
+    {
+        SCOPED_TRACE("missing folder");
+        TMyIniFile ini(Dir.filePath("no/such/folder/ORMALIX.ini"));
+        EXPECT_FALSE(ini.WriteInteger("Main", "Style", 1));
+        EXPECT_FALSE(ini.Ok());
+        EXPECT_FALSE(ini.LastError().isEmpty());
+        EXPECT_TRUE(ini.WriteInteger("Main", "Style", 1) == false);
+    }
+    {
+        SCOPED_TRACE("read-only file");
+        const QByteArray content = "[Main]\nStyle=1\n";
+        Store(content);
+        ASSERT_TRUE(QFile::setPermissions(Path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        TMyIniFile ini(Path);
+        EXPECT_EQ(ini.ReadInteger("Main", "Style", 0), 1);
+        EXPECT_FALSE(ini.WriteInteger("Main", "Style", 0));
+        EXPECT_FALSE(ini.LastError().isEmpty());
+        EXPECT_EQ(Stored(), content);
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"ORMALIX.ini"});  // no temporary left
+    }
+}
+
+TEST_F(MyIniFileTest, FloatsIgnoreTheProcessLocale)
+{
+    TLocaleGuard german("de_DE.UTF-8");
+    if (!german.Active())
+        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (scripts/install-deps.sh installs it)";
+    TMyIniFile ini(Path);
+    EXPECT_TRUE(ini.WriteFloat("Conductor", "Diameter", 28.14));
+    EXPECT_EQ(Stored(), "[Conductor]\nDiameter=28.14\n");
+    EXPECT_EQ(TMyIniFile(Path).ReadFloat("Conductor", "Diameter", 0), 28.14);
+}
