@@ -4,6 +4,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
 #include <QPushButton>
 #include <QVBoxLayout>
 

@@ -23,7 +23,9 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QThread>
+#include <QPushButton>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWidgetAction>
 
 #include <stdexcept>
@@ -751,12 +753,17 @@ void TfrmMain::dropEvent(QDropEvent* Event)
     if (files.isEmpty())
         return;
     Event->acceptProposedAction();
+    DropFiles(files);
+}
+
+void TfrmMain::DropFiles(const QStringList& Files)
+{
     Guarded([&] {
-        if (files.size() >= 2) {
+        if (Files.size() >= 2) {
             Prompts().Message(QStringLiteral("You can drop only one project file at a time!"));
             return;
         }
         if (HandleDropFiles)
-            HandleDropFiles(files);
+            HandleDropFiles(Files);
     });
 }

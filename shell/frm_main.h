@@ -127,6 +127,8 @@ public:
     std::function<QString()> OpenProjectPath = [] { return QString(); };  // "" for the scratch project
     std::function<bool()> OpenDatabases;  // start-up step after the splash; false ends the program
     std::function<void(const QStringList& Files)> HandleDropFiles;
+    // Files dropped on the window: more than one is refused with a message.
+    void DropFiles(const QStringList& Files);
     std::function<void(const QString& File)> OpenRecentFile;
 
 signals:
