@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -28,6 +27,13 @@ bool IsEven(int Index)
     return Index % 2 == 0;
 }
 
+// Mid frequency of a frequency class; MinFreq is the lower bound of class 0.
+double ClassMidFrequency(const TRecorderSetup& Setup, int FreqClass)
+{
+    const double lower = FreqClass == 0 ? Setup.MinFreq : Setup.FreqBounds[FreqClass - 1];
+    return (lower + Setup.FreqBounds[FreqClass]) / 2;
+}
+
 }  // namespace
 
 TCountSource YearlyCounts(const TMatrixData& Matrix)
@@ -38,12 +44,6 @@ TCountSource YearlyCounts(const TMatrixData& Matrix)
 TCountSource SubspanCounts(const TMatrixData& Matrix)
 {
     return {&Matrix.SubspanCounts, 1.0};
-}
-
-double MidFrequency(const TRecorderSetup& Setup, int FreqClass)
-{
-    const double lower = FreqClass == 0 ? Setup.MinFreq : Setup.FreqBounds[FreqClass - 1];
-    return (lower + Setup.FreqBounds[FreqClass]) / 2;
 }
 
 TChartPoints AmpliClassPoints(const TRecorderSetup& Setup, TCountSource Source)
@@ -123,7 +123,7 @@ TMaxAmpliPoints MaxAmpliPoints(const TRecorderSetup& Setup, const TMatrixData& M
                 break;
             }
         result.HighestClass = std::max(result.HighestClass, highest);
-        result.MaxAmp.push_back({MidFrequency(Setup, c), static_cast<double>(highest)});
+        result.MaxAmp.push_back({ClassMidFrequency(Setup, c), static_cast<double>(highest)});
     }
     for (int k = 0; k <= nAmpli; ++k)
         result.Labels.push_back({0, static_cast<double>(k)});
@@ -168,9 +168,9 @@ std::string FormatFixed(double Value, int Decimals)
     double rounded = std::round(Value * scale) / scale;
     if (rounded == 0)
         rounded = 0;  // no "-0"
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", Decimals, rounded);
-    return text;
+    char text[400];  // to_chars is locale-independent: always '.'
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, Decimals);
+    return ec == std::errc() ? std::string(text, end) : std::string();
 }
 
 std::string CyclesAxisLabel(double Value)

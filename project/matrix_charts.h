@@ -27,9 +27,6 @@ struct TCountSource {
 TCountSource YearlyCounts(const TMatrixData& Matrix);
 TCountSource SubspanCounts(const TMatrixData& Matrix);
 
-// Mid frequency of a frequency class; MinFreq is the lower bound of class 0.
-double MidFrequency(const TRecorderSetup& Setup, int FreqClass);
-
 // Amplitude and frequency class charts: a dummy bar (1, 0), then one bar per class; sums of 1e-10 or
 // less are drawn as 1 so that the logarithmic axis can show them.
 TChartPoints AmpliClassPoints(const TRecorderSetup& Setup, TCountSource Source);

@@ -59,16 +59,19 @@ TMyIniFile::TMyIniFile(const QString& FileName) : FFileName(FileName)
         FLineEnd = "\r\n";
     FLines.reserve(lines.size());
     for (QByteArray& raw : lines) {
-        if (raw.endsWith('\r'))
+        const bool crlf = raw.endsWith('\r');
+        if (crlf)
             raw.chop(1);
         FLines.push_back(ParseLine(raw));
+        FLines.back().End = crlf ? "\r\n" : "\n";
     }
 }
 
-TMyIniFile::TLine TMyIniFile::ParseLine(const QByteArray& Raw)
+TMyIniFile::TLine TMyIniFile::ParseLine(const QByteArray& Raw) const
 {
     TLine line;
     line.Raw = Raw;
+    line.End = FLineEnd;
     const QString text = DecodeText(Raw).trimmed();
     if (text.startsWith(u'[')) {
         const qsizetype close = text.indexOf(u']');
@@ -256,7 +259,7 @@ bool TMyIniFile::Save()
     if (FBom)
         data += Utf8Bom;
     for (const TLine& line : FLines)
-        data += line.Raw + FLineEnd;
+        data += line.Raw + line.End;
     QSaveFile file(FFileName);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());

@@ -43,12 +43,13 @@ public:
 private:
     struct TLine {
         QByteArray Raw;   // the line as stored, without its line end
+        QByteArray End = "\n";  // its own line end, so a line with a stray CR reads back the same
         QString Section;  // set on a section header line
         QString Key;      // set on a key line
         int ValueStart = -1;  // byte index in Raw after the first '=' on a key line
     };
 
-    static TLine ParseLine(const QByteArray& Raw);
+    TLine ParseLine(const QByteArray& Raw) const;
     int FindSection(const QString& Section) const;  // header line index or -1
     int SectionEnd(int Header) const;               // index of the next header, or the line count
     int FindKey(const QString& Section, const QString& Ident) const;
@@ -57,7 +58,7 @@ private:
 
     QString FFileName;
     std::vector<TLine> FLines;
-    QByteArray FLineEnd = "\n";
+    QByteArray FLineEnd = "\n";  // for lines we add: the style of the file's first line
     bool FBom = false;
     bool FReadable = true;  // an existing file we could not read is never overwritten
     QString FLastError;

@@ -13,8 +13,10 @@ jobs=$(nproc)
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure --parallel "$jobs" --timeout 600)
 
-if [ -d "$root/fuzz" ]; then
-  CC=clang CXX=clang++ "$root/scripts/build.sh" "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DORMALIX_FUZZ=ON -DORMALIX_BENCHMARKS=OFF
+if [ -f "$root/fuzz/CMakeLists.txt" ]; then
+  # Only the fuzz targets (and the libraries under them) are built here; the tests ran above.
+  CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DORMALIX_FUZZ=ON -DORMALIX_TESTS=OFF -DORMALIX_BENCHMARKS=OFF >/dev/null
+  cmake --build "$root/build-fuzz" --parallel "$jobs" --target ormalix_fuzz_all
   "$root/scripts/fuzz.sh" "$root/build-fuzz" 30
 fi

@@ -117,6 +117,18 @@ TEST_F(MyIniFileTest, WritesChangeOnlyTheirLine)
     EXPECT_EQ(again.ReadString("DEVICES", "device1", ""), QString::fromUtf8("Gr\xC3\xBCn"));
 }
 
+// Each line keeps its own line end; a carriage return that is part of a value stays part of it.
+TEST_F(MyIniFileTest, MixedLineEndsAndStrayCarriageReturns)
+{
+    Store("[S]\nA=1\r\nB=\r\r\nC=3");
+    TMyIniFile ini(Path);
+    EXPECT_EQ(ini.ReadString("S", "B", "x"), "\r");
+    EXPECT_EQ(ini.ReadString("S", "C", "x"), "3");
+    EXPECT_TRUE(ini.WriteString("S", "D", "4"));
+    EXPECT_EQ(Stored(), "[S]\nA=1\r\nB=\r\r\nC=3\nD=4\n");
+    EXPECT_EQ(TMyIniFile(Path).ReadString("S", "B", "x"), "\r");
+}
+
 TEST_F(MyIniFileTest, NewFileAndSectionLayout)
 {
     TMyIniFile ini(Path);

@@ -1,0 +1,61 @@
+// Any file content: reading never fails, and writing one key changes that key only; every other
+// key of the file reads as before.
+#include "records/my_ini_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <map>
+#include <utility>
+
+namespace {
+
+void Check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+using TValues = std::map<std::pair<QString, QString>, QString>;
+
+TValues AllValues(const TMyIniFile& ini)
+{
+    TValues values;
+    for (const QString& section : ini.ReadSections())
+        for (const QString& key : ini.ReadSection(section))
+            values[{section.toLower(), key.toLower()}] = ini.ReadString(section, key, QString());
+    return values;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // Every write is synced to disk; in memory that costs nothing.
+    static QTemporaryDir dir((QFile::exists("/dev/shm") ? QString("/dev/shm") : QDir::tempPath()) +
+                             "/fuzz_settings_XXXXXX");
+    const QString path = dir.filePath("fuzz.ini");
+    {
+        QFile file(path);
+        Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    }
+    TMyIniFile ini(path);
+    const TValues before = AllValues(ini);
+    ini.ReadInteger("Main", "Style", 1);
+    ini.ReadBool("Report", "ShowSetup", true);
+    ini.ReadFloat("Conductor", "Diameter", 0);
+
+    const QString section = size > 0 && data[0] < 128 ? QStringLiteral("Main") : QStringLiteral("Fuzz");
+    Check(ini.WriteString(section, "Build", "7\n[X]"));
+    const TMyIniFile again(path);
+    Check(again.ReadString(section, "build", QString()) == "7 [X]");
+    TValues after = AllValues(again);
+    after.erase({section.toLower(), "build"});
+    TValues expected = before;
+    expected.erase({section.toLower(), "build"});
+    Check(after == expected);
+    return 0;
+}

@@ -1,0 +1,229 @@
+#include "project/database.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+[[noreturn]] void Fail(sqlite3* Db, const std::string& What)
+{
+    throw EDatabaseError(What + ": " + (Db ? sqlite3_errmsg(Db) : "out of memory"));
+}
+
+}  // namespace
+
+std::string Latin1ToUtf8(const std::string& Text)
+{
+    std::string out;
+    out.reserve(Text.size());
+    for (unsigned char c : Text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string Utf8ToLatin1(const std::string& Text)
+{
+    std::string out;
+    out.reserve(Text.size());
+    for (std::size_t i = 0; i < Text.size();) {
+        const unsigned char c = static_cast<unsigned char>(Text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        std::uint32_t code = extra == 3 ? (c & 0x07) : extra == 2 ? (c & 0x0F) : (c & 0x1F);
+        std::size_t j = i + 1;
+        for (int k = 0; k < extra && j < Text.size(); ++k, ++j)
+            code = (code << 6) | (static_cast<unsigned char>(Text[j]) & 0x3F);
+        // Characters that 8-bit text cannot hold (a file edited by another tool) read as '?'.
+        out += (extra == 0 || code > 0xFF) ? '?' : static_cast<char>(code);
+        i = j;
+    }
+    return out;
+}
+
+TStatement::TStatement(sqlite3* Db, const std::string& Sql) : Db(Db)
+{
+    if (sqlite3_prepare_v2(Db, Sql.c_str(), static_cast<int>(Sql.size()), &Stmt, nullptr) != SQLITE_OK)
+        Fail(Db, "Cannot prepare \"" + Sql + "\"");
+}
+
+TStatement::~TStatement()
+{
+    sqlite3_finalize(Stmt);
+}
+
+void TStatement::Bind(int Index, const TValue& Value)
+{
+    int rc = SQLITE_OK;
+    if (std::holds_alternative<std::monostate>(Value)) {
+        rc = sqlite3_bind_null(Stmt, Index);
+    } else if (auto i = std::get_if<std::int64_t>(&Value)) {
+        rc = sqlite3_bind_int64(Stmt, Index, *i);
+    } else if (auto d = std::get_if<double>(&Value)) {
+        rc = sqlite3_bind_double(Stmt, Index, *d);
+    } else if (auto s = std::get_if<std::string>(&Value)) {
+        const std::string utf8 = Latin1ToUtf8(*s);
+        rc = sqlite3_bind_text(Stmt, Index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    } else {
+        const TBytes& b = std::get<TBytes>(Value);
+        // A zero-length blob stays a blob (not NULL): an emptied DATA field reads back empty.
+        rc = sqlite3_bind_blob(Stmt, Index, b.empty() ? "" : static_cast<const void*>(b.data()),
+                               static_cast<int>(b.size()), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK)
+        Fail(Db, "Cannot bind a value");
+}
+
+bool TStatement::Step()
+{
+    const int rc = sqlite3_step(Stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const std::string message = sqlite3_errmsg(Db);
+    sqlite3_reset(Stmt);
+    throw EDatabaseError(message);
+}
+
+void TStatement::Reset()
+{
+    sqlite3_reset(Stmt);
+    sqlite3_clear_bindings(Stmt);
+}
+
+int TStatement::ColumnCount() const
+{
+    return sqlite3_column_count(Stmt);
+}
+
+std::string TStatement::ColumnName(int Index) const
+{
+    return sqlite3_column_name(Stmt, Index);
+}
+
+TValue TStatement::Column(int Index) const
+{
+    switch (sqlite3_column_type(Stmt, Index)) {
+    case SQLITE_INTEGER:
+        return static_cast<std::int64_t>(sqlite3_column_int64(Stmt, Index));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(Stmt, Index);
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(Stmt, Index));
+        return Utf8ToLatin1(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(Stmt, Index))));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(Stmt, Index));
+        const int size = sqlite3_column_bytes(Stmt, Index);
+        return data ? TBytes(data, data + size) : TBytes{};
+    }
+    default:
+        return std::monostate{};
+    }
+}
+
+TDatabase::TDatabase(const std::string& FileName, bool Create) : Name(FileName)
+{
+    const int flags = SQLITE_OPEN_READWRITE | (Create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(FileName.c_str(), &Db, flags, nullptr) != SQLITE_OK) {
+        const std::string message = Db ? sqlite3_errmsg(Db) : "out of memory";
+        sqlite3_close(Db);
+        throw EDatabaseError("Cannot open \"" + FileName + "\": " + message);
+    }
+    sqlite3_extended_result_codes(Db, 1);
+    sqlite3_busy_timeout(Db, 2000);
+    try {
+        // A closed project is one file; a crash inside a transaction leaves a hot journal that the next
+        // opening rolls back. The first statement also proves the file is a database at all.
+        Exec("PRAGMA journal_mode=DELETE");
+        Exec("PRAGMA synchronous=FULL");
+        Exec("PRAGMA foreign_keys=ON");
+    } catch (const EDatabaseError& e) {
+        sqlite3_close(Db);
+        Db = nullptr;
+        throw EDatabaseError("Cannot open \"" + FileName + "\": " + e.what());
+    }
+}
+
+TDatabase::~TDatabase()
+{
+    if (Db) {
+        if (!sqlite3_get_autocommit(Db))
+            sqlite3_exec(Db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(Db);
+    }
+}
+
+void TDatabase::Exec(const std::string& Sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : sqlite3_errmsg(Db);
+        sqlite3_free(error);
+        throw EDatabaseError(message);
+    }
+}
+
+TValue TDatabase::Scalar(const std::string& Sql, const std::vector<TValue>& Params)
+{
+    TStatement st(Db, Sql);
+    for (std::size_t i = 0; i < Params.size(); ++i)
+        st.Bind(static_cast<int>(i) + 1, Params[i]);
+    return st.Step() ? st.Column(0) : TValue{};
+}
+
+std::int64_t TDatabase::LastInsertId() const
+{
+    return sqlite3_last_insert_rowid(Db);
+}
+
+int TDatabase::Changes() const
+{
+    return sqlite3_changes(Db);
+}
+
+bool TDatabase::InTransaction() const
+{
+    return Db && !sqlite3_get_autocommit(Db);
+}
+
+void TDatabase::Begin()
+{
+    Exec("BEGIN IMMEDIATE");
+}
+
+void TDatabase::Commit()
+{
+    // A failed COMMIT (disk full, locked) leaves the transaction open, so nothing is lost.
+    Exec("COMMIT");
+}
+
+void TDatabase::Rollback()
+{
+    if (InTransaction())
+        Exec("ROLLBACK");
+}
+
+bool TDatabase::HasTable(const std::string& Table)
+{
+    return !IsNull(Scalar("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?", {Table}));
+}
+
+std::vector<std::string> TDatabase::ColumnNames(const std::string& Table)
+{
+    std::vector<std::string> names;
+    TStatement st(Db, "SELECT name FROM pragma_table_info(?) ORDER BY cid");
+    st.Bind(1, Table);
+    while (st.Step())
+        names.push_back(std::get<std::string>(st.Column(0)));
+    return names;
+}

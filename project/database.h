@@ -1,0 +1,81 @@
+#pragma once
+// A thin owner of one SQLite connection: statements, typed values and the error type of the data
+// layer. The project file, the scratch project and the conductor library each have one.
+#include "records/kddata_codec.h"
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The one exception type of the data layer; callers report its message.
+class EDatabaseError : public std::runtime_error {
+public:
+    explicit EDatabaseError(const std::string& Message) : std::runtime_error(Message) {}
+};
+
+// A column value as the data layer holds it: empty, integer, real, 8-bit text or bytes.
+using TValue = std::variant<std::monostate, std::int64_t, double, std::string, TBytes>;
+
+inline bool IsNull(const TValue& Value) { return std::holds_alternative<std::monostate>(Value); }
+
+class TStatement {
+public:
+    TStatement(sqlite3* Db, const std::string& Sql);
+    ~TStatement();
+    TStatement(const TStatement&) = delete;
+    TStatement& operator=(const TStatement&) = delete;
+
+    // Parameters are numbered from 1; text goes in as UTF-8 of the 8-bit (Latin-1) string.
+    void Bind(int Index, const TValue& Value);
+    // True while a row is there; false when done. Throws on failure.
+    bool Step();
+    void Reset();
+    int ColumnCount() const;
+    TValue Column(int Index) const;
+    std::string ColumnName(int Index) const;
+
+private:
+    sqlite3* Db;
+    sqlite3_stmt* Stmt = nullptr;
+};
+
+class TDatabase {
+public:
+    // Opens (ReadWrite, Create as asked) a file, or an in-memory database for ":memory:".
+    // Throws EDatabaseError when the file cannot be opened.
+    TDatabase(const std::string& FileName, bool Create);
+    ~TDatabase();
+    TDatabase(const TDatabase&) = delete;
+    TDatabase& operator=(const TDatabase&) = delete;
+
+    const std::string& FileName() const { return Name; }
+    sqlite3* Handle() const { return Db; }
+
+    void Exec(const std::string& Sql);
+    // First column of the first row, or an empty value.
+    TValue Scalar(const std::string& Sql, const std::vector<TValue>& Params = {});
+    std::int64_t LastInsertId() const;
+    int Changes() const;
+
+    bool InTransaction() const;
+    void Begin();
+    void Commit();
+    void Rollback();
+
+    bool HasTable(const std::string& Table);
+    std::vector<std::string> ColumnNames(const std::string& Table);
+
+private:
+    std::string Name;
+    sqlite3* Db = nullptr;
+};
+
+// 8-bit text is Latin-1 in memory and UTF-8 in the file, so the files read well with any tool.
+std::string Latin1ToUtf8(const std::string& Text);
+std::string Utf8ToLatin1(const std::string& Text);

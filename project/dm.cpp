@@ -1,0 +1,406 @@
+#include "project/dm.h"
+
+#include "records/kddata_codec.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+const char* const DataField = "data";
+
+void RequireEditing(const TDataSet& Table)
+{
+    if (!Table.Editing())
+        throw EDatabaseError("Table " + Table.TableName + " is not in edit or insert state");
+}
+
+// Decodes a record from Blob at Offset. Bytes the blob does not hold keep the values of Current
+// (the caller's cleared record), so a short or empty blob is read as far as it goes.
+template <typename TRecord, typename TEncode, typename TDecode>
+void ReadPart(const TBytes& Blob, std::size_t Offset, std::size_t Size, TRecord& Current, TEncode Encode,
+              TDecode Decode)
+{
+    TBytes bytes;
+    Encode(Current, bytes);
+    if (Offset < Blob.size()) {
+        const std::size_t present = std::min(Size, Blob.size() - Offset);
+        std::memcpy(bytes.data(), Blob.data() + Offset, present);
+    }
+    Current = Decode(TByteView(bytes.data(), bytes.size()));
+}
+
+void ReadSetup(const TBytes& Blob, TRecorderSetup& Setup)
+{
+    ReadPart(Blob, 0, RecorderSetupSize, Setup, EncodeSetup, DecodeSetup);
+}
+
+void SetDefaults(TDataSet& Table, const std::vector<std::pair<const char*, TValue>>& Values)
+{
+    for (const auto& [field, value] : Values)
+        Table.SetValue(field, value);
+}
+
+}  // namespace
+
+TBytes MatrixBlob(const TRecorderSetup& Setup, const TMatrixData& Matrix, TMatrixLayout Layout)
+{
+    TBytes bytes;
+    bytes.reserve(RecorderSetupSize + MatrixDataSize(Layout));
+    EncodeSetup(Setup, bytes);
+    EncodeMatrix(Matrix, Layout, bytes);
+    return bytes;
+}
+
+TBytes TimeHistBlob(const TRecorderSetup& Setup, const TTimeHistData& TimeHist)
+{
+    TBytes bytes;
+    bytes.reserve(RecorderSetupSize + TimeHistDataSize);
+    EncodeSetup(Setup, bytes);
+    EncodeTimeHist(TimeHist, bytes);
+    return bytes;
+}
+
+TBytes SlowTimeHistBlob(const TRecorderSetup& Setup, const TSlowTimeHists& Entries)
+{
+    TBytes bytes;
+    bytes.reserve(RecorderSetupSize + 4 + SlowTimeHistSize * Entries.size());
+    EncodeSetup(Setup, bytes);
+    const auto count = static_cast<std::uint32_t>(static_cast<std::int32_t>(Entries.size()));
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<std::uint8_t>(count >> shift));
+    for (const TSlowTimeHist& entry : Entries)
+        EncodeSlowTimeHist(entry, bytes);
+    return bytes;
+}
+
+TDM::TDM(const TVariant& Variant, QObject* Parent)
+    : QObject(Parent),
+      nxTProjects(ProjectTableDef(Variant, "project")),
+      nxTDevices(ProjectTableDef(Variant, "devices")),
+      nxTLayers(ProjectTableDef(OrmalixVariant(), "layers")),
+      nxTMatrices(ProjectTableDef(Variant, "matrices")),
+      nxTTimeHist(ProjectTableDef(Variant, "timehist")),
+      nxTSlowTimeHist(ProjectTableDef(Variant, "slowtimehist")),
+      nxTConductors(ConductorTableDef()),
+      nxTCondLayers(ConductorLayerTableDef()),
+      nxTMaterial(MaterialTableDef()),
+      ProgramVariant(Variant)
+{
+    nxTDevices.SetMaster(&nxTProjects);
+    nxTLayers.SetMaster(&nxTDevices);
+    nxTMatrices.SetMaster(&nxTDevices);
+    nxTTimeHist.SetMaster(&nxTDevices);
+    nxTSlowTimeHist.SetMaster(&nxTDevices);
+    nxTCondLayers.SetMaster(&nxTConductors);
+    nxTConductors.OrderFields = {"ID"};
+    InstallProjectHandlers();
+
+    // What grids show; every other field simply shows its name and value.
+    nxTDevices.Display("SERIALNO") = {"Serial no.", 8, true, ""};
+    nxTDevices.Display("DESC") = {"Description", 30, true, ""};
+    for (const char* hidden : {"MODEL", "ID", "WIND", "TEMPR", "SW", "HW", "DIST", "COMMENTS"})
+        nxTDevices.Display(hidden).Visible = false;
+    if (HasLibrary()) {
+        for (const char* hidden : {"A", "B", "Y", "Z", "M", "STRESS", "TEMP", "AREA", "EI", "FACTOR", "DOUT"})
+            nxTDevices.Display(hidden).Visible = false;
+        nxTDevices.AddLookupField("Material", "MAT", &nxTMaterial, "NAME");
+        nxTDevices.AddLookupField("EOut", "MAT", &nxTMaterial, "E");
+        nxTDevices.Display("Material") = {"", 80, false, ""};
+        nxTDevices.Display("EOut").Visible = false;
+        nxTLayers.AddLookupField("Material", "MAT", &nxTMaterial, "NAME");
+        nxTLayers.AddLookupField("E", "MAT", &nxTMaterial, "E");
+        nxTLayers.Display("Material") = {"Strands material", 20, false, ""};
+        nxTCondLayers.AddLookupField("Material", "MAT", &nxTMaterial, "NAME");
+        nxTCondLayers.Display("Material") = {"Strands material", 15, true, ""};
+        nxTMaterial.Display("NAME") = {"Material", 20, true, ""};
+        nxTMaterial.Display("ID").Visible = false;
+        nxTMaterial.Display("E").Visible = false;
+        nxTSlowTimeHist.Display("FIRST") = {"First meas.", 18, true, ""};
+        nxTSlowTimeHist.Display("LAST") = {"Last meas.", 18, true, ""};
+        nxTSlowTimeHist.Display("DESC") = {"Description", 40, true, ""};
+        for (const char* hidden : {"ID", "DATE", "DATA"})
+            nxTSlowTimeHist.Display(hidden).Visible = false;
+    }
+    nxTTimeHist.Display("TEMP").Format = "0";
+    nxTTimeHist.Display("WIND").Format = "0.0";
+}
+
+TDM::~TDM()
+{
+    CloseProjectTables();
+    CloseLibraryTables();
+}
+
+std::vector<TDataSet*> TDM::ProjectTables()
+{
+    if (HasLibrary())
+        return {&nxTProjects, &nxTDevices, &nxTLayers, &nxTMatrices, &nxTTimeHist, &nxTSlowTimeHist};
+    return {&nxTProjects, &nxTDevices, &nxTMatrices, &nxTTimeHist, &nxTSlowTimeHist};
+}
+
+std::vector<TDataSet*> TDM::PostOrder()
+{
+    if (HasLibrary())
+        return {&nxTDevices, &nxTLayers, &nxTTimeHist, &nxTSlowTimeHist, &nxTMatrices, &nxTProjects};
+    return {&nxTDevices, &nxTTimeHist, &nxTSlowTimeHist, &nxTMatrices, &nxTProjects};
+}
+
+void TDM::InstallProjectHandlers()
+{
+    for (TDataSet* table : {&nxTProjects, &nxTDevices, &nxTLayers, &nxTMatrices, &nxTTimeHist, &nxTSlowTimeHist}) {
+        auto begin = [this](TDataSet&) { BeginEditTransaction(); };
+        table->BeforeInsert = begin;
+        table->BeforeEdit = begin;
+        table->BeforeDelete = begin;
+        // Posted at once, so the new row has its ID and the caller edits it like any stored row.
+        table->AfterInsert = [](TDataSet& t) { t.Post(); };
+        table->OnNewRecord = [this](TDataSet& t) { SetNewRecordValues(t); };
+    }
+    nxTDevices.BeforeDelete = [this](TDataSet& devices) {
+        CheckDeviceDeletable(devices);
+        BeginEditTransaction();
+    };
+}
+
+void TDM::SetNewRecordValues(TDataSet& Table)
+{
+    if (&Table == &nxTProjects) {
+        SetDefaults(Table, {{"NAME", std::string("New project")}});
+        for (const char* text : {"LINE", "VOLT", "LOCATION", "COMPANY", "ENGINEER", "TERRAIN", "DAMPER"})
+            Table.SetValue(text, std::string());
+        Table.SetValue("REMARK", TBytes{});
+    } else if (&Table == &nxTDevices) {
+        if (ProgramVariant.IsQL2()) {
+            SetDefaults(Table, {{"DIST", 0.0}});
+        } else {
+            SetDefaults(Table, {{"DIST", 89.0}, {"A", 450.0}, {"B", 263.0}, {"Y", -0.2}, {"Z", -0.17}, {"M", 15.6},
+                                {"MAT", std::int64_t{1}}, {"STRESS", 50.0}, {"MAXBEND", 300.0}, {"MAXAMP", 300.0},
+                                {"TEMP", 20.0}, {"FACTOR", 20.0}, {"USE", std::int64_t{3}}});
+        }
+    } else if (&Table == &nxTMatrices || &Table == &nxTTimeHist || &Table == &nxTSlowTimeHist) {
+        Table.SetValue("DATAVERSION", std::int64_t{CurrentDataVersion});
+    }
+}
+
+void TDM::CheckDeviceDeletable(TDataSet& Devices)
+{
+    const std::int64_t id = Devices.CurrentId();
+    for (const char* table : {"matrices", "timehist", "slowtimehist"}) {
+        const TValue found =
+            ProjectDb->Scalar(std::string("SELECT 1 FROM \"") + table + "\" WHERE \"DEVICEID\" = ? LIMIT 1", {id});
+        if (!IsNull(found))
+            throw EDatabaseError("Recorder no. " + Devices.AsString("SERIALNO") +
+                                 " still has stored measurements and cannot be deleted.");
+    }
+}
+
+void TDM::OpenProjectTables(std::unique_ptr<TDatabase> Database, const std::string& FolderName,
+                            const std::string& ProjectName)
+{
+    CloseProjectTables();
+    ProjectDb = std::move(Database);
+    Folder = FolderName;
+    Name = ProjectName;
+    try {
+        for (TDataSet* table : ProjectTables()) {
+            table->TableName = NestedTableName(Name, table->Def());
+            table->Open(*ProjectDb);
+        }
+    } catch (...) {
+        CloseProjectTables();
+        throw;
+    }
+}
+
+void TDM::CloseProjectTables()
+{
+    for (TDataSet* table : ProjectTables())
+        table->Close();
+    ProjectDb.reset();  // rolls an open transaction back
+    Folder.clear();
+    Name.clear();
+}
+
+void TDM::BeginEditTransaction()
+{
+    if (ProjectDb && !ProjectDb->InTransaction())
+        ProjectDb->Begin();
+}
+
+void TDM::CommitEditTransaction()
+{
+    if (!InTransaction())
+        return;
+    ProjectDb->Commit();
+    nxTProjects.Refresh();
+}
+
+void TDM::RollbackEditTransaction()
+{
+    if (!InTransaction())
+        return;
+    ProjectDb->Rollback();
+    nxTProjects.Refresh();
+}
+
+void TDM::OpenLibraryTables(const std::string& LibraryFolder)
+{
+    CloseLibraryTables();
+    namespace fs = std::filesystem;
+    const fs::path folder(LibraryFolder);
+    const fs::path conductors = folder / "conductors.kd3";
+    const fs::path layers = folder / "layers.kd3";
+    const fs::path materials = folder / "materials.kd3";
+    try {
+        const bool create = !fs::exists(conductors);
+        if (create) {
+            struct TNew {
+                const fs::path& File;
+                void (*Create)(TDatabase&);
+            };
+            for (const TNew& table : {TNew{layers, CreateConductorLayerTable}, TNew{conductors, CreateConductorTable},
+                                      TNew{materials, CreateMaterialTable}}) {
+                fs::remove(table.File);
+                fs::remove(table.File.string() + "-journal");
+                TDatabase db(table.File.string(), true);
+                table.Create(db);
+            }
+        }
+        auto open = [](const fs::path& File, const TTableDef& Def) {
+            auto db = std::make_unique<TDatabase>(File.string(), false);
+            const TValue mark = db->Scalar("PRAGMA application_id");
+            if (mark != TValue{std::int64_t{LibraryFileMark}} || !db->HasTable(Def.Name))
+                throw EDatabaseError(File.string() + " is not a conductor library file");
+            return db;
+        };
+        ConductorsDb = open(conductors, ConductorTableDef());
+        CondLayersDb = open(layers, ConductorLayerTableDef());
+        MaterialsDb = open(materials, MaterialTableDef());
+        nxTConductors.Open(*ConductorsDb);
+        nxTCondLayers.Open(*CondLayersDb);
+        nxTMaterial.Open(*MaterialsDb);
+        if (create) {
+            for (const auto& [name, e] : {std::pair{"Steel", 206010.0}, {"Aluminium", 70000.0}, {"Alloy", 71000.0}}) {
+                nxTMaterial.Append();
+                nxTMaterial.SetValue("NAME", std::string(name));
+                nxTMaterial.SetValue("E", e);
+                nxTMaterial.Post();
+            }
+            nxTMaterial.First();
+        }
+    } catch (const std::filesystem::filesystem_error& e) {
+        CloseLibraryTables();
+        throw EDatabaseError(e.what());
+    } catch (...) {
+        CloseLibraryTables();
+        throw;
+    }
+}
+
+void TDM::CloseLibraryTables()
+{
+    nxTCondLayers.Close();
+    nxTConductors.Close();
+    nxTMaterial.Close();
+    ConductorsDb.reset();
+    CondLayersDb.reset();
+    MaterialsDb.reset();
+}
+
+void TDM::WriteMatrixData(TDataSet& Table, const TRecorderSetup& Setup, const TMatrixData& Matrix)
+{
+    RequireEditing(Table);
+    Table.SetValue(DataField, MatrixBlob(Setup, Matrix, ProgramVariant.MatrixLayout));
+}
+
+void TDM::ReadMatrixData(TDataSet& Table, TRecorderSetup& Setup, TMatrixData& Matrix)
+{
+    const TBytes blob = Table.AsBytes(DataField);
+    const TMatrixLayout layout = ProgramVariant.MatrixLayout;
+    ReadSetup(blob, Setup);
+    ReadPart(
+        blob, RecorderSetupSize, MatrixDataSize(layout), Matrix,
+        [layout](const TMatrixData& m, TBytes& out) { EncodeMatrix(m, layout, out); },
+        [layout](TByteView bytes) { return DecodeMatrix(bytes, layout); });
+}
+
+void TDM::WriteTimeHistData(TDataSet& Table, const TRecorderSetup& Setup, const TTimeHistData& TimeHist)
+{
+    RequireEditing(Table);
+    Table.SetValue(DataField, TimeHistBlob(Setup, TimeHist));
+}
+
+void TDM::ReadTimeHistData(TDataSet& Table, TRecorderSetup& Setup, TTimeHistData& TimeHist)
+{
+    const TBytes blob = Table.AsBytes(DataField);
+    ReadSetup(blob, Setup);
+    ReadPart(blob, RecorderSetupSize, TimeHistDataSize, TimeHist, EncodeTimeHist, DecodeTimeHist);
+}
+
+void TDM::WriteSlowTimeHistData(TDataSet& Table, const TRecorderSetup& Setup, const TSlowTimeHists& Entries)
+{
+    RequireEditing(Table);
+    Table.SetValue(DataField, SlowTimeHistBlob(Setup, Entries));
+}
+
+bool TDM::ReadSlowTimeHistData(TDataSet& Table, TRecorderSetup& Setup, TSlowTimeHists& Entries)
+{
+    const TBytes blob = Table.AsBytes(DataField);
+    ReadSetup(blob, Setup);
+    constexpr std::size_t entriesAt = RecorderSetupSize + 4;
+    std::int64_t stored = 0;
+    if (blob.size() >= entriesAt) {
+        std::uint32_t raw = 0;
+        for (int i = 3; i >= 0; --i)
+            raw = (raw << 8) | blob[RecorderSetupSize + static_cast<std::size_t>(i)];
+        stored = static_cast<std::int32_t>(raw);
+    }
+    const std::int64_t present =
+        blob.size() > entriesAt ? static_cast<std::int64_t>((blob.size() - entriesAt) / SlowTimeHistSize) : 0;
+    // A damaged count is never trusted beyond the entries the blob really holds.
+    const std::int64_t count = std::clamp<std::int64_t>(stored, 0, present);
+    Entries.assign(static_cast<std::size_t>(count), TSlowTimeHist{});
+    for (std::size_t i = 0; i < Entries.size(); ++i)
+        Entries[i] = DecodeSlowTimeHist(TByteView(blob.data() + entriesAt + i * SlowTimeHistSize, SlowTimeHistSize));
+    return count == stored;
+}
+
+void TDM::CopyProjectTo(TDatabase& Target)
+{
+    Target.Begin();
+    try {
+        for (TDataSet* table : ProjectTables()) {
+            const TTableDef& def = table->Def();
+            std::string names, marks;
+            for (std::size_t i = 0; i < def.Fields.size(); ++i) {
+                names += (i ? ", \"" : "\"") + def.Fields[i].Name + "\"";
+                marks += i ? ", ?" : "?";
+            }
+            TStatement read(ProjectDb->Handle(), "SELECT " + names + " FROM \"" + def.Name + "\" ORDER BY \"ID\"");
+            TStatement write(Target.Handle(), "INSERT INTO \"" + def.Name + "\" (" + names + ") VALUES (" + marks + ")");
+            const int n = static_cast<int>(def.Fields.size());
+            while (read.Step()) {
+                write.Reset();
+                for (int c = 0; c < n; ++c)
+                    write.Bind(c + 1, read.Column(c));
+                write.Step();
+            }
+        }
+        // The next IDs continue where the open project's would, also after deleted last rows.
+        Target.Exec("DELETE FROM sqlite_sequence");
+        TStatement seq(ProjectDb->Handle(), "SELECT name, seq FROM sqlite_sequence");
+        TStatement put(Target.Handle(), "INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)");
+        while (seq.Step()) {
+            put.Reset();
+            put.Bind(1, seq.Column(0));
+            put.Bind(2, seq.Column(1));
+            put.Step();
+        }
+        Target.Commit();
+    } catch (...) {
+        Target.Rollback();
+        throw;
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The data module: owns the open project's database with its six (ORMALIX_QL2: five) tables, the
+// conductor library, the blob writers and readers of the stored measurements, and the edit
+// transaction that the first change of the open project begins and Save or Discard ends.
+#include "project/cursor.h"
+#include "project/database.h"
+#include "project/schema.h"
+#include "records/kddata.h"
+#include "variant/variant.h"
+
+#include <QObject>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// DATAVERSION of every blob layout written.
+constexpr int CurrentDataVersion = 1;
+
+class TDM : public QObject {
+    Q_OBJECT
+public:
+    explicit TDM(const TVariant& Variant = CurrentVariant(), QObject* Parent = nullptr);
+    ~TDM() override;
+
+    const TVariant& Variant() const { return ProgramVariant; }
+    bool HasLibrary() const { return !ProgramVariant.IsQL2(); }
+
+    // The open project's tables; nxTLayers stays closed in ORMALIX_QL2.
+    TDataSet nxTProjects, nxTDevices, nxTLayers, nxTMatrices, nxTTimeHist, nxTSlowTimeHist;
+    // The conductor library (ORMALIX only); changes are final at once.
+    TDataSet nxTConductors, nxTCondLayers, nxTMaterial;
+
+    // Master first: projects, devices, [layers,] matrices, timehist, slowtimehist.
+    std::vector<TDataSet*> ProjectTables();
+    // The order in which Save posts and Discard cancels: devices, [layers,] timehist, slowtimehist,
+    // matrices, projects.
+    std::vector<TDataSet*> PostOrder();
+
+    // Takes the database as the open project (FolderName/ProjectName name it) and opens its tables.
+    void OpenProjectTables(std::unique_ptr<TDatabase> Database, const std::string& FolderName,
+                           const std::string& ProjectName);
+    // Closes the tables and the database; an open edit transaction is rolled back, not committed.
+    void CloseProjectTables();
+    bool ProjectOpen() const { return ProjectDb != nullptr; }
+    TDatabase* ProjectDatabase() const { return ProjectDb.get(); }
+    const std::string& ProjectFolder() const { return Folder; }
+    const std::string& ProjectName() const { return Name; }
+
+    bool InTransaction() const { return ProjectDb && ProjectDb->InTransaction(); }
+    void BeginEditTransaction();
+    // Commit: on failure throws and keeps the transaction open, so nothing is lost.
+    void CommitEditTransaction();
+    void RollbackEditTransaction();
+
+    // The three library files in Folder: "conductors.kd3", "layers.kd3", "materials.kd3". Creates and
+    // seeds them when "conductors.kd3" is missing. Throws EDatabaseError.
+    void OpenLibraryTables(const std::string& Folder);
+    void CloseLibraryTables();
+    bool LibraryOpen() const { return ConductorsDb != nullptr; }
+
+    // Blob writers: the table must be editing or inserting; the caller posts afterwards.
+    void WriteMatrixData(TDataSet& Table, const TRecorderSetup& Setup, const TMatrixData& Matrix);
+    void ReadMatrixData(TDataSet& Table, TRecorderSetup& Setup, TMatrixData& Matrix);
+    void WriteTimeHistData(TDataSet& Table, const TRecorderSetup& Setup, const TTimeHistData& TimeHist);
+    void ReadTimeHistData(TDataSet& Table, TRecorderSetup& Setup, TTimeHistData& TimeHist);
+    void WriteSlowTimeHistData(TDataSet& Table, const TRecorderSetup& Setup, const TSlowTimeHists& Entries);
+    // False when the stored count disagreed with the entries the blob holds; only those are read.
+    bool ReadSlowTimeHistData(TDataSet& Table, TRecorderSetup& Setup, TSlowTimeHists& Entries);
+
+    // Writes every row of every project table, as this connection sees it (uncommitted changes
+    // included), with its ID into Target, which holds freshly created project tables.
+    void CopyProjectTo(TDatabase& Target);
+
+private:
+    void InstallProjectHandlers();
+    void SetNewRecordValues(TDataSet& Table);
+    void CheckDeviceDeletable(TDataSet& Devices);
+
+    const TVariant& ProgramVariant;
+    std::unique_ptr<TDatabase> ProjectDb;
+    std::unique_ptr<TDatabase> ConductorsDb, CondLayersDb, MaterialsDb;
+    std::string Folder, Name;
+};
+
+// Byte layouts of the DATA blobs, shared by the readers and by tests and tools that check files.
+TBytes MatrixBlob(const TRecorderSetup& Setup, const TMatrixData& Matrix, TMatrixLayout Layout);
+TBytes TimeHistBlob(const TRecorderSetup& Setup, const TTimeHistData& TimeHist);
+TBytes SlowTimeHistBlob(const TRecorderSetup& Setup, const TSlowTimeHists& Entries);

@@ -1,0 +1,52 @@
+#pragma once
+// MDI child showing one vibration time history over time ("&Vibration") and its amplitude spectrum
+// ("&FFT"). It copies the records at creation and never changes them; only the spectrum is recomputed.
+#include "project/history_chart.h"
+#include "project/time_hist_calc.h"
+#include "records/kddata.h"
+
+#include <QWidget>
+
+class QCustomPlot;
+class QCPGraph;
+class QPainter;
+class QRectF;
+class QTabWidget;
+
+class TfrmChildTimeHist : public QWidget {
+    Q_OBJECT
+public:
+    // MeasNo is the ID of the stored timehist row the records came from.
+    TfrmChildTimeHist(const TRecorderSetup& Setup, const TTimeHistData& Data, int MeasNo,
+                      QWidget* Parent = nullptr);
+
+    // Spectrum of the curve into Chart2; the weighting is Hamming whatever the main window offers.
+    void CalcSpectrum();
+
+    // Report pictures: the vibration chart, then the spectrum.
+    int ReportPictureCount() const { return 2; }
+    void DrawReportPicture(int Index, QPainter& Painter, const QRectF& Target);
+
+    QCustomPlot* Chart1() const { return FChart1.Plot; }
+    QCustomPlot* Chart2() const { return FChart2.Plot; }
+    QTabWidget* PageControl() const { return FPageControl; }
+    const TTimeHistCurve& Curve() const { return FCurve; }
+    const std::vector<TSpectrumLine>& Spectrum() const { return FSpectrum; }
+    const TRecorderSetup& RecorderSetup() const { return FSetup; }
+    const TTimeHistData& TimeHistData() const { return FData; }
+    int MeasNo() const { return FMeasNo; }
+
+private:
+    void SetupCharts();
+
+    TRecorderSetup FSetup;
+    TTimeHistData FData;
+    int FMeasNo = 0;
+    TTimeHistCurve FCurve;
+    std::vector<TSpectrumLine> FSpectrum;
+    QTabWidget* FPageControl = nullptr;
+    THistoryChart FChart1;
+    THistoryChart FChart2;
+    QCPGraph* FSeries1 = nullptr;
+    QCPGraph* FLineSeries1 = nullptr;
+};

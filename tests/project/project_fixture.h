@@ -1,0 +1,50 @@
+#pragma once
+// Shared helpers of the project database tests: a temporary folder and a project opened in a TDM.
+#include "project/dm.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <random>
+#include <string>
+
+inline std::string TempPath(const QTemporaryDir& Dir, const std::string& Name)
+{
+    return QDir(Dir.path()).filePath(QString::fromStdString(Name)).toStdString();
+}
+
+// Creates a new project file (or an in-memory one for an empty FileName), opens it in DM and gives it
+// its committed project row.
+inline void OpenNewProject(TDM& DM, const std::string& FileName, const TVariant& Variant)
+{
+    auto db = std::make_unique<TDatabase>(FileName.empty() ? ":memory:" : FileName, true);
+    CreateProjectTables(*db, Variant);
+    DM.OpenProjectTables(std::move(db), "", "P");
+    DM.nxTProjects.Append();
+    DM.CommitEditTransaction();
+}
+
+inline void AddDevice(TDM& DM, const std::string& Serial)
+{
+    DM.nxTDevices.Append();
+    DM.nxTDevices.Edit();
+    DM.nxTDevices.SetValue("SERIALNO", Serial);
+    DM.nxTDevices.Post();
+}
+
+inline TBytes RandomBytes(std::size_t Size, unsigned Seed)
+{
+    std::mt19937 gen(Seed);
+    TBytes bytes(Size);
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(gen());
+    return bytes;
+}
+
+// The stored DATA bytes of a table's current row, straight from the file.
+inline TBytes StoredData(TDataSet& Table)
+{
+    const TValue v = Table.Database()->Scalar("SELECT DATA FROM \"" + Table.Def().Name + "\" WHERE ID = ?",
+                                              {Table.CurrentId()});
+    return std::holds_alternative<TBytes>(v) ? std::get<TBytes>(v) : TBytes{};
+}

@@ -1,0 +1,224 @@
+#include "project/frm_child_slow_time_hist.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double Wednesday = 45000;  // 2023-03-15
+
+TRecorderSetup RecorderSetup()
+{
+    TRecorderSetup s;
+    s.SerialNumber = "40117";
+    s.CycleTimeBase = 9;
+    s.CycleCount = 100;  // 900 s
+    s.WindSensor = 1;
+    s.SlowChannel = 5;
+    s.SlowName = "Conductor";
+    return s;
+}
+
+// Ten days of 15-minute entries from Wednesday 10:00 with a day-and-night wind and temperature cycle,
+// a six-hour outage on the second day and no entries at all on the fifth.
+TSlowTimeHists Entries()
+{
+    TSlowTimeHists entries;
+    const double start = Wednesday + 10 / 24.0;
+    for (int i = 0; i < 10 * 96; ++i) {
+        const double t = start + i / 96.0;
+        const double day = t - std::floor(t);
+        if ((t >= Wednesday + 1.5 && t < Wednesday + 1.75) || (t >= Wednesday + 4 && t < Wednesday + 5))
+            continue;
+        TSlowTimeHist e;
+        e.DateTime = t;
+        const double cycle = std::sin(2 * std::numbers::pi * (day - 0.3));
+        const unsigned wind = unsigned(std::lround(260 + 200 * cycle + 60 * std::sin(i * 0.7)));  // 2..11 m/s
+        e.ThirdAndWind = std::uint16_t(((wind >> 8) << 12) | unsigned(std::lround(20 * 1023 / 200.0 + 60 * cycle)));
+        e.WindLow = std::uint8_t(wind & 0xFF);
+        e.Temperature = std::int8_t(std::lround(8 + 7 * cycle));
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+// Lets queued replots run before the picture is taken.
+QImage Grab(QWidget& Window)
+{
+    QCoreApplication::processEvents();
+    return Window.grab().toImage();
+}
+
+QString ArtifactPath(const QString& Name)
+{
+    const QString dir = QStringLiteral(ORMALIX_BINARY_DIR "/artifacts");
+    QDir().mkpath(dir);
+    return dir + '/' + Name;
+}
+
+QToolButton* Button(QWidget& Window, const char* Tip)
+{
+    for (QToolButton* b : Window.findChildren<QToolButton*>())
+        if (b->toolTip() == Tip)
+            return b;
+    return nullptr;
+}
+
+QRadioButton* Radio(QWidget& Window, const char* Text)
+{
+    for (QRadioButton* b : Window.findChildren<QRadioButton*>())
+        if (b->text() == Text)
+            return b;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(SlowTimeHistWindow, PagesByDayAndWeekWithTheNavigator)
+{
+    TfrmChildSlowTimeHist window(RecorderSetup(), Entries(), 8);
+    EXPECT_EQ(window.windowTitle(), "Recorder No.: 40117 / Meas. no.: 8");
+    QTabWidget* tabs = window.PageControl();
+    EXPECT_EQ(tabs->tabText(0), "Wind");
+    EXPECT_EQ(tabs->tabText(1), "Temperature");
+    EXPECT_EQ(tabs->tabText(2), "Conductor");
+    EXPECT_EQ(window.ActivePageIndex(), 0);
+    EXPECT_EQ(window.Chart(2)->yAxis->label(), QStringLiteral("Conductor [°C]"));
+    EXPECT_EQ(window.Chart(2)->yAxis->range(), QCPRange(-50, 150));
+    EXPECT_EQ(window.Chart(1)->yAxis->range(), QCPRange(-40, 60));
+    EXPECT_EQ(window.Chart(0)->yAxis->range(), QCPRange(0, 30));
+
+    // Entries run from Wednesday 10:00 over 11 calendar days (to Saturday of the next week 09:45);
+    // the fifth day has none, so 10 day pages; by week: two weeks.
+    EXPECT_EQ(window.PageLabel()->text(), "Page 1 of 10");
+    EXPECT_EQ(window.Chart(0)->graph(0)->data()->size(), 96);
+    const QCPRange firstDay = window.Chart(0)->xAxis->range();
+    EXPECT_DOUBLE_EQ(firstDay.lower, (Wednesday - 25569) * 86400);
+    EXPECT_DOUBLE_EQ(firstDay.upper, (Wednesday - 25569) * 86400 + 95 * 900);
+
+    Button(window, "Next page")->click();
+    EXPECT_EQ(window.PageLabel()->text(), "Page 2 of 10");
+    Button(window, "Last page")->click();
+    EXPECT_EQ(window.PageLabel()->text(), "Page 10 of 10");
+    EXPECT_FALSE(Button(window, "Next page")->isEnabled());
+
+    // Each chart keeps its own page; the label follows the chart of the open tab.
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(window.PageLabel()->text(), "Page 1 of 10");
+
+    Radio(window, "Week")->click();
+    EXPECT_EQ(window.Range(), TPageRange::Week);
+    EXPECT_EQ(window.PageLabel()->text(), "Page 1 of 2");
+    EXPECT_EQ(window.Chart(1)->graph(0)->data()->size(), 672);
+    EXPECT_DOUBLE_EQ(window.Chart(1)->xAxis->range().lower, (Wednesday - 3 - 25569) * 86400);
+
+    window.resize(1000, 620);
+    window.show();
+    const QImage week = Grab(window);
+    EXPECT_TRUE(week.save(ArtifactPath("slow_time_hist_week.png")));
+    Radio(window, "Day")->click();
+    tabs->setCurrentIndex(0);
+    window.SetPage(0, 2);
+    EXPECT_TRUE(Grab(window).save(ArtifactPath("slow_time_hist_day.png")));
+}
+
+TEST(SlowTimeHistWindow, ZoomAndTheNavigator)
+{
+    TfrmChildSlowTimeHist window(RecorderSetup(), Entries(), 8);
+    const QString zoomHint = "Drag mouse from upper left to lower right to zoom";
+    const QString unzoomHint = "Drag mouse from upper right to lower left to unzoom";
+    EXPECT_EQ(window.ZoomLabel()->text(), zoomHint);
+    const double dayStart = (Wednesday - 25569) * 86400;
+    window.ZoomTo(0, dayStart + 10 * 3600, dayStart + 14 * 3600, 2, 12);
+    EXPECT_TRUE(window.IsZoomed(0));
+    EXPECT_EQ(window.ZoomLabel()->text(), unzoomHint);
+    EXPECT_EQ(window.ReportPictureCount(), 1);
+
+    Button(window, "Next page")->click();  // undoes the zoom first
+    EXPECT_FALSE(window.IsZoomed(0));
+    EXPECT_EQ(window.ZoomLabel()->text(), zoomHint);
+    EXPECT_EQ(window.Chart(0)->yAxis->range(), QCPRange(0, 30));
+    EXPECT_EQ(window.PageLabel()->text(), "Page 2 of 10");
+}
+
+TEST(SlowTimeHistWindow, ReportPrintsEveryPageAndReturns)
+{
+    TfrmChildSlowTimeHist window(RecorderSetup(), Entries(), 8);
+    window.PageControl()->setCurrentIndex(1);
+    window.SetPage(1, 3);
+    ASSERT_EQ(window.ReportPictureCount(), 10);
+    QImage page(1200, 800, QImage::Format_RGB32);
+    for (int i = 0; i < window.ReportPictureCount(); ++i) {
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        window.DrawReportPicture(i, painter, QRectF(0, 0, 1200, 800));
+    }
+    EXPECT_EQ(window.Page(1), 3);
+    EXPECT_EQ(window.PageLabel()->text(), "Page 3 of 10");
+    EXPECT_TRUE(page.save(ArtifactPath("slow_time_hist_report_last.png")));
+}
+
+TEST(SlowTimeHistWindow, HiddenTabs)
+{
+    struct Case {
+        int WindSensor;
+        const char* SlowName;
+        bool WindTab, ThirdTab;
+        int Active;
+    };
+    const Case cases[] = {{1, "Conductor", true, true, 0}, {0, "Conductor", false, true, 1}, {2, "", true, false, 0},
+                          {0, "", false, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.WindSensor);
+        TRecorderSetup setup = RecorderSetup();
+        setup.WindSensor = std::uint8_t(c.WindSensor);
+        setup.SlowName = c.SlowName;
+        TfrmChildSlowTimeHist window(setup, Entries(), 8);
+        EXPECT_EQ(window.PageControl()->isTabVisible(0), c.WindTab);
+        EXPECT_EQ(window.PageControl()->isTabVisible(2), c.ThirdTab);
+        EXPECT_EQ(window.ActivePageIndex(), c.Active);
+    }
+}
+
+TEST(SlowTimeHistWindow, HistoriesThatCannotBeDrawnShowAMessage)
+{
+    struct Case {
+        const char* Name;
+        int CycleTimeBase, CycleCount;
+        bool Empty;
+    };
+    const Case cases[] = {{"interval 0", 0, 100, false}, {"interval above a day", 255, 400, false},
+                          {"no entries", 9, 100, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRecorderSetup setup = RecorderSetup();
+        setup.CycleTimeBase = std::uint8_t(c.CycleTimeBase);
+        setup.CycleCount = std::uint16_t(c.CycleCount);
+        TfrmChildSlowTimeHist window(setup, c.Empty ? TSlowTimeHists{} : Entries(), 8);
+        for (int chart = 0; chart < TfrmChildSlowTimeHist::ChartCount; ++chart) {
+            EXPECT_EQ(window.Chart(chart)->graph(0)->data()->size(), 0);
+            auto* message = window.Chart(chart)->findChild<QCPItemText*>();
+            ASSERT_NE(message, nullptr);
+            EXPECT_TRUE(message->visible());
+        }
+        EXPECT_EQ(window.PageCount(0), 0);
+        Button(window, "Last page")->click();
+        Radio(window, "Week")->click();
+        EXPECT_EQ(window.ReportPictureCount(), 1);
+        QImage page(600, 400, QImage::Format_RGB32);
+        QPainter painter(&page);
+        window.DrawReportPicture(0, painter, QRectF(0, 0, 600, 400));
+    }
+}
