@@ -163,6 +163,11 @@ TDatabase::~TDatabase()
     }
 }
 
+void TDatabase::SetBusyTimeout(int Milliseconds)
+{
+    sqlite3_busy_timeout(Db, Milliseconds);
+}
+
 void TDatabase::Exec(const std::string& Sql)
 {
     char* error = nullptr;

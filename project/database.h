@@ -55,6 +55,8 @@ public:
     TDatabase& operator=(const TDatabase&) = delete;
 
     const std::string& FileName() const { return Name; }
+    // How long a statement waits for another process's lock before it fails.
+    void SetBusyTimeout(int Milliseconds);
     sqlite3* Handle() const { return Db; }
 
     void Exec(const std::string& Sql);

@@ -196,7 +196,7 @@ void TDM::CheckDeviceDeletable(TDataSet& Devices)
     }
 }
 
-void TDM::OpenProjectTables(std::unique_ptr<TDatabase> Database, const std::string& FolderName,
+void TDM::OpenProjectTables(std::shared_ptr<TDatabase> Database, const std::string& FolderName,
                             const std::string& ProjectName)
 {
     CloseProjectTables();
@@ -218,7 +218,13 @@ void TDM::CloseProjectTables()
 {
     for (TDataSet* table : ProjectTables())
         table->Close();
-    ProjectDb.reset();  // rolls an open transaction back
+    try {
+        if (ProjectDb)
+            ProjectDb->Rollback();  // an open edit transaction is not committed by closing
+    } catch (const EDatabaseError&) {
+        // The connection is dropped below; SQLite rolls back what is left.
+    }
+    ProjectDb.reset();
     Folder.clear();
     Name.clear();
 }

@@ -38,7 +38,7 @@ public:
     std::vector<TDataSet*> PostOrder();
 
     // Takes the database as the open project (FolderName/ProjectName name it) and opens its tables.
-    void OpenProjectTables(std::unique_ptr<TDatabase> Database, const std::string& FolderName,
+    void OpenProjectTables(std::shared_ptr<TDatabase> Database, const std::string& FolderName,
                            const std::string& ProjectName);
     // Closes the tables and the database; an open edit transaction is rolled back, not committed.
     void CloseProjectTables();
@@ -78,7 +78,7 @@ private:
     void CheckDeviceDeletable(TDataSet& Devices);
 
     const TVariant& ProgramVariant;
-    std::unique_ptr<TDatabase> ProjectDb;
+    std::shared_ptr<TDatabase> ProjectDb;
     std::unique_ptr<TDatabase> ConductorsDb, CondLayersDb, MaterialsDb;
     std::string Folder, Name;
 };

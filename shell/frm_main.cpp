@@ -1,13 +1,13 @@
 #include "shell/frm_main.h"
 
 #include "platform/help/help_viewer.h"
+#include "project/frm_child_time_hist.h"
 #include "records/my_ini_file.h"
 #include "shell/form_size.h"
 #include "shell/frm_about.h"
 #include "shell/idle_handler.h"
 #include "shell/main_link.h"
 #include "shell/main_status_bar.h"
-#include "shell/qt_user_prompts.h"
 #include "shell/result_messages.h"
 
 #include <QActionGroup>
@@ -39,10 +39,21 @@ const char* const MatrixChartClass = "TfrmChild2DGraphs";
 const char* const TimeHistChartClass = "TfrmChildTimeHist";
 const char* const SlowTimeHistChartClass = "TfrmChildSlowTimeHist";
 
+// Compared without namespace, so the project layer may keep its windows in one.
+bool IsA(const QObject* Object, const char* ClassName)
+{
+    for (const QMetaObject* meta = Object ? Object->metaObject() : nullptr; meta; meta = meta->superClass()) {
+        QByteArrayView name(meta->className());
+        const qsizetype colons = name.lastIndexOf(QByteArrayView("::"));
+        if ((colons < 0 ? name : name.sliced(colons + 2)) == QByteArrayView(ClassName))
+            return true;
+    }
+    return false;
+}
+
 bool IsChartWindow(const QWidget* Widget)
 {
-    return Widget && (Widget->inherits(MatrixChartClass) || Widget->inherits(TimeHistChartClass) ||
-                      Widget->inherits(SlowTimeHistChartClass));
+    return IsA(Widget, MatrixChartClass) || IsA(Widget, TimeHistChartClass) || IsA(Widget, SlowTimeHistChartClass);
 }
 
 QString WithSlash(QString Folder)
@@ -360,8 +371,8 @@ void TfrmMain::BuildCommands()
     connect(cbFFTWindow, &QComboBox::currentIndexChanged, this, [this] {
         const auto windows = FMdiArea->subWindowList();
         for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-            if ((*it)->widget() && (*it)->widget()->inherits(TimeHistChartClass))
-                Guarded([&] { QMetaObject::invokeMethod((*it)->widget(), "CalcSpectrum"); });
+            if (auto* window = qobject_cast<TfrmChildTimeHist*>((*it)->widget()))
+                Guarded([&] { window->CalcSpectrum(); });
     });
 }
 
@@ -408,7 +419,7 @@ void TfrmMain::Guarded(const std::function<void()>& Handler)
 
 void TfrmMain::AddRecentFile(const QString& File)
 {
-    FRecentFiles.Add(File);
+    Recent->Add(File);
     RebuildRecentFilesMenu();
 }
 
@@ -418,7 +429,7 @@ void TfrmMain::RebuildRecentFilesMenu()
     for (QAction* action : RecentFileActions)
         delete action;
     RecentFileActions.clear();
-    const QStringList& items = FRecentFiles.Items();
+    const QStringList& items = Recent->Items();
     for (int i = 0; i < items.size(); ++i) {
         auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(items[i]), file);
         action->setObjectName(QStringLiteral("MRUItem%1").arg(i + 1));
@@ -427,11 +438,6 @@ void TfrmMain::RebuildRecentFilesMenu()
         const QString path = items[i];
         connect(action, &QAction::triggered, this, [this, path] {
             Guarded([&] {
-                if (!QFileInfo(path).isFile()) {
-                    Prompts().Error(path + QStringLiteral("\n\r") + QStringLiteral("File not found."),
-                                    QStringLiteral("Open"));
-                    return;
-                }
                 if (OpenRecentFile)
                     OpenRecentFile(path);
             });
@@ -485,11 +491,11 @@ TActiveChart TfrmMain::ActiveChart() const
     if (!window || !window->widget())
         return TActiveChart::None;
     const QWidget* widget = window->widget();
-    if (widget->inherits(MatrixChartClass))
+    if (IsA(widget, MatrixChartClass))
         return TActiveChart::Matrix;
-    if (widget->inherits(TimeHistChartClass))
+    if (IsA(widget, TimeHistChartClass))
         return TActiveChart::TimeHist;
-    if (widget->inherits(SlowTimeHistChartClass))
+    if (IsA(widget, SlowTimeHistChartClass))
         return TActiveChart::SlowTimeHist;
     return TActiveChart::Other;
 }
@@ -503,6 +509,9 @@ void TfrmMain::UpdateMainActions()
             action->setEnabled(*enabled);
     }
     cbRadioDevices->setEnabled(EnabledByTag(7, link, active).value_or(true));
+    const bool allOpen = AllTablesOpen();
+    Command(QStringLiteral("FileSaveClick"))->setEnabled(allOpen && InTransaction());
+    Command(QStringLiteral("FileSaveAsClick"))->setEnabled(allOpen);
     if (AdminMode && FLink) {
         FStatusBar->SetPanelText(4, QStringLiteral("Timeout: %1, Dataerror: %2, Rec-CRC-Err: %3, Send-CRC-Err: %4")
                                         .arg(FLink->ErrorCounter(2))
@@ -623,7 +632,7 @@ void TfrmMain::ReadSettings()
     cbRadioDevices->clear();
     cbRadioDevices->addItems(s.RadioDevices);
     cbRadioDevices->setCurrentIndex(s.SelectedDevice);
-    FRecentFiles.Assign(s.RecentFiles);
+    Recent->SetItems(s.RecentFiles);
     RebuildRecentFilesMenu();
     if (ProjectName.isEmpty())
         ProjectName = s.ProjectName;
@@ -638,7 +647,7 @@ TMainSettings TfrmMain::CurrentSettings() const
     s.FFTWindowsIndex = cbFFTWindow->currentIndex();
     s.SelectedDevice = cbRadioDevices->currentIndex();
     s.ProjectName = IsScratchProject() ? QString() : OpenProjectPath();
-    s.RecentFiles = FRecentFiles.Items();
+    s.RecentFiles = Recent->Items();
     s.Build = ProgramVersionText();
     return s;
 }
@@ -759,11 +768,64 @@ void TfrmMain::dropEvent(QDropEvent* Event)
 void TfrmMain::DropFiles(const QStringList& Files)
 {
     Guarded([&] {
-        if (Files.size() >= 2) {
-            Prompts().Message(QStringLiteral("You can drop only one project file at a time!"));
-            return;
-        }
         if (HandleDropFiles)
             HandleDropFiles(Files);
     });
+}
+
+// ---- project life cycle -------------------------------------------------------------------------
+
+void TfrmMain::ConnectProject(TProjectFile& Project, TDM& DM)
+{
+    Project.DatabaseFolder = DatabaseFolder;
+    Project.DocumentsFolder = DocumentsFolder;
+    Project.ProgramFileName = QString::fromStdString(Variant.ProgramName);
+    Project.ApplicationTitle = Title();
+    Project.CloseAllCharts = [this] { CloseAllCharts(); };
+    Project.RecentFiles.SetItems(Recent->Items());
+    Recent = &Project.RecentFiles;
+    RebuildRecentFilesMenu();
+    connect(&Project, &TProjectFile::CaptionChanged, this, &QWidget::setWindowTitle);
+
+    AskSaveChanges = [&Project] { return Project.AskSaveChanges(); };
+    IsScratchProject = [&Project] { return Project.IsScratchProject(); };
+    SaveProjectAs = [&Project](bool Reopen) { return Project.SaveProjectAs(Reopen); };
+    SaveProject = [&Project] { Project.SaveProject(); };
+    DiscardChanges = [&Project] { Project.DiscardChanges(); };
+    OpenProjectPath = [&Project] {
+        const QFileInfo file(Project.OpenFileName());
+        return Project.OpenFileName().isEmpty() ? QString() : file.absolutePath() + QLatin1Char('/') + file.completeBaseName();
+    };
+    HandleDropFiles = [&Project](const QStringList& Files) { Project.HandleDropFiles(Files); };
+    OpenRecentFile = [&Project](const QString& File) { Project.MRUListItemClick(File); };
+    OpenDatabases = [this, &Project] {
+        bool libraryOpen = true;
+        if (!Variant.IsQL2() && !Project.OpenConductorLibrary()) {
+            Prompts().Error(QStringLiteral("Cannot open database:\r") + DatabaseFolder);
+            libraryOpen = false;
+        }
+        bool projectOpen = false;
+        if (!ProjectName.isEmpty()) {
+            try {
+                projectOpen = Project.OpenProject(ProjectName);
+            } catch (const std::exception&) {
+                projectOpen = false;
+            }
+            if (!projectOpen)
+                Prompts().Warning(QStringLiteral("Cannot open database:\r") + ProjectName);
+        }
+        if (!projectOpen && !Project.CreateProjectFile(ScratchProjectPath()))
+            Prompts().Warning(QStringLiteral("Cannot create database:\r") + ScratchProjectPath());
+        return libraryOpen;
+    };
+
+    // Save and Save as are the window's own (the close question uses the same hooks).
+    OnCommand(QStringLiteral("FileNewClick"), [&Project] { Project.FileNewClick(); });
+    OnCommand(QStringLiteral("FileOpenClick"), [&Project] { Project.FileOpenClick(); });
+    connect(Menu(QStringLiteral("File")), &QMenu::aboutToShow, this, &TfrmMain::RebuildRecentFilesMenu,
+            Qt::UniqueConnection);
+    for (const char* name : {"FileNewClick", "FileOpenClick", "FileSaveClick", "FileSaveAsClick"})
+        connect(Command(QString::fromLatin1(name)), &QAction::triggered, this, &TfrmMain::RebuildRecentFilesMenu);
+    AllTablesOpen = [&Project] { return Project.AllTablesOpen(); };
+    InTransaction = [&DM] { return DM.InTransaction(); };
 }

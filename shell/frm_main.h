@@ -3,11 +3,11 @@
 // status bar. Commands are QActions named after their handlers (Command("MatrixLoadClick")); each
 // carries its enabling tag (property "Tag", 1..7) and bar category (property "Category"), and the
 // idle handler enables them by tag. Commands whose work lives elsewhere are connected there.
+#include "project/project_file.h"
 #include "project/user_prompts.h"
 #include "shell/command_line.h"
 #include "shell/command_tags.h"
 #include "shell/main_settings.h"
-#include "shell/recent_files.h"
 #include "variant/variant.h"
 
 #include <QMainWindow>
@@ -74,7 +74,7 @@ public:
     QComboBox* cbRadioDevices = nullptr;
     QComboBox* cbFFTWindow = nullptr;
     TFormSize* FormSize1 = nullptr;
-    TRecentFiles& RecentFiles() { return FRecentFiles; }
+    TRecentFiles& RecentFiles() { return *Recent; }
     void AddRecentFile(const QString& File);
     TUserPrompts& Prompts() { return *FPrompts; }
     TMainLink* Link() const { return FLink; }
@@ -118,16 +118,21 @@ public:
     };
     bool Busy() const { return BusyDepth > 0; }
 
-    // Data-file life cycle, supplied by the project layer; until then the window works without one.
+    // Hands the window's folders to the project life cycle and connects the File commands, the
+    // recent files, dropped files, the caption and the close question to it.
+    void ConnectProject(TProjectFile& Project, TDM& DM);
+
+    // Data-file life cycle; ConnectProject supplies it, tests may replace parts.
     std::function<int()> AskSaveChanges = [] { return 0; };
     std::function<bool()> IsScratchProject = [] { return true; };
     std::function<bool(bool ReopenAfterSave)> SaveProjectAs = [](bool) { return false; };
     std::function<void()> SaveProject = [] {};
     std::function<void()> DiscardChanges = [] {};
     std::function<QString()> OpenProjectPath = [] { return QString(); };  // "" for the scratch project
+    std::function<bool()> AllTablesOpen = [] { return false; };
+    std::function<bool()> InTransaction = [] { return false; };
     std::function<bool()> OpenDatabases;  // start-up step after the splash; false ends the program
     std::function<void(const QStringList& Files)> HandleDropFiles;
-    // Files dropped on the window: more than one is refused with a message.
     void DropFiles(const QStringList& Files);
     std::function<void(const QString& File)> OpenRecentFile;
 
@@ -158,7 +163,8 @@ private:
     TMainLink* FLink = nullptr;
     QMdiArea* FMdiArea = nullptr;
     TMainStatusBar* FStatusBar = nullptr;
-    TRecentFiles FRecentFiles;
+    TRecentFiles OwnRecent;
+    TRecentFiles* Recent = &OwnRecent;
     QList<QAction*> AllCommands;
     QList<QAction*> RecentFileActions;
     QAction* RecentFilesEnd = nullptr;

@@ -4,9 +4,11 @@
 #include "project/user_prompts.h"
 #include "shell/command_line.h"
 #include "shell/frm_main.h"
-#include "shell/qt_user_prompts.h"
+#include "project/dm.h"
+#include "project/project_file.h"
 
 #include <cstdio>
+#include <memory>
 #include <exception>
 
 bool TOrmalixApplication::notify(QObject* Receiver, QEvent* Event)
@@ -50,8 +52,16 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
     options.Variant = &Variant;
     options.CommandLine = ParseCommandLine(QApplication::arguments().mid(1), Variant);
     options.Prompts = &prompts;
+    // ORMALIX makes its main window first, ORMALIX_QL2 its data module; the window is the main one either way.
+    std::unique_ptr<TDM> DM;
+    if (Variant.IsQL2())
+        DM = std::make_unique<TDM>(Variant);
     TfrmMain frmMain(options);
     prompts.SetParent(&frmMain);
+    if (!DM)
+        DM = std::make_unique<TDM>(Variant);
+    TProjectFile project(*DM, prompts);
+    frmMain.ConnectProject(project, *DM);
 
     QObject::connect(&guard, &TInstanceGuard::ActivationRequested, &frmMain, [&frmMain] {
         if (frmMain.isMinimized())

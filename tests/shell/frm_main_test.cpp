@@ -5,6 +5,8 @@
 #include "records/my_ini_file.h"
 #include "shell/frm_about.h"
 #include "shell/frm_main.h"
+#include "project/dm.h"
+#include "project/frm_child_time_hist.h"
 #include "shell/main_status_bar.h"
 
 #include <QComboBox>
@@ -36,7 +38,11 @@ protected:
         options.Link = &Link;
         options.ShowSplash = false;
         options.Pause = [this](int Ms) { Pauses.push_back(Ms); };
-        return std::make_unique<TfrmMain>(options);
+        auto main = std::make_unique<TfrmMain>(options);
+        DM = std::make_unique<TDM>(Variant);
+        Project = std::make_unique<TProjectFile>(*DM, Prompts);
+        main->ConnectProject(*Project, *DM);
+        return main;
     }
 
     void WriteIni(const QString& Program, const QByteArray& Text)
@@ -49,6 +55,8 @@ protected:
 
     TTempHome Home;
     TFakePrompts Prompts;
+    std::unique_ptr<TDM> DM;
+    std::unique_ptr<TProjectFile> Project;
     TScriptedLink Link;
     std::vector<int> Pauses;
 };
@@ -133,9 +141,9 @@ TEST_F(MainWindow, IdleHandlerEnablesByLinkAndActiveWindow)
         {false, false, 0, [] () -> QWidget* { return nullptr; },
          {{"PrintClick", false}, {"DisplayReportClick", false}, {"CreatePdfClick", false}, {"MatrixLoadClick", false},
           {"FileNewClick", true}}},
-        {false, false, 0, [] () -> QWidget* { return new TfrmChildTimeHist; },
+        {false, false, 0, [] () -> QWidget* { return new fake::TfrmChildTimeHist; },
          {{"PrintClick", true}, {"DisplayReportClick", false}}},
-        {false, false, 0, [] () -> QWidget* { return new TfrmChild2DGraphs; },
+        {false, false, 0, [] () -> QWidget* { return new fake::TfrmChild2DGraphs; },
          {{"PrintClick", true}, {"DisplayReportClick", true}}},
         {false, false, 0, [] () -> QWidget* { return new QWidget; },
          {{"PrintClick", false}, {"DisplayReportClick", false}}},
@@ -299,6 +307,31 @@ TEST_F(MainWindow, ToolbarLayoutComesBackOnlyForTheSameBuild)
     EXPECT_TRUE(main->ToolBar("Style toolbar")->isHidden());
 }
 
+TEST_F(MainWindow, StartUpOpensTheNamedProjectOrTheScratchProject)
+{
+    WriteIni("ORMALIX", "[Project]\nName=/p/missing\n");
+    auto main = Make();
+    main->FormShow();
+    ASSERT_EQ(Prompts.Shown.size(), 1u);
+    EXPECT_EQ(Prompts.Shown[0].Kind, "Warning");
+    EXPECT_EQ(Prompts.Shown[0].Text, "Cannot open database:\r/p/missing");
+    EXPECT_TRUE(Project->IsScratchProject());
+    EXPECT_TRUE(Project->AllTablesOpen());
+    EXPECT_EQ(main->windowTitle(), "ORMALIX");
+    EXPECT_TRUE(QFileInfo::exists(main->DatabaseFolder + "conductors.kd3"));
+
+    main->UpdateMainActions();
+    EXPECT_FALSE(main->Command("FileSaveClick")->isEnabled());
+    EXPECT_TRUE(main->Command("FileSaveAsClick")->isEnabled());
+    DM->BeginEditTransaction();
+    main->UpdateMainActions();
+    EXPECT_TRUE(main->Command("FileSaveClick")->isEnabled());
+    DM->RollbackEditTransaction();
+
+    ASSERT_TRUE(main->close());
+    EXPECT_EQ(TMyIniFile(main->SettingsFile()).ReadString("Project", "Name", "x"), "");
+}
+
 TEST_F(MainWindow, HugeDeviceCountDoesNotHangStartUp)
 {
     WriteIni("ORMALIX", "[Devices]\nNumberOfDevices=2000000000\nDevice1=A1\nSelectedDevice=-40\n");
@@ -415,11 +448,11 @@ TEST_F(MainWindow, RecorderActionStopsAtWakeUpFailure)
 TEST_F(MainWindow, WindowMenuClosesChartsAndListsWindows)
 {
     auto main = Make();
-    auto* matrix = main->MdiArea()->addSubWindow(new TfrmChild2DGraphs);
+    auto* matrix = main->MdiArea()->addSubWindow(new fake::TfrmChild2DGraphs);
     matrix->setWindowTitle("Matrix 1");
-    auto* hist = main->MdiArea()->addSubWindow(new TfrmChildTimeHist);
+    auto* hist = main->MdiArea()->addSubWindow(new fake::TfrmChildTimeHist);
     hist->setWindowTitle("Time history 1");
-    auto* slow = main->MdiArea()->addSubWindow(new TfrmChildSlowTimeHist);
+    auto* slow = main->MdiArea()->addSubWindow(new fake::TfrmChildSlowTimeHist);
     slow->setWindowTitle("Wind 1");
     auto* other = main->MdiArea()->addSubWindow(new QWidget);
     other->setWindowTitle("Other");
@@ -440,8 +473,12 @@ TEST_F(MainWindow, WindowMenuClosesChartsAndListsWindows)
     EXPECT_EQ(listed, QStringList({"Matrix 1", "Time history 1", "Wind 1", "Other"}));
     EXPECT_EQ(checked, "Time history 1");
 
-    main->cbFFTWindow->setCurrentIndex(4);
-    EXPECT_EQ(static_cast<TfrmChildTimeHist*>(hist->widget())->SpectrumRuns, 1);
+    auto* real = main->MdiArea()->addSubWindow(new TfrmChildTimeHist(TRecorderSetup{}, TTimeHistData{}, 1));
+    real->show();
+    main->MdiArea()->setActiveSubWindow(real);
+    EXPECT_EQ(main->ActiveChart(), TActiveChart::TimeHist);
+    main->cbFFTWindow->setCurrentIndex(4);  // recomputes the spectra; must not raise
+    EXPECT_TRUE(Prompts.Shown.empty());
 
     main->Command("dxBarButton38Click")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -452,8 +489,12 @@ TEST_F(MainWindow, WindowMenuClosesChartsAndListsWindows)
 TEST_F(MainWindow, RecentFileMissingOnDiskIsReportedAndKept)
 {
     auto main = Make();
+    main->FormShow();
     QStringList opened;
-    main->OpenRecentFile = [&](const QString& File) { opened << File; };
+    main->OpenRecentFile = [&](const QString& File) {
+        opened << File;
+        Project->MRUListItemClick(File);
+    };
     const QString present = Home.Path() + "/present.kd3";
     QFile(present).open(QIODevice::WriteOnly);
     main->AddRecentFile("/nowhere/gone.kd3");
@@ -463,24 +504,25 @@ TEST_F(MainWindow, RecentFileMissingOnDiskIsReportedAndKept)
     EXPECT_EQ(Prompts.Shown[0].Kind, "Error");
     EXPECT_EQ(Prompts.Shown[0].Title, "Open");
     EXPECT_EQ(Prompts.Shown[0].Text, "/nowhere/gone.kd3\n\rFile not found.");
-    EXPECT_TRUE(opened.isEmpty());
     main->findChild<QAction*>("MRUItem1")->trigger();
-    EXPECT_EQ(opened, QStringList({present}));
+    EXPECT_EQ(opened, QStringList({"/nowhere/gone.kd3", present}));
     EXPECT_EQ(main->RecentFiles().Items(), QStringList({present, "/nowhere/gone.kd3"}));
 }
 
 TEST_F(MainWindow, DroppingTwoFilesIsRefused)
 {
     auto main = Make();
-    QStringList dropped;
-    main->HandleDropFiles = [&](const QStringList& Files) { dropped = Files; };
+    main->FormShow();
     main->DropFiles({"/a.kd3", "/b.kd3"});
     ASSERT_EQ(Prompts.Shown.size(), 1u);
     EXPECT_EQ(Prompts.Shown[0].Kind, "Message");
     EXPECT_EQ(Prompts.Shown[0].Text, "You can drop only one project file at a time!");
-    EXPECT_TRUE(dropped.isEmpty());
-    main->DropFiles({"/a.kd3"});
-    EXPECT_EQ(dropped, QStringList({"/a.kd3"}));
+    const QString text = Home.Path() + "/notes.txt";
+    QFile(text).open(QIODevice::WriteOnly);
+    main->DropFiles({text});
+    ASSERT_EQ(Prompts.Shown.size(), 2u);
+    EXPECT_EQ(Prompts.Shown[1].Text, "Invalid file format:\r" + text);
+    EXPECT_TRUE(Project->IsScratchProject());
 }
 
 TEST_F(MainWindow, HelpOpensTheProgramsTopic)

@@ -19,27 +19,24 @@ struct TPromptRecord {
 class TFakePrompts : public TUserPrompts {
 public:
     std::vector<TPromptRecord> Shown;
-    std::deque<TAnswer> Answers;      // for questions; No when empty
+    std::deque<TPromptAnswer> Answers;  // for questions; No when empty
     std::deque<QString> FileNames;    // for file dialogs; cancelled when empty
 
     void Information(const QString& Text, const QString& Title) override { Shown.push_back({"Information", Text, Title}); }
     void Warning(const QString& Text, const QString& Title) override { Shown.push_back({"Warning", Text, Title}); }
     void Error(const QString& Text, const QString& Title) override { Shown.push_back({"Error", Text, Title}); }
     void Message(const QString& Text) override { Shown.push_back({"Message", Text, {}}); }
-    TAnswer Question(const QString& Text, bool) override
+    TPromptAnswer Question(const QString& Text, bool, const QString&) override
     {
         Shown.push_back({"Question", Text, {}});
         if (Answers.empty())
-            return TAnswer::No;
-        const TAnswer a = Answers.front();
+            return TPromptAnswer::No;
+        const TPromptAnswer a = Answers.front();
         Answers.pop_front();
         return a;
     }
-    QString OpenFileName(const QString& Title, const QString&, const QString&) override { return NextFile("Open", Title); }
-    QString SaveFileName(const QString& Title, const QString&, const QString&, const QString&, const QString&) override
-    {
-        return NextFile("Save", Title);
-    }
+    QString OpenFileName(const TFileDialogOptions& Options) override { return NextFile("Open", Options.Title); }
+    QString SaveFileName(const TFileDialogOptions& Options) override { return NextFile("Save", Options.Title); }
 
 private:
     QString NextFile(const char* Kind, const QString& Title)

@@ -1,0 +1,436 @@
+#include "project/project_file.h"
+
+#include "project/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+std::string FileSystemName(const QString& Path)
+{
+    return QFile::encodeName(Path).toStdString();
+}
+
+void RemoveWithJournal(const QString& File)
+{
+    QFile::remove(File);
+    QFile::remove(File + QLatin1String("-journal"));
+}
+
+}  // namespace
+
+void TRecentFiles::Add(const QString& File)
+{
+    List.removeAll(File);
+    List.prepend(File);
+    while (List.size() > MaxCount)
+        List.removeLast();
+}
+
+void TRecentFiles::SetItems(const QStringList& Items)
+{
+    List.clear();
+    for (const QString& item : Items)
+        if (!item.isEmpty() && !List.contains(item) && List.size() < MaxCount)
+            List.append(item);
+}
+
+TProjectFile::TProjectFile(TDM& DM, TUserPrompts& Prompts, QObject* Parent)
+    : QObject(Parent), DM(DM), Prompts(Prompts)
+{
+    ProgramFileName = QString::fromStdString(DM.Variant().ProgramName);
+    ApplicationTitle = QString(ProgramFileName).replace(QLatin1Char('_'), QLatin1Char('-'));
+}
+
+QString TProjectFile::Extension() const
+{
+    return QString::fromStdString(DM.Variant().DataFileExtension);
+}
+
+QString TProjectFile::DialogFilter() const
+{
+    return QStringLiteral("ORMALIX data file (*.%1)").arg(Extension());
+}
+
+QString TProjectFile::ScratchPath() const
+{
+    return QDir(DatabaseFolder).filePath(QLatin1Char('<') + ProgramFileName + QLatin1Char('>'));
+}
+
+QString TProjectFile::ResolveFile(const QString& Path) const
+{
+    const QString suffix = QLatin1Char('.') + Extension();
+    if (Path.endsWith(suffix, Qt::CaseInsensitive) || QFileInfo(Path).isFile())
+        return Path;
+    return Path + suffix;
+}
+
+QString TProjectFile::ProjectNameOf(const QString& Path) const
+{
+    const QString name = QFileInfo(Path).fileName();
+    const QString suffix = QLatin1Char('.') + Extension();
+    if (name.endsWith(suffix, Qt::CaseInsensitive))
+        return name.left(name.size() - suffix.size());
+    return QFileInfo(Path).completeBaseName();
+}
+
+bool TProjectFile::OpenConductorLibrary()
+{
+    if (!DM.HasLibrary())
+        return true;
+    try {
+        DM.OpenLibraryTables(FileSystemName(DatabaseFolder));
+        return true;
+    } catch (const EDatabaseError&) {
+        DM.CloseLibraryTables();
+        return false;
+    }
+}
+
+bool TProjectFile::CreateProjectFile(const QString& Path)
+{
+    const QString name = ProjectNameOf(Path);
+    const bool scratch = name == QLatin1Char('<') + ProgramFileName + QLatin1Char('>');
+    DM.CloseProjectTables();
+    ScratchOpen = false;
+    OpenFile.clear();
+    try {
+        if (scratch) {
+            auto db = std::make_shared<TDatabase>(":memory:", true);
+            CreateProjectTables(*db, DM.Variant());
+            ScratchDb = db;
+        } else {
+            const QString file = ResolveFile(Path);
+            RemoveWithJournal(file);
+            TDatabase db(FileSystemName(file), true);
+            CreateProjectTables(db, DM.Variant());
+        }
+    } catch (const EDatabaseError&) {
+        UpdateCaption();
+        return false;
+    }
+    if (!OpenProject(Path))
+        return false;
+    try {
+        DM.nxTProjects.Append();
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+    return SaveProject();
+}
+
+bool TProjectFile::IsProjectFile(const QString& Path) const
+{
+    const QString file = ResolveFile(Path);
+    if (!QFileInfo(file).isFile())
+        return false;
+    try {
+        TDatabase db(FileSystemName(file), false);
+        return IsProjectDatabase(db, DM.Variant());
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+}
+
+bool TProjectFile::OpenProject(const QString& Path)
+{
+    const QString name = ProjectNameOf(Path);
+    if (name == QLatin1Char('<') + ProgramFileName + QLatin1Char('>')) {
+        // The scratch project lives only as long as no other project has been opened.
+        if (!ScratchDb)
+            return false;
+        DM.CloseProjectTables();
+        DM.OpenProjectTables(ScratchDb, FileSystemName(QFileInfo(Path).path()), name.toStdString());
+        ScratchOpen = true;
+        OpenFile.clear();
+        UpdateCaption();
+        return AllTablesOpen();
+    }
+
+    const QString file = ResolveFile(Path);
+    std::shared_ptr<TDatabase> db;
+    try {
+        if (!QFileInfo(file).isFile())
+            return false;
+        db = std::make_shared<TDatabase>(FileSystemName(file), false);
+        if (!IsProjectDatabase(*db, DM.Variant()))
+            return false;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+
+    DM.CloseProjectTables();
+    ScratchDb.reset();
+    ScratchOpen = false;
+    OpenFile.clear();
+    if (!DM.LibraryOpen() && !OpenConductorLibrary()) {
+        UpdateCaption();
+        return false;
+    }
+    try {
+        DM.OpenProjectTables(db, FileSystemName(QFileInfo(file).path()), name.toStdString());
+        OpenFile = file;
+    } catch (const EDatabaseError&) {
+        DM.CloseProjectTables();
+    }
+    UpdateCaption();
+    return AllTablesOpen();
+}
+
+bool TProjectFile::IsScratchProject() const
+{
+    return ScratchOpen && DM.ProjectOpen();
+}
+
+bool TProjectFile::AllTablesOpen() const
+{
+    if (!DM.ProjectOpen())
+        return false;
+    TDM& dm = DM;
+    for (TDataSet* table : dm.ProjectTables())
+        if (!table->Active())
+            return false;
+    if (dm.HasLibrary())
+        for (const TDataSet* table : {&dm.nxTConductors, &dm.nxTCondLayers, &dm.nxTMaterial})
+            if (!table->Active())
+                return false;
+    return true;
+}
+
+int TProjectFile::AskSaveChanges()
+{
+    if (!AllTablesOpen() || !DM.InTransaction())
+        return 0;
+    switch (Prompts.Question(QStringLiteral("Save changes?"), true)) {
+    case TPromptAnswer::Yes: return 1;
+    case TPromptAnswer::No: return 2;
+    default: return -1;
+    }
+}
+
+bool TProjectFile::PostPendingEdits()
+{
+    try {
+        for (TDataSet* table : DM.PostOrder())
+            table->CheckBrowseMode();
+        return true;
+    } catch (const EDatabaseError& e) {
+        Prompts.Error(QStringLiteral("Cannot save database:\r") + OpenFile + QStringLiteral("\r\r") +
+                      QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+bool TProjectFile::SaveProject()
+{
+    if (!DM.InTransaction())
+        return true;
+    if (!PostPendingEdits())
+        return false;
+    try {
+        DM.CommitEditTransaction();
+        return true;
+    } catch (const EDatabaseError& e) {
+        // The transaction stays open: the changes are still there to be saved again or discarded.
+        Prompts.Error(QStringLiteral("Cannot save database:\r") + OpenFile + QStringLiteral("\r\r") +
+                      QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+void TProjectFile::DiscardChanges()
+{
+    if (!DM.InTransaction())
+        return;
+    for (TDataSet* table : DM.PostOrder())
+        table->Cancel();
+    DM.RollbackEditTransaction();
+    for (TDataSet* table : DM.PostOrder())
+        table->First();
+}
+
+bool TProjectFile::IsOpenProjectFile(const QString& File) const
+{
+    if (OpenFile.isEmpty() || !DM.ProjectOpen())
+        return false;
+    const QFileInfo open(OpenFile);
+    const QFileInfo chosen(File);
+    // The same file under another spelling (a link, a relative path, "..") is still the same file.
+    if (chosen.exists())
+        return chosen.canonicalFilePath() == open.canonicalFilePath();
+    const QString folder = QFileInfo(chosen.path()).canonicalFilePath();
+    return !folder.isEmpty() && folder == QFileInfo(open.path()).canonicalFilePath() &&
+           ProjectNameOf(File) == ProjectNameOf(OpenFile);
+}
+
+void TProjectFile::WriteCopy(const QString& Target)
+{
+    // Written beside the target and renamed over it at the end, so a failure never leaves a partial
+    // project under the chosen name and an older file there stays whole until the copy is complete.
+    const QString part = Target + QLatin1String(".part");
+    RemoveWithJournal(part);
+    try {
+        {
+            TDatabase db(FileSystemName(part), true);
+            CreateProjectTables(db, DM.Variant());
+            DM.CopyProjectTo(db);
+        }
+        QFile::remove(Target + QLatin1String("-journal"));
+        if (QFileInfo::exists(Target) && !QFile::remove(Target))
+            throw EDatabaseError("the file cannot be replaced");
+        if (!QFile::rename(part, Target))
+            throw EDatabaseError("the file cannot be written");
+    } catch (...) {
+        RemoveWithJournal(part);
+        throw;
+    }
+}
+
+bool TProjectFile::SaveProjectAs(bool ReopenAfterSave)
+{
+    const QString proposed = AllTablesOpen() && !IsScratchProject()
+        ? QString::fromStdString(DM.ProjectName()) + QLatin1Char('.') + Extension()
+        : QString();
+    if (SaveDialogFolder.isEmpty())
+        SaveDialogFolder = DocumentsFolder;
+    const QString chosen =
+        Prompts.SaveFileName({QStringLiteral("Save as"), DialogFilter(), Extension(), SaveDialogFolder, proposed});
+    if (chosen.isEmpty())
+        return false;
+    SaveDialogFolder = QFileInfo(chosen).path();
+    RecentFiles.Add(chosen);
+
+    if (IsOpenProjectFile(chosen)) {
+        SaveProject();
+        return false;
+    }
+    if (!PostPendingEdits())
+        return false;
+    try {
+        WriteCopy(chosen);
+    } catch (const EDatabaseError& e) {
+        Prompts.Error(QStringLiteral("Cannot create database:\r") + chosen + QStringLiteral("\r\r") +
+                      QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+    DiscardChanges();
+    if (!ReopenAfterSave)
+        return true;
+    if (OpenProject(chosen))
+        return true;
+    Prompts.Warning(QStringLiteral("Cannot open database:\r") + chosen);
+    return false;
+}
+
+QString TProjectFile::Caption() const
+{
+    if (!AllTablesOpen() || IsScratchProject())
+        return ApplicationTitle;
+    return ApplicationTitle + QStringLiteral(" - ") + QDir::toNativeSeparators(OpenFile);
+}
+
+void TProjectFile::UpdateCaption()
+{
+    emit CaptionChanged(Caption());
+}
+
+bool TProjectFile::Settle()
+{
+    for (;;) {
+        const int answer = AskSaveChanges();
+        if (answer == -1)
+            return false;
+        bool saved = true;
+        if (IsScratchProject()) {
+            if (answer == 1)
+                saved = SaveProjectAs(false);
+        } else if (answer == 1) {
+            saved = SaveProject();
+        } else if (answer == 2) {
+            DiscardChanges();
+        }
+        if (answer != 1 || saved)
+            return true;
+    }
+}
+
+void TProjectFile::FileNewClick()
+{
+    if (!Settle())
+        return;
+    if (CloseAllCharts)
+        CloseAllCharts();
+    if (!CreateProjectFile(ScratchPath()))
+        Prompts.Error(QStringLiteral("Cannot create database:\r") + ScratchPath());
+}
+
+void TProjectFile::FileOpenClick()
+{
+    if (!Settle())
+        return;
+    if (OpenDialogFolder.isEmpty())
+        OpenDialogFolder = DocumentsFolder;
+    const QString file =
+        Prompts.OpenFileName({QStringLiteral("Open"), DialogFilter(), Extension(), OpenDialogFolder, QString()});
+    if (file.isEmpty())
+        return;
+    OpenDialogFolder = QFileInfo(file).path();
+    RecentFiles.Add(file);
+    if (IsProjectFile(file) && CloseAllCharts)
+        CloseAllCharts();
+    if (!OpenProject(file))
+        Prompts.Warning(QStringLiteral("Cannot open database:\r") + file);
+}
+
+void TProjectFile::FileSaveClick()
+{
+    if (IsScratchProject())
+        SaveProjectAs(true);
+    else
+        SaveProject();
+}
+
+void TProjectFile::FileSaveAsClick()
+{
+    SaveProjectAs(true);
+}
+
+void TProjectFile::MRUListItemClick(const QString& Entry)
+{
+    if (!QFileInfo::exists(ResolveFile(Entry))) {
+        Prompts.Error(Entry + QStringLiteral("\n\r") + QStringLiteral("File not found."), QStringLiteral("Open"));
+        return;
+    }
+    if (!Settle())
+        return;
+    if (IsProjectFile(Entry) && CloseAllCharts)
+        CloseAllCharts();
+    if (!OpenProject(Entry))
+        Prompts.Warning(QStringLiteral("Cannot open database:\r") + Entry);
+}
+
+void TProjectFile::HandleDropFiles(const QStringList& Files)
+{
+    if (Files.size() >= 2) {
+        Prompts.Message(QStringLiteral("You can drop only one project file at a time!"));
+        return;
+    }
+    if (Files.isEmpty())
+        return;
+    const QString file = Files.constFirst().left(260);
+    // Checked before anything is asked or closed: a wrong file leaves the open project as it is.
+    if (!IsProjectFile(file)) {
+        Prompts.Warning(QStringLiteral("Invalid file format:\r") + file);
+        return;
+    }
+    if (!Settle())
+        return;
+    const QString remembered = !AllTablesOpen() ? QString() : IsScratchProject() ? ScratchPath() : OpenFile;
+    if (!OpenProject(file)) {
+        Prompts.Warning(QStringLiteral("Invalid file format:\r") + file);
+        if (!AllTablesOpen() && !remembered.isEmpty())
+            OpenProject(remembered);
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The life cycle of the open project: the conductor library, the scratch project, creating, opening,
+// saving, discarding and saving under another name, the question before a project is left, the
+// recent-files list and the window caption. The main window's File commands call these.
+#include "project/database.h"
+#include "project/dm.h"
+#include "project/user_prompts.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// At most five files, the latest on top.
+class TRecentFiles {
+public:
+    static constexpr int MaxCount = 5;
+    void Add(const QString& File);
+    const QStringList& Items() const { return List; }
+    void SetItems(const QStringList& Items);
+
+private:
+    QStringList List;
+};
+
+class TProjectFile : public QObject {
+    Q_OBJECT
+public:
+    TProjectFile(TDM& DM, TUserPrompts& Prompts, QObject* Parent = nullptr);
+
+    // Set by the main window at start-up.
+    QString DatabaseFolder;    // the settings folder: the library and the scratch project's name
+    QString DocumentsFolder;   // first folder of the file dialogs
+    QString ProgramFileName;   // without extension; names the scratch project
+    QString ApplicationTitle;  // the caption without a project
+    std::function<void()> CloseAllCharts;
+    TRecentFiles RecentFiles;
+    QString OpenDialogFolder, SaveDialogFolder;
+
+    QString Extension() const;     // "kd3" / "ql2"
+    QString DialogFilter() const;  // for the Open and Save as dialogs
+    QString ScratchPath() const;   // DatabaseFolder + "<" + ProgramFileName + ">"
+    QString OpenFileName() const { return OpenFile; }  // the open project's file; empty for scratch or none
+
+    bool OpenConductorLibrary();
+    // New, empty project with its project row; only ever called for the scratch project.
+    bool CreateProjectFile(const QString& Path);
+    // Path with or without the extension. A file that is not a project of this program is refused
+    // before anything is closed, so the open project stays usable.
+    bool OpenProject(const QString& Path);
+    bool IsProjectFile(const QString& Path) const;
+    bool IsScratchProject() const;
+    bool AllTablesOpen() const;
+    // 0 nothing to save; 1 Yes, 2 No, -1 Cancel to "Save changes?".
+    int AskSaveChanges();
+    // Commits; false (reported, transaction kept) when the commit fails.
+    bool SaveProject();
+    void DiscardChanges();
+    bool SaveProjectAs(bool ReopenAfterSave);
+    QString Caption() const;
+    void UpdateCaption();
+    // The question before the open project is left; false: the command stops.
+    bool Settle();
+
+    // The File menu's commands, a recent-files entry and a file dropped on the main window.
+    void FileNewClick();
+    void FileOpenClick();
+    void FileSaveClick();
+    void FileSaveAsClick();
+    void MRUListItemClick(const QString& Entry);
+    void HandleDropFiles(const QStringList& Files);
+
+signals:
+    void CaptionChanged(const QString& Caption);
+
+private:
+    QString ResolveFile(const QString& Path) const;
+    QString ProjectNameOf(const QString& Path) const;
+    bool IsOpenProjectFile(const QString& File) const;
+    bool PostPendingEdits();
+    void WriteCopy(const QString& Target);
+
+    TDM& DM;
+    TUserPrompts& Prompts;
+    std::shared_ptr<TDatabase> ScratchDb;  // the in-memory project, alive until another project opens
+    bool ScratchOpen = false;
+    QString OpenFile;
+};

@@ -1,0 +1,86 @@
+#include "project/user_prompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+QString TitleOr(const QString& Title)
+{
+    return Title.isEmpty() ? QApplication::applicationDisplayName() : Title;
+}
+
+// The Windows line breaks of the system's messages ("\r", "\n\r") become plain new lines on screen.
+QString Shown(QString Text)
+{
+    Text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+    Text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return Text;
+}
+
+void Box(QWidget* Parent, QMessageBox::Icon Icon, const QString& Text, const QString& Title)
+{
+    QMessageBox box(Icon, TitleOr(Title), Shown(Text), QMessageBox::Ok, Parent);
+    box.exec();
+}
+
+QString RunFileDialog(QWidget* Parent, const TFileDialogOptions& Options, QFileDialog::AcceptMode Mode)
+{
+    QFileDialog dialog(Parent, Options.Title, Options.Folder, Options.Filter);
+    dialog.setAcceptMode(Mode);
+    dialog.setFileMode(Mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(Options.DefaultSuffix);
+    if (!Options.FileName.isEmpty())
+        dialog.selectFile(Options.FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+}
+
+}  // namespace
+
+void TQtUserPrompts::Message(const QString& Text)
+{
+    Box(Parent, QMessageBox::NoIcon, Text, {});
+}
+
+void TQtUserPrompts::Information(const QString& Text, const QString& Title)
+{
+    Box(Parent, QMessageBox::Information, Text, Title);
+}
+
+void TQtUserPrompts::Warning(const QString& Text, const QString& Title)
+{
+    Box(Parent, QMessageBox::Warning, Text, Title);
+}
+
+void TQtUserPrompts::Error(const QString& Text, const QString& Title)
+{
+    Box(Parent, QMessageBox::Critical, Text, Title);
+}
+
+TPromptAnswer TQtUserPrompts::Question(const QString& Text, bool WithCancel, const QString& Title)
+{
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (WithCancel)
+        buttons |= QMessageBox::Cancel;
+    QMessageBox box(QMessageBox::Question, TitleOr(Title), Shown(Text), buttons, Parent);
+    box.setEscapeButton(WithCancel ? QMessageBox::Cancel : QMessageBox::No);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return TPromptAnswer::Yes;
+    case QMessageBox::No: return TPromptAnswer::No;
+    default: return WithCancel ? TPromptAnswer::Cancel : TPromptAnswer::No;
+    }
+}
+
+QString TQtUserPrompts::OpenFileName(const TFileDialogOptions& Options)
+{
+    return RunFileDialog(Parent, Options, QFileDialog::AcceptOpen);
+}
+
+QString TQtUserPrompts::SaveFileName(const TFileDialogOptions& Options)
+{
+    return RunFileDialog(Parent, Options, QFileDialog::AcceptSave);
+}

@@ -1,0 +1,405 @@
+#include "project/project_file.h"
+#include "project_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <deque>
+#include <functional>
+
+namespace {
+
+// Answers the questions and dialogs from prepared lists and keeps every message shown.
+class TScriptedPrompts : public TUserPrompts {
+public:
+    std::deque<TPromptAnswer> Answers;
+    std::deque<QString> Files;  // answers of the file dialogs; empty string: cancelled
+    QStringList Shown;          // "kind|title|text"
+    int Questions = 0;
+    TFileDialogOptions LastDialog;
+
+    void Message(const QString& Text) override { Shown << "Message||" + Text; }
+    void Information(const QString& Text, const QString& Title) override { Shown << "Information|" + Title + "|" + Text; }
+    void Warning(const QString& Text, const QString& Title) override { Shown << "Warning|" + Title + "|" + Text; }
+    void Error(const QString& Text, const QString& Title) override { Shown << "Error|" + Title + "|" + Text; }
+    TPromptAnswer Question(const QString& Text, bool WithCancel, const QString&) override
+    {
+        ++Questions;
+        EXPECT_EQ(Text, "Save changes?");
+        EXPECT_TRUE(WithCancel);
+        if (Answers.empty()) {
+            ADD_FAILURE() << "unexpected question";
+            return TPromptAnswer::Cancel;
+        }
+        const TPromptAnswer a = Answers.front();
+        Answers.pop_front();
+        return a;
+    }
+    QString NextFile(const TFileDialogOptions& Options)
+    {
+        LastDialog = Options;
+        if (Files.empty()) {
+            ADD_FAILURE() << "unexpected file dialog";
+            return {};
+        }
+        const QString f = Files.front();
+        Files.pop_front();
+        return f;
+    }
+    QString OpenFileName(const TFileDialogOptions& Options) override { return NextFile(Options); }
+    QString SaveFileName(const TFileDialogOptions& Options) override { return NextFile(Options); }
+};
+
+class LifeCycle : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+    QString Settings = QDir(Dir.path()).filePath("settings");
+    QString Docs = QDir(Dir.path()).filePath("docs");
+    TDM DM{OrmalixVariant()};
+    TScriptedPrompts Prompts;
+    TProjectFile Project{DM, Prompts};
+    int ChartsClosed = 0;
+
+    void SetUp() override
+    {
+        QDir().mkpath(Settings);
+        QDir().mkpath(Docs);
+        Project.DatabaseFolder = Settings;
+        Project.DocumentsFolder = Docs;
+        Project.CloseAllCharts = [this] { ++ChartsClosed; };
+        ASSERT_TRUE(Project.OpenConductorLibrary());
+        ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+    }
+
+    QString Doc(const QString& Name) const { return QDir(Docs).filePath(Name); }
+
+    // A saved project A.kd3 with recorders 1 and 2, each with one stored matrix.
+    void MakeSavedProject()
+    {
+        AddMatrix("1");
+        AddMatrix("2");
+        Prompts.Files = {Doc("A.kd3")};
+        ASSERT_TRUE(Project.SaveProjectAs(true));
+        ASSERT_EQ(Project.OpenFileName(), Doc("A.kd3"));
+    }
+
+    void AddMatrix(const std::string& Serial)
+    {
+        if (!DM.nxTDevices.Locate("SERIALNO", Serial))
+            AddDevice(DM, Serial);
+        DM.nxTMatrices.Append();
+        DM.nxTMatrices.Edit();
+        TMatrixData m{};
+        m.Counts[1][2] = 7;
+        DM.WriteMatrixData(DM.nxTMatrices, TRecorderSetup{}, m);
+        DM.nxTMatrices.Post();
+    }
+
+    void AddConductor(const std::string& Name)
+    {
+        DM.nxTConductors.Append();
+        DM.nxTConductors.SetValue("NAME", Name);
+        DM.nxTConductors.Post();
+    }
+
+    // Rows of a table as stored in a file, read by a connection of its own.
+    static std::int64_t RowsInFile(const QString& File, const char* Table)
+    {
+        TDatabase db(QFile::encodeName(File).toStdString(), false);
+        return std::get<std::int64_t>(db.Scalar(std::string("SELECT COUNT(*) FROM ") + Table));
+    }
+    std::int64_t OpenMatrices() { return std::get<std::int64_t>(DM.ProjectDatabase()->Scalar("SELECT COUNT(*) FROM matrices")); }
+};
+
+}  // namespace
+
+TEST_F(LifeCycle, ChangesAreDiscardedSavedOrCarriedIntoANewFile)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void()> Act;
+        std::int64_t MatricesInA;
+        std::int64_t MatricesInB;  // -1: no file B
+        const char* OpenFile;
+        std::int64_t Conductors;
+    };
+    const TCase cases[] = {
+        {"discard", [&] { Project.DiscardChanges(); }, 2, -1, "A.kd3", 1},
+        {"save", [&] { Project.SaveProject(); }, 4, -1, "A.kd3", 1},
+        {"save as and reopen",
+         [&] {
+             Prompts.Files = {Doc("B.kd3")};
+             EXPECT_TRUE(Project.SaveProjectAs(true));
+         },
+         2, 4, "B.kd3", 1},
+        {"save as without reopening",
+         [&] {
+             Prompts.Files = {Doc("B.kd3")};
+             EXPECT_TRUE(Project.SaveProjectAs(false));
+         },
+         2, 4, "A.kd3", 1},
+        {"open answering Yes",
+         [&] {
+             Prompts.Answers = {TPromptAnswer::Yes};
+             Prompts.Files = {Doc("A.kd3")};
+             Project.FileOpenClick();
+         },
+         4, -1, "A.kd3", 1},
+        {"open answering No",
+         [&] {
+             Prompts.Answers = {TPromptAnswer::No};
+             Prompts.Files = {Doc("A.kd3")};
+             Project.FileOpenClick();
+         },
+         2, -1, "A.kd3", 1},
+        {"open answering Cancel",
+         [&] {
+             Prompts.Answers = {TPromptAnswer::Cancel};
+             Project.FileOpenClick();
+             EXPECT_TRUE(DM.InTransaction());
+             Project.SaveProject();
+         },
+         4, -1, "A.kd3", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+        QFile::remove(Doc("A.kd3"));
+        QFile::remove(Doc("B.kd3"));
+        DM.nxTConductors.First();
+        while (!DM.nxTConductors.IsEmpty())
+            DM.nxTConductors.Delete();
+        MakeSavedProject();
+
+        // Changes under both recorders, the second one current, and a library edit meanwhile.
+        AddMatrix("1");
+        AddMatrix("2");
+        AddConductor("ACSR");
+        ASSERT_TRUE(DM.InTransaction());
+        c.Act();
+        Prompts.Answers.clear();
+
+        EXPECT_EQ(Project.OpenFileName(), Doc(c.OpenFile));
+        EXPECT_EQ(Project.Caption(), "ORMALIX - " + QDir::toNativeSeparators(Doc(c.OpenFile)));
+        EXPECT_FALSE(DM.InTransaction());
+        EXPECT_EQ(OpenMatrices(), c.OpenFile == std::string("B.kd3") ? c.MatricesInB : c.MatricesInA);
+        EXPECT_EQ(DM.nxTConductors.RecordCount(), c.Conductors);
+        EXPECT_EQ(RowsInFile(Doc("A.kd3"), "matrices"), c.MatricesInA);
+        EXPECT_EQ(QFileInfo::exists(Doc("B.kd3")), c.MatricesInB >= 0);
+        if (c.MatricesInB >= 0) {
+            EXPECT_EQ(RowsInFile(Doc("B.kd3"), "matrices"), c.MatricesInB);
+            EXPECT_EQ(RowsInFile(Doc("B.kd3"), "devices"), 2);
+            EXPECT_EQ(RowsInFile(Doc("B.kd3"), "project"), 1);
+            EXPECT_FALSE(QFileInfo::exists(Doc("B.kd3.part")));
+        }
+        EXPECT_TRUE(Prompts.Shown.isEmpty()) << Prompts.Shown.join("\n").toStdString();
+        Prompts.Shown.clear();
+    }
+}
+
+TEST_F(LifeCycle, SaveAsKeepsIdsBlobsAndTheCopyContinuesNumbering)
+{
+    MakeSavedProject();
+    DM.nxTDevices.Locate("SERIALNO", std::string("1"));
+    DM.nxTMatrices.Last();
+    const std::int64_t id = DM.nxTMatrices.CurrentId();
+    const TBytes blob = StoredData(DM.nxTMatrices);
+    DM.nxTMatrices.Delete();  // the highest ID is gone, uncommitted
+    Prompts.Files = {Doc("B.kd3")};
+    ASSERT_TRUE(Project.SaveProjectAs(true));
+    EXPECT_EQ(RowsInFile(Doc("B.kd3"), "matrices"), 1);
+    EXPECT_EQ(RowsInFile(Doc("A.kd3"), "matrices"), 2);
+    DM.nxTDevices.Locate("SERIALNO", std::string("2"));
+    EXPECT_TRUE(DM.nxTMatrices.Locate("ID", std::int64_t{2}));
+    EXPECT_EQ(StoredData(DM.nxTMatrices), blob);
+    AddMatrix("2");
+    EXPECT_GT(DM.nxTMatrices.CurrentId(), std::max<std::int64_t>(id, 2));
+}
+
+TEST_F(LifeCycle, ScratchProject)
+{
+    EXPECT_TRUE(Project.IsScratchProject());
+    EXPECT_EQ(Project.Caption(), "ORMALIX");
+    EXPECT_EQ(DM.nxTProjects.RecordCount(), 1);
+    EXPECT_FALSE(DM.InTransaction());
+    EXPECT_FALSE(QFileInfo::exists(Project.ScratchPath() + ".kd3"));
+
+    // Save asks for a file name; cancelling keeps the changes.
+    AddMatrix("1");
+    Prompts.Files = {QString()};
+    Project.FileSaveClick();
+    EXPECT_TRUE(DM.InTransaction());
+    EXPECT_EQ(OpenMatrices(), 1);
+    EXPECT_EQ(Prompts.LastDialog.Title, "Save as");
+    EXPECT_EQ(Prompts.LastDialog.Folder, Docs);
+    EXPECT_EQ(Prompts.LastDialog.FileName, "");
+
+    // Leaving it: Yes asks for a name; a cancelled dialog asks again; Cancel stops.
+    Prompts.Answers = {TPromptAnswer::Yes, TPromptAnswer::Cancel};
+    Prompts.Files = {QString()};
+    EXPECT_FALSE(Project.Settle());
+    EXPECT_EQ(Prompts.Questions, 2);
+    EXPECT_TRUE(DM.InTransaction());
+
+    // New with No: a fresh empty scratch project.
+    Prompts.Answers = {TPromptAnswer::No};
+    Project.FileNewClick();
+    EXPECT_EQ(ChartsClosed, 1);
+    EXPECT_TRUE(Project.IsScratchProject());
+    EXPECT_EQ(DM.nxTProjects.RecordCount(), 1);
+    EXPECT_TRUE(DM.nxTDevices.IsEmpty());
+    EXPECT_FALSE(DM.InTransaction());
+    EXPECT_TRUE(Prompts.Shown.isEmpty());
+}
+
+TEST_F(LifeCycle, WhatIsNotAProjectIsRefusedAndTheOpenProjectStays)
+{
+    MakeSavedProject();
+    AddMatrix("1");  // uncommitted: survives a refused drop untouched
+    QFile text(Doc("notes.kd3"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("line 1\nline 2\n");
+    text.close();
+    {
+        TDatabase other(QFile::encodeName(Doc("other.kd3")).toStdString(), true);
+        other.Exec("CREATE TABLE t (x)");
+        TDatabase ql2(QFile::encodeName(Doc("bundle.kd3")).toStdString(), true);
+        CreateProjectTables(ql2, OrmalixQL2Variant());
+    }
+    for (const char* name : {"notes.kd3", "other.kd3", "bundle.kd3", "missing.kd3"}) {
+        SCOPED_TRACE(name);
+        const QString file = Doc(name);
+        Prompts.Shown.clear();
+        Project.HandleDropFiles({file});
+        EXPECT_EQ(Prompts.Shown, QStringList{"Warning||Invalid file format:\r" + file});
+        EXPECT_EQ(Prompts.Questions, 0);
+        EXPECT_TRUE(DM.InTransaction());
+
+        Prompts.Shown.clear();
+        Prompts.Answers = {TPromptAnswer::Yes};
+        Prompts.Files = {file};
+        Project.FileOpenClick();
+        EXPECT_EQ(Prompts.Shown, QStringList{"Warning||Cannot open database:\r" + file});
+        EXPECT_TRUE(Project.AllTablesOpen());
+        EXPECT_EQ(Project.OpenFileName(), Doc("A.kd3"));
+        EXPECT_EQ(Project.Caption(), "ORMALIX - " + QDir::toNativeSeparators(Doc("A.kd3")));
+        AddMatrix("2");
+        Prompts.Questions = 0;
+    }
+    QFile check(Doc("notes.kd3"));
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), QByteArray("line 1\nline 2\n"));
+}
+
+TEST_F(LifeCycle, DroppedFilesAndRecentFiles)
+{
+    MakeSavedProject();
+    Prompts.Files = {Doc("B.kd3")};
+    ASSERT_TRUE(Project.SaveProjectAs(true));
+    const QStringList recent = Project.RecentFiles.Items();
+    EXPECT_EQ(recent, (QStringList{Doc("B.kd3"), Doc("A.kd3")}));
+
+    Project.HandleDropFiles({Doc("A.kd3"), Doc("B.kd3")});
+    EXPECT_EQ(Prompts.Shown, QStringList{"Message||You can drop only one project file at a time!"});
+    EXPECT_EQ(Project.OpenFileName(), Doc("B.kd3"));
+
+    Prompts.Shown.clear();
+    Project.HandleDropFiles({Doc("A.kd3")});
+    EXPECT_EQ(Project.OpenFileName(), Doc("A.kd3"));
+    EXPECT_EQ(ChartsClosed, 0);
+    EXPECT_EQ(Project.RecentFiles.Items(), recent);
+
+    // A recent entry whose file is gone: the message, nothing else, and the entry stays.
+    QFile::remove(Doc("B.kd3"));
+    Project.MRUListItemClick(Doc("B.kd3"));
+    EXPECT_EQ(Prompts.Shown, QStringList{"Error|Open|" + Doc("B.kd3") + "\n\rFile not found."});
+    EXPECT_EQ(Project.OpenFileName(), Doc("A.kd3"));
+    EXPECT_EQ(Project.RecentFiles.Items(), recent);
+
+    TRecentFiles list;
+    for (const char* f : {"1", "2", "3", "4", "5", "6", "3"})
+        list.Add(f);
+    EXPECT_EQ(list.Items(), (QStringList{"3", "6", "5", "4", "2"}));
+}
+
+TEST_F(LifeCycle, SaveAsOntoTheOpenFileUnderAnotherSpellingSavesInPlace)
+{
+    MakeSavedProject();
+    ASSERT_TRUE(QFile::link(Doc("A.kd3"), Doc("link.kd3")));
+    QDir().mkpath(Doc("sub"));
+    const QString spellings[] = {Doc("A.kd3"), Doc("link.kd3"), Doc("sub/../A.kd3")};
+    for (const QString& spelling : spellings) {
+        SCOPED_TRACE(spelling.toStdString());
+        AddMatrix("1");
+        Prompts.Files = {spelling};
+        EXPECT_FALSE(Project.SaveProjectAs(true));
+        EXPECT_FALSE(DM.InTransaction());
+        EXPECT_EQ(Project.OpenFileName(), Doc("A.kd3"));
+        EXPECT_TRUE(QFileInfo(Doc("link.kd3")).isSymLink());
+    }
+    EXPECT_EQ(RowsInFile(Doc("A.kd3"), "matrices"), 5);
+    EXPECT_TRUE(Prompts.Shown.isEmpty());
+}
+
+TEST_F(LifeCycle, AFailedSaveIsReportedAndLosesNothing)
+{
+    MakeSavedProject();
+    AddMatrix("1");
+
+    // Save as into a folder that does not exist: reported, no file left, changes kept.
+    const QString nowhere = Doc("no/such/folder/C.kd3");
+    Prompts.Files = {nowhere};
+    EXPECT_FALSE(Project.SaveProjectAs(true));
+    ASSERT_EQ(Prompts.Shown.size(), 1);
+    EXPECT_TRUE(Prompts.Shown[0].startsWith("Error||Cannot create database:\r" + nowhere));
+    EXPECT_FALSE(QFileInfo::exists(nowhere + ".part"));
+    EXPECT_TRUE(DM.InTransaction());
+    EXPECT_EQ(OpenMatrices(), 3);
+
+    // A commit that cannot take the file (another process reads it) keeps the transaction.
+    Prompts.Shown.clear();
+    DM.ProjectDatabase()->SetBusyTimeout(20);
+    {
+        TDatabase reader(QFile::encodeName(Doc("A.kd3")).toStdString(), false);
+        reader.Exec("BEGIN");
+        reader.Scalar("SELECT COUNT(*) FROM matrices");
+        Prompts.Answers = {TPromptAnswer::Yes, TPromptAnswer::Cancel};
+        Prompts.Files = {Doc("A.kd3")};
+        Project.FileOpenClick();  // Yes fails, so the question comes again; Cancel stops the command
+        EXPECT_EQ(Prompts.Questions, 2);
+        ASSERT_EQ(Prompts.Shown.size(), 1);
+        EXPECT_TRUE(Prompts.Shown[0].startsWith("Error||Cannot save database:\r" + Doc("A.kd3")));
+        EXPECT_TRUE(DM.InTransaction());
+        EXPECT_EQ(OpenMatrices(), 3);
+        reader.Exec("COMMIT");
+    }
+    EXPECT_TRUE(Project.SaveProject());
+    EXPECT_EQ(RowsInFile(Doc("A.kd3"), "matrices"), 3);
+}
+
+TEST_F(LifeCycle, TheSecondProgramHasNoLibraryAndItsOwnExtension)
+{
+    TDM dm(OrmalixQL2Variant());
+    TScriptedPrompts prompts;
+    TProjectFile project(dm, prompts);
+    project.DatabaseFolder = Settings + "2";
+    project.DocumentsFolder = Docs;
+    QDir().mkpath(project.DatabaseFolder);
+    EXPECT_TRUE(project.OpenConductorLibrary());
+    ASSERT_TRUE(project.CreateProjectFile(project.ScratchPath()));
+    EXPECT_EQ(project.ScratchPath(), QDir(project.DatabaseFolder).filePath("<ORMALIX_QL2>"));
+    EXPECT_TRUE(project.AllTablesOpen());
+    AddDevice(dm, "QL1");
+    prompts.Files = {Doc("Q")};
+    ASSERT_TRUE(project.SaveProjectAs(true));
+    EXPECT_EQ(prompts.LastDialog.DefaultSuffix, "ql2");
+    EXPECT_EQ(prompts.LastDialog.Filter, "ORMALIX data file (*.ql2)");
+    // The dialog supplies the suffix in the program; here the bare name is the file.
+    EXPECT_EQ(project.Caption(), "ORMALIX-QL2 - " + QDir::toNativeSeparators(Doc("Q")));
+    EXPECT_FALSE(dm.LibraryOpen());
+    EXPECT_TRUE(QDir(project.DatabaseFolder).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(project.IsProjectFile(Doc("A.kd3")));
+}
