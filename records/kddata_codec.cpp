@@ -235,15 +235,6 @@ void MatrixBundleFields(Matrix& m, F&& f)
     f(17185, "DropImplausible", m.DropImplausible);
 }
 
-template <class Matrix, class F>
-void MatrixFields(Matrix& m, TMatrixLayout Layout, F&& f)
-{
-    if (Layout == TMatrixLayout::Standard)
-        MatrixStandardFields(m, f);
-    else
-        MatrixBundleFields(m, f);
-}
-
 template <class TimeHist, class F>
 void TimeHistFields(TimeHist& t, F&& f)
 {
@@ -276,22 +267,28 @@ void TimeHistStatFields(Entry& e, F&& f)
 
 // ---- plumbing --------------------------------------------------------------------------------
 
-std::uint8_t* Grow(TBytes& Out, std::size_t Size)
+// Walk is a generic callable (record, field visitor) naming one layout.
+template <class Record, class Walk>
+void EncodeWith(const Record& R, std::size_t Size, Walk walk, TBytes& Out)
 {
     const std::size_t start = Out.size();
     Out.resize(start + Size, 0);
-    return Out.data() + start;
-}
-
-void RequireSize(TByteView Bytes, std::size_t Size, const char* Record)
-{
-    if (Bytes.size() < Size)
-        throw std::invalid_argument(std::string(Record) + " record needs " + std::to_string(Size) + " bytes, got " +
-                                    std::to_string(Bytes.size()));
+    walk(R, TEncoder{Out.data() + start});
 }
 
 template <class Record, class Walk>
-std::vector<TFieldOffset> CollectOffsets(Walk&& walk)
+Record DecodeWith(TByteView Bytes, std::size_t Size, const char* Name, Walk walk)
+{
+    if (Bytes.size() < Size)
+        throw std::invalid_argument(std::string(Name) + " record needs " + std::to_string(Size) + " bytes, got " +
+                                    std::to_string(Bytes.size()));
+    Record r;
+    walk(r, TDecoder{Bytes.data()});
+    return r;
+}
+
+template <class Record, class Walk>
+std::vector<TFieldOffset> CollectOffsets(Walk walk)
 {
     std::vector<TFieldOffset> out;
     Record sample{};
@@ -299,107 +296,97 @@ std::vector<TFieldOffset> CollectOffsets(Walk&& walk)
     return out;
 }
 
+const auto SetupWalk = [](auto& r, auto&& f) { SetupFields(r, f); };
+const auto StandardWalk = [](auto& r, auto&& f) { MatrixStandardFields(r, f); };
+const auto BundleWalk = [](auto& r, auto&& f) { MatrixBundleFields(r, f); };
+const auto TimeHistWalk = [](auto& r, auto&& f) { TimeHistFields(r, f); };
+const auto SlowTimeHistWalk = [](auto& r, auto&& f) { SlowTimeHistFields(r, f); };
+const auto TimeHistStatWalk = [](auto& r, auto&& f) { TimeHistStatFields(r, f); };
+
 }  // namespace
 
 void EncodeSetup(const TRecorderSetup& Setup, TBytes& Out)
 {
-    SetupFields(Setup, TEncoder{Grow(Out, RecorderSetupSize)});
+    EncodeWith(Setup, RecorderSetupSize, SetupWalk, Out);
 }
 
 TRecorderSetup DecodeSetup(TByteView Bytes)
 {
-    RequireSize(Bytes, RecorderSetupSize, "setup");
-    TRecorderSetup setup;
-    SetupFields(setup, TDecoder{Bytes.data()});
-    return setup;
+    return DecodeWith<TRecorderSetup>(Bytes, RecorderSetupSize, "setup", SetupWalk);
 }
 
 void EncodeMatrix(const TMatrixData& Matrix, TMatrixLayout Layout, TBytes& Out)
 {
-    MatrixFields(Matrix, Layout, TEncoder{Grow(Out, MatrixDataSize(Layout))});
+    if (Layout == TMatrixLayout::Standard)
+        EncodeWith(Matrix, MatrixDataSizeStandard, StandardWalk, Out);
+    else
+        EncodeWith(Matrix, MatrixDataSizeBundle, BundleWalk, Out);
 }
 
 TMatrixData DecodeMatrix(TByteView Bytes, TMatrixLayout Layout)
 {
-    RequireSize(Bytes, MatrixDataSize(Layout), "matrix");
-    TMatrixData matrix;
-    MatrixFields(matrix, Layout, TDecoder{Bytes.data()});
-    return matrix;
+    if (Layout == TMatrixLayout::Standard)
+        return DecodeWith<TMatrixData>(Bytes, MatrixDataSizeStandard, "matrix", StandardWalk);
+    return DecodeWith<TMatrixData>(Bytes, MatrixDataSizeBundle, "matrix", BundleWalk);
 }
 
 void EncodeTimeHist(const TTimeHistData& TimeHist, TBytes& Out)
 {
-    TimeHistFields(TimeHist, TEncoder{Grow(Out, TimeHistDataSize)});
+    EncodeWith(TimeHist, TimeHistDataSize, TimeHistWalk, Out);
 }
 
 TTimeHistData DecodeTimeHist(TByteView Bytes)
 {
-    RequireSize(Bytes, TimeHistDataSize, "time history");
-    TTimeHistData timeHist;
-    TimeHistFields(timeHist, TDecoder{Bytes.data()});
-    return timeHist;
+    return DecodeWith<TTimeHistData>(Bytes, TimeHistDataSize, "time history", TimeHistWalk);
 }
 
 void EncodeSlowTimeHist(const TSlowTimeHist& Entry, TBytes& Out)
 {
-    SlowTimeHistFields(Entry, TEncoder{Grow(Out, SlowTimeHistSize)});
+    EncodeWith(Entry, SlowTimeHistSize, SlowTimeHistWalk, Out);
 }
 
 TSlowTimeHist DecodeSlowTimeHist(TByteView Bytes)
 {
-    RequireSize(Bytes, SlowTimeHistSize, "wind/temperature history");
-    TSlowTimeHist entry;
-    SlowTimeHistFields(entry, TDecoder{Bytes.data()});
-    return entry;
+    return DecodeWith<TSlowTimeHist>(Bytes, SlowTimeHistSize, "wind/temperature history", SlowTimeHistWalk);
 }
 
 void EncodeTimeHistStat(const TTimeHistStat& Entry, TBytes& Out)
 {
-    TimeHistStatFields(Entry, TEncoder{Grow(Out, TimeHistStatSize)});
+    EncodeWith(Entry, TimeHistStatSize, TimeHistStatWalk, Out);
 }
 
 TTimeHistStat DecodeTimeHistStat(TByteView Bytes)
 {
-    RequireSize(Bytes, TimeHistStatSize, "time history list");
-    TTimeHistStat entry;
-    TimeHistStatFields(entry, TDecoder{Bytes.data()});
-    return entry;
+    return DecodeWith<TTimeHistStat>(Bytes, TimeHistStatSize, "time history list", TimeHistStatWalk);
 }
 
 std::span<const TFieldOffset> SetupFieldOffsets()
 {
-    static const auto table =
-        CollectOffsets<TRecorderSetup>([](auto& r, auto&& f) { SetupFields(r, f); });
+    static const auto table = CollectOffsets<TRecorderSetup>(SetupWalk);
     return table;
 }
 
 std::span<const TFieldOffset> MatrixFieldOffsets(TMatrixLayout Layout)
 {
-    static const auto standard =
-        CollectOffsets<TMatrixData>([](auto& r, auto&& f) { MatrixStandardFields(r, f); });
-    static const auto bundle =
-        CollectOffsets<TMatrixData>([](auto& r, auto&& f) { MatrixBundleFields(r, f); });
-    return Layout == TMatrixLayout::Standard ? std::span<const TFieldOffset>(standard)
-                                             : std::span<const TFieldOffset>(bundle);
+    static const auto standard = CollectOffsets<TMatrixData>(StandardWalk);
+    static const auto bundle = CollectOffsets<TMatrixData>(BundleWalk);
+    return Layout == TMatrixLayout::Standard ? standard : bundle;
 }
 
 std::span<const TFieldOffset> TimeHistFieldOffsets()
 {
-    static const auto table =
-        CollectOffsets<TTimeHistData>([](auto& r, auto&& f) { TimeHistFields(r, f); });
+    static const auto table = CollectOffsets<TTimeHistData>(TimeHistWalk);
     return table;
 }
 
 std::span<const TFieldOffset> SlowTimeHistFieldOffsets()
 {
-    static const auto table =
-        CollectOffsets<TSlowTimeHist>([](auto& r, auto&& f) { SlowTimeHistFields(r, f); });
+    static const auto table = CollectOffsets<TSlowTimeHist>(SlowTimeHistWalk);
     return table;
 }
 
 std::span<const TFieldOffset> TimeHistStatFieldOffsets()
 {
-    static const auto table =
-        CollectOffsets<TTimeHistStat>([](auto& r, auto&& f) { TimeHistStatFields(r, f); });
+    static const auto table = CollectOffsets<TTimeHistStat>(TimeHistStatWalk);
     return table;
 }

@@ -149,15 +149,26 @@ double TMyIniFile::ReadFloat(const QString& Section, const QString& Ident, doubl
 
 bool TMyIniFile::WriteString(const QString& Section, const QString& Ident, const QString& Value)
 {
+    // Such names would be written as lines that read back as something else (or as nothing).
+    const QString section = Section.trimmed();
+    const QString ident = Ident.trimmed();
+    if (section.isEmpty() || ident.isEmpty() || section.contains(u']') || ident.contains(u'=') ||
+        ident.startsWith(u'[') || ident.startsWith(u';') || ident.startsWith(u'#') ||
+        (section + ident).contains(u'\n') || (section + ident).contains(u'\r')) {
+        FLastError = QStringLiteral("cannot write [%1] %2 to %3: not a valid section and key name")
+                         .arg(Section, Ident, FFileName);
+        qWarning().noquote() << "settings file:" << FLastError;
+        return false;
+    }
     const QByteArray value = EncodeValue(Value);
-    const int existing = FindKey(Section, Ident);
+    const int existing = FindKey(section, ident);
     if (existing >= 0) {
         TLine& line = FLines[existing];
         line.Raw = line.Raw.left(line.ValueStart) + value;  // the key keeps its spelling
         return Save();
     }
-    const TLine keyLine = ParseLine(Ident.toUtf8() + '=' + value);
-    const int header = FindSection(Section);
+    const TLine keyLine = ParseLine(ident.toUtf8() + '=' + value);
+    const int header = FindSection(section);
     if (header >= 0) {
         // After the section's last key, so comments that lead into the next section stay with it.
         int at = header + 1;
@@ -169,7 +180,7 @@ bool TMyIniFile::WriteString(const QString& Section, const QString& Ident, const
     } else {
         if (!FLines.empty() && !FLines.back().Raw.trimmed().isEmpty())
             FLines.push_back(ParseLine(QByteArray()));
-        FLines.push_back(ParseLine('[' + Section.toUtf8() + ']'));
+        FLines.push_back(ParseLine('[' + section.toUtf8() + ']'));
         FLines.push_back(keyLine);
     }
     return Save();

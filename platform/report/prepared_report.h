@@ -36,6 +36,7 @@ public:
     QPageSize::PageSizeId Paper = QPageSize::A4;
     QPageLayout::Orientation Orientation = QPageLayout::Portrait;
     std::vector<TPreparedPage> Pages;
+    QStringList UnresolvedNames;  // placeholders and bands nobody answered while it was built
 
     int PageCount() const { return int(Pages.size()); }
     QPageLayout PageLayout() const;  // the paper without margins: items carry their own positions

@@ -375,6 +375,8 @@ void TReportBuilder::FlowCrossTable(const TReportBand& Band, const TReportObject
                 crossCell(cell);
         }
 
+    const QString rowTitle = ResolveText(Cross.RowTitle);
+    const QString columnTitle = ResolveText(Cross.ColumnTitle);
     TReportFont headerFont = Cross.Font;
     headerFont.Bold = true;
     const QFontMetricsF cellMetrics = Metrics(Cross.Font);
@@ -390,7 +392,7 @@ void TReportBuilder::FlowCrossTable(const TReportBand& Band, const TReportObject
         }
         widths[c] = std::ceil(w);
     }
-    double rowHeaderWidth = headerMetrics.horizontalAdvance(Cross.RowTitle) + 2 * pad + 2;
+    double rowHeaderWidth = headerMetrics.horizontalAdvance(rowTitle) + 2 * pad + 2;
     for (const auto& key : rowKeys)
         rowHeaderWidth = std::max(rowHeaderWidth, headerMetrics.horizontalAdvance(key) + 2 * pad + 2);
     rowHeaderWidth = std::ceil(std::max(rowHeaderWidth, Cross.MinCellWidth));
@@ -406,7 +408,7 @@ void TReportBuilder::FlowCrossTable(const TReportBand& Band, const TReportObject
         blocks.emplace_back(first, end);
         first = end;
     }
-    const int headerRows = Cross.ColumnTitle.isEmpty() ? 1 : 2;
+    const int headerRows = columnTitle.isEmpty() ? 1 : 2;
 
     auto cellItem = [&](const QRectF& Rect, const QString& Text, bool Header, Qt::Alignment Align) {
         TPlacedItem item;
@@ -430,10 +432,10 @@ void TReportBuilder::FlowCrossTable(const TReportBand& Band, const TReportObject
         if (headerRows == 2) {
             Page().Items.push_back(cellItem(QRectF(left, top, rowHeaderWidth, rowHeight), QString(), true, Qt::AlignLeft));
             Page().Items.push_back(
-                cellItem(QRectF(left + rowHeaderWidth, top, blockWidth, rowHeight), Cross.ColumnTitle, true, Qt::AlignHCenter));
+                cellItem(QRectF(left + rowHeaderWidth, top, blockWidth, rowHeight), columnTitle, true, Qt::AlignHCenter));
             top += rowHeight;
         }
-        Page().Items.push_back(cellItem(QRectF(left, top, rowHeaderWidth, rowHeight), Cross.RowTitle, true, Qt::AlignLeft));
+        Page().Items.push_back(cellItem(QRectF(left, top, rowHeaderWidth, rowHeight), rowTitle, true, Qt::AlignLeft));
         double x = left + rowHeaderWidth;
         for (int c = First; c < End; ++c) {
             Page().Items.push_back(cellItem(QRectF(x, top, widths[c], rowHeight), columnKeys[c], true, Qt::AlignHCenter));
@@ -483,6 +485,7 @@ TPreparedReport TReportBuilder::Finish()
     for (const auto& band : tmpl.Bands)
         if (band.Kind == TBandKind::Summary)
             ShowBand(band.Name);
+    report.UnresolvedNames = unresolved;
     TPreparedReport result = std::move(report);
     report = TPreparedReport();
     report.Title = tmpl.Title;

@@ -154,6 +154,22 @@ TEST_F(MyIniFileTest, LineBreaksInValuesStayInTheirLine)
     EXPECT_EQ(again.ReadString("Project", "Name", ""), "a  [Main] Style=0");
 }
 
+// A name that would not read back is refused rather than written as a line of another meaning.
+TEST_F(MyIniFileTest, NamesThatCannotBeStoredAreRefused)
+{
+    const struct {
+        const char* Section;
+        const char* Ident;
+    } cases[] = {{"Main", "a=b"}, {"Ma]in", "k"}, {"", "k"}, {"Main", ""}, {"Main", ";k"}, {"Main", "[k"},
+                 {"Main", "k\nl"}, {"M\nain", "k"}};
+    for (const auto& c : cases) {
+        TMyIniFile ini(Path);
+        EXPECT_FALSE(ini.WriteString(c.Section, c.Ident, "1")) << c.Section << " / " << c.Ident;
+        EXPECT_FALSE(ini.Ok());
+    }
+    EXPECT_FALSE(QFile::exists(Path));
+}
+
 TEST_F(MyIniFileTest, FailedWritesAreReportedAndLeaveTheFileAlone)
 {
     {

@@ -222,6 +222,8 @@ TEST(RoundToMinute, RoundsOrTruncatesOnWholeMinutes)
         {true, At(23, 59, 59.9996), Day + 1},                  // 24:00:00.000 is the next day
         {false, Day, Day},
         {true, At(0, 0, 0.4), Day},
+        // Before 1899-12-30 the time of day counts away from zero: -1.25 is 1899-12-29 06:00.
+        {false, -(1 + (6 * 3600 + 40) / 86400.0), -(1 + 361 / 1440.0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "truncate " << c.Truncate << " value " << (c.Value - Day) * 86400);

@@ -1,0 +1,56 @@
+#pragma once
+// Reads the older evaluation program's matrix text files. Lines end with CR LF or LF; the last line
+// may lack its line end. Two kinds of number are read, independent of the locale:
+// - a number line: the next token after blanks and line ends, read as a number with '.' as the
+//   decimal separator; the rest of the line holding it is skipped;
+// - an integer line: the whole line is one integer (leading blanks allowed, nothing after it).
+// Every failure raises std::runtime_error naming the source and the line.
+#include "records/kddata.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The whole file as 8-bit text; raises std::runtime_error when it cannot be read.
+std::string ReadOldDataFileText(const std::string& FileName);
+
+class TOldDataReader {
+public:
+    TOldDataReader(std::string_view Text, std::string SourceName);
+
+    // The next line without its line end; the end of the text raises.
+    std::string ReadLine();
+    void SkipLines(std::int64_t Count);
+
+    double ReadNumber(const char* What);
+    // A number line whose value must be a whole number in Min..Max.
+    std::int64_t ReadWholeNumber(const char* What, std::int64_t Min, std::int64_t Max);
+    std::int64_t ReadIntegerLine(const char* What, std::int64_t Min, std::int64_t Max);
+    // Consumes the next line; false when it is not an integer. An integer outside Min..Max raises.
+    bool TryReadIntegerLine(const char* What, std::int64_t Min, std::int64_t Max, std::int64_t& Value);
+
+    int LineNumber() const { return FLine; }  // 1-based number of the line read next
+    [[noreturn]] void Fail(const std::string& Message) const;
+    [[noreturn]] void Fail(int Line, const std::string& Message) const;
+
+private:
+    bool AtEnd() const { return FPos >= FText.size(); }
+    void CheckRange(int Line, const char* What, std::int64_t Value, std::int64_t Min, std::int64_t Max) const;
+
+    std::string_view FText;
+    std::string FSource;
+    std::size_t FPos = 0;
+    int FLine = 1;
+};
+
+// The serial number held in characters 7 to 10 of the second header line (as many as exist).
+std::string SerialNumberOfHeader(const std::string& Header);
+
+// The parts both file layouts share: the two header lines and the amplitude and frequency classes
+// (at most 32 each); the measuring timing from the seconds per measurement to the amplitude filter
+// value; the closing number of measurements, entries and the first and last date.
+void ReadOldFileClasses(TOldDataReader& Reader, TRecorderSetup& Setup);
+void ReadOldFileTiming(TOldDataReader& Reader, TRecorderSetup& Setup);
+void ReadOldFileClosing(TOldDataReader& Reader, TMatrixData& Matrix);
+
+constexpr std::int64_t MaxOldFileCount = 0xFFFFFFFF;
