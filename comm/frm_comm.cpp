@@ -1,0 +1,177 @@
+#include "comm/frm_comm.h"
+
+#include "comm/comm_lock.h"
+#include "comm/link_driver.h"
+#include "comm/recorder_decode.h"
+#include "comm/result_codes.h"
+#include "variant/variant.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace {
+
+constexpr std::uint8_t StandardTries = 5;
+constexpr std::uint16_t StandardIdleReads = 80;
+
+// Brackets a command method in the trace: the opening line always, the closing line as asked.
+class TTraceScope {
+public:
+    enum TClose { Always, OnSuccess };
+    TTraceScope(TfrmComm& Comm, const char* Method, TClose Close, const int& Result)
+        : FComm(Comm), FName(std::string("TfrmComm.") + Method), FClose(Close), FResult(Result)
+    {
+        FComm.Trace("> " + FName);
+    }
+    ~TTraceScope()
+    {
+        if (FClose == Always || FResult == rcOk)
+            FComm.Trace("< " + FName);
+    }
+
+private:
+    TfrmComm& FComm;
+    std::string FName;
+    TClose FClose;
+    const int& FResult;
+};
+
+}  // namespace
+
+TfrmComm::TfrmComm(QWidget* Parent, std::shared_ptr<TFtDriver> Driver)
+    : QWidget(Parent), FTDI_Dev1(Driver ? std::move(Driver) : ProgramFtDriver()), FExchange(FTDI_Dev1, "TfrmComm")
+{
+    FTDI_Dev1.BaudRate = 115200;
+    FTDI_Dev1.FlowControl = flNone;
+    FTDI_Dev1.SetSleepTime(200);
+    FTDI_Dev1.ReadTimeout = 20;
+    FTDI_Dev1.WriteTimeout = 200;
+    FExchange.PumpMessages = [] {
+        QCoreApplication* App = QCoreApplication::instance();
+        if (App && QThread::currentThread() == App->thread())
+            QCoreApplication::processEvents();
+    };
+}
+
+TfrmComm::~TfrmComm() = default;
+
+int TfrmComm::GetCrcDataPack(const std::string& Command, TReplyBuffer& Buffer, std::uint8_t Tries,
+                             std::uint16_t MaxIdleReads, std::uint16_t DelayMs)
+{
+    if (!FTDI_Dev1.Connected() || ExchangeActive)
+        return rcTimeout;
+    ExchangeActive = true;
+    struct TClear {
+        bool& Flag;
+        ~TClear() { Flag = false; }
+    } Clear{ExchangeActive};
+    return FExchange.GetCrcDataPack(Command, Buffer, Tries, MaxIdleReads, DelayMs, ErrorCounters[0]);
+}
+
+int TfrmComm::SendString(const std::string& Text)
+{
+    return FExchange.SendString(Text);
+}
+
+int TfrmComm::Exchange(const std::string& Command, TReplyBuffer& Buffer)
+{
+    return GetCrcDataPack(Command, Buffer, StandardTries, StandardIdleReads, 0);
+}
+
+int TfrmComm::GetConnection()
+{
+    std::lock_guard Lock(CommLock());
+    int Result = rcOk;
+    TTraceScope Scope(*this, "GetConnection", TTraceScope::Always, Result);
+    TReplyBuffer Buffer;
+    Result = Exchange("KD", Buffer);
+    return Result;
+}
+
+int TfrmComm::Disconnect()
+{
+    std::lock_guard Lock(CommLock());
+    int Result = rcOk;
+    TTraceScope Scope(*this, "Disconnect", TTraceScope::Always, Result);
+    TReplyBuffer Buffer;
+    Result = Exchange("KDZ", Buffer);
+    return Result;
+}
+
+int TfrmComm::GetSetup(TRecorderSetup& Setup)
+{
+    std::lock_guard Lock(CommLock());
+    int Result = rcOk;
+    TTraceScope Scope(*this, "GetSetup", TTraceScope::OnSuccess, Result);
+    TReplyBuffer Buffer;
+    Result = Exchange("KDxp", Buffer);
+    if (Result != rcOk)
+        return Result;
+    RecorderType = RecorderTypeOf(StatusProductCode(Buffer.Payload()));
+    if (RecorderType == CurrentVariant().RefusedRecorderType)
+        return Result = rcOtherGeneration;
+    Result = Exchange("KDxC", Buffer);
+    if (Result != rcOk)
+        return Result;
+    return Result = DecodeConfiguration(Buffer.Payload(), Setup);
+}
+
+int TfrmComm::GetDaten(TMatrixData& Matrix)
+{
+    std::lock_guard Lock(CommLock());
+    int Result = rcOk;
+    TTraceScope Scope(*this, "GetDaten", TTraceScope::OnSuccess, Result);
+    Result = GetStatistics(Matrix);
+    if (Result != rcOk)
+        return Result;
+    if (Matrix.NoOfMess == 0)
+        return Result = rcNoData;
+    Result = GetMatrix(Matrix);
+    if (Result != rcOk)
+        return Result;
+    return Result = GetWindArray(Matrix);
+}
+
+int TfrmComm::GetStatistics(TMatrixData& Matrix)
+{
+    std::lock_guard Lock(CommLock());
+    int Result = rcOk;
+    TTraceScope Scope(*this, "GetStatistics", TTraceScope::OnSuccess, Result);
+    TReplyBuffer Buffer;
+    Result = Exchange("KDxs", Buffer);
+    if (Result == rcOk)
+        Result = DecodeStatistics(Buffer.Payload(), Matrix);
+    return Result;
+}
+
+int TfrmComm::GetMatrix(TMatrixData& Matrix)
+{
+    int Result = rcOk;
+    TTraceScope Scope(*this, "GetMatrix", TTraceScope::OnSuccess, Result);
+    for (int Start = 1; Start <= 29 && Result == rcOk; Start += 4)
+        Result = GetMatrixRows(static_cast<std::uint8_t>(Start), Matrix);
+    return Result;
+}
+
+int TfrmComm::GetMatrixRows(std::uint8_t Start, TMatrixData& Matrix)
+{
+    int Result = rcOk;
+    TTraceScope Scope(*this, "GetMatrixRows", TTraceScope::OnSuccess, Result);
+    TReplyBuffer Buffer;
+    const int First = static_cast<int>(Start) - 1;
+    Result = Exchange("KDxM" + std::to_string(First), Buffer);
+    if (Result == rcOk)
+        Result = DecodeMatrixColumns(Buffer.Payload(), First, Matrix);
+    return Result;
+}
+
+int TfrmComm::GetWindArray(TMatrixData& Matrix)
+{
+    int Result = rcOk;
+    TTraceScope Scope(*this, "GetWindArray", TTraceScope::OnSuccess, Result);
+    TReplyBuffer Buffer;
+    Result = Exchange("KDxW", Buffer);
+    if (Result == rcOk)
+        Result = DecodeWindCounts(Buffer.Payload(), Matrix);
+    return Result;
+}

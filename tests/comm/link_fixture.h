@@ -1,0 +1,30 @@
+#pragma once
+// A TfrmComm on a simulated recorder, everything on virtual time.
+#include "comm/frm_comm.h"
+#include "sim/sim_device.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class TLinkFixture : public ::testing::Test {
+protected:
+    void SetUp() override { Attach(DefaultSimRecorderState()); }
+
+    void Attach(const TSimRecorderState& State)
+    {
+        Comm.reset();
+        Bus = TSimBus::Virtual();
+        Device = Bus->Plug("FT4XQ2ZB", "KD300", State);
+        Comm = std::make_unique<TfrmComm>(nullptr, Bus);
+        Comm->FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
+        Comm->FTDI_Dev1.SetConnected(true);
+        ASSERT_TRUE(Comm->FTDI_Dev1.Connected());
+    }
+
+    std::int64_t NowUs() { return Bus->Clock().NowUs(); }
+
+    std::shared_ptr<TSimBus> Bus;
+    std::shared_ptr<TSimDevice> Device;
+    std::unique_ptr<TfrmComm> Comm;
+};
