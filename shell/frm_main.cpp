@@ -89,6 +89,7 @@ TfrmMain::TfrmMain(TMainOptions Opts, QWidget* Parent)
     : QMainWindow(Parent), Variant(Opts.Variant ? *Opts.Variant : CurrentVariant()), Options(std::move(Opts))
 {
     setObjectName(QStringLiteral("frmMain"));
+    setWindowIcon(ProgramIcon());
     if (Options.Prompts) {
         FPrompts = Options.Prompts;
     } else {
@@ -329,12 +330,13 @@ void TfrmMain::BuildCommands()
     for (QAction* submenu : {results->menuAction(), history->menuAction()})
         if (auto* button = qobject_cast<QToolButton*>(data->widgetForAction(submenu)))
             button->setPopupMode(QToolButton::InstantPopup);
+    addBar("Misc toolbar", {"DisplayReportClick", "CreatePdfClick", "HelpClick"});
+    addToolBarBreak();
     addBar("Recorder toolbar", {"RecorderInfoClick", "SetDateTimeClick", "SetParametersClick", "DataClearClick",
                                 "DoSingleMeasurementClick"});
     QToolBar* radioBar = addBar("Radio toolbar", {"RadioConnectClick", "dxBarButton46Click"});
     radioBar->addAction(selector);
     radioBar->addAction(Command(QStringLiteral("RadioDisconnectClick")));
-    addBar("Misc toolbar", {"DisplayReportClick", "CreatePdfClick", "HelpClick"});
     addBar("Style toolbar", {"dxBarButton39Click", "dxBarButton40Click"})->hide();
 
     // Commands of this window.
