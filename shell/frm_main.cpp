@@ -78,11 +78,6 @@ QString UserDocumentsFolder()
     return folder.isEmpty() ? QDir::currentPath() : folder;
 }
 
-void PauseGuiThread(int Milliseconds)
-{
-    QThread::msleep(static_cast<unsigned long>(Milliseconds));
-}
-
 }  // namespace
 
 TfrmMain::TfrmMain(TMainOptions Opts, QWidget* Parent)
@@ -97,8 +92,6 @@ TfrmMain::TfrmMain(TMainOptions Opts, QWidget* Parent)
         FPrompts = OwnPrompts.get();
     }
     FLink = Options.Link;
-    if (!Options.Pause)
-        Options.Pause = PauseGuiThread;
     ReportFlags.fill(true);
 
     // Create handler.
@@ -574,7 +567,7 @@ int TfrmMain::WakeRecorder(bool AllowAnyType)
 {
     if (!FLink)
         return 2;
-    return ::WakeRecorder(*FLink, AllowAnyType, Variant, Options.Pause);
+    return ::WakeRecorder(*FLink, AllowAnyType, Variant);
 }
 
 void TfrmMain::ShowResultMessage(std::uint16_t Code)
