@@ -206,6 +206,21 @@ void PositionStoredRow(TDM& DM, TDataSet& Table, const TStoredRows& Rows)
         throw EDatabaseError("Measurement no. " + std::to_string(Rows.RowID) + " is no longer in the project");
 }
 
+void TakeBackStoredRows(TDM& DM, TDataSet& Table, const TStoredRows& Rows)
+{
+    if (Rows.Exists)
+        return;
+    TakeBack(DM.nxTDevices, 0);
+    try {
+        PositionStoredRow(DM, Table, {Rows.NewDevice, false, Rows.DeviceID, 0, Rows.SerialNo});
+    } catch (const std::exception&) {
+        return;
+    }
+    TakeBack(Table, Rows.RowID);
+    if (Rows.NewDevice)
+        TakeBack(DM.nxTDevices, Rows.DeviceID);
+}
+
 void DescribeNewRecorder(TDM& DM, const TStoredRows& Rows, const TDescribeDialogs& Dialogs)
 {
     if (Dialogs.Prompts)

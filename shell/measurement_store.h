@@ -67,6 +67,10 @@ void WriteTimeHistBlob(TDM& DM, const TStoredRows& Rows, const TRecorderSetup& S
 void WriteSlowTimeHistBlob(TDM& DM, const TStoredRows& Rows, const TRecorderSetup& Setup,
                            const TSlowTimeHists& Entries);
 
+// Takes back the measurement row and, when this store added it, the recorder's row; best effort, for
+// a store that failed after its rows were appended.
+void TakeBackStoredRows(TDM& DM, TDataSet& Table, const TStoredRows& Rows);
+
 // Makes the measurement row of Table current: the recorder by DeviceID, then the row by RowID.
 // Throws when either is gone.
 void PositionStoredRow(TDM& DM, TDataSet& Table, const TStoredRows& Rows);
