@@ -70,6 +70,7 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
     TfrmComm frmComm;
     TCommLink link(frmComm);
     frmMain.SetLink(&link);
+    frmMain.ConnectRecorderActions(*DM, frmComm);
 
     QObject::connect(&guard, &TInstanceGuard::ActivationRequested, &frmMain, [&frmMain] {
         if (frmMain.isMinimized())
