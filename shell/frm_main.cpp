@@ -520,6 +520,11 @@ void TfrmMain::UpdateMainActions()
     emit MainActionsUpdated();
 }
 
+void TfrmMain::InstallIdleHandler()
+{
+    SetApplicationIdleHandler([this] { Guarded([this] { UpdateMainActions(); }); });
+}
+
 void TfrmMain::ApplyStyle()
 {
     const bool plain = Style == 0;
@@ -675,7 +680,7 @@ void TfrmMain::FormShow()
         Guarded([&] { databasesOpen = OpenDatabases(); });
     ShowRecorderIndicator(false);
     ShowActivityIndicator(false, false);
-    SetApplicationIdleHandler([this] { Guarded([this] { UpdateMainActions(); }); });
+    InstallIdleHandler();
     if (!databasesOpen)
         close();
 }
