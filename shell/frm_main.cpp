@@ -402,10 +402,8 @@ void TfrmMain::Guarded(const std::function<void()>& Handler)
     try {
         Handler();
     } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
         Prompts().Error(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        QApplication::restoreOverrideCursor();
         Prompts().Error(QStringLiteral("Unknown error"));
     }
 }
