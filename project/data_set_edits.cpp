@@ -37,9 +37,13 @@ void WriteField(TDataSet& Set, const std::string& Field, const TValue& Value)
 {
     if (Set.RecNo() < 0)
         return;
-    if (!Set.Editing())
-        Set.Edit();
-    Set.SetValue(Field, Value);
+    try {
+        if (!Set.Editing())
+            Set.Edit();
+        Set.SetValue(Field, Value);
+    } catch (const EDatabaseError&) {
+        // A text the field cannot hold (letters in a number field): the row keeps its value.
+    }
 }
 
 }  // namespace
