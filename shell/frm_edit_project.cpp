@@ -61,15 +61,8 @@ public:
         auto* combo = static_cast<QComboBox*>(Editor);
         if (combo->currentIndex() < 0)
             return;
-        TDataSet& layers = DM.nxTLayers;
-        try {
-            if (layers.RecNo() != Index.row())
-                layers.MoveTo(Index.row());
-            if (!layers.Editing())
-                layers.Edit();
-            layers.SetValue("MAT", static_cast<std::int64_t>(combo->currentData().toLongLong()));
-        } catch (const EDatabaseError&) {
-        }
+        if (DM.nxTLayers.RecNo() == Index.row() || DM.nxTLayers.MoveTo(Index.row()))
+            WriteCurrentField(DM.nxTLayers, "MAT", static_cast<std::int64_t>(combo->currentData().toLongLong()));
     }
 
 private:
@@ -286,14 +279,8 @@ QWidget* TfrmEditProject::BuildConductorPage()
         useLayout->addWidget(radio);
     }
     connect(UseGroup, &QButtonGroup::idClicked, this, [this](int Id) {
-        if (Filling || !HasDevice())
-            return;
-        try {
-            if (!DM.nxTDevices.Editing())
-                DM.nxTDevices.Edit();
-            DM.nxTDevices.SetValue("USE", static_cast<std::int64_t>(Id));
-        } catch (const EDatabaseError&) {
-        }
+        if (!Filling)
+            WriteCurrentField(this->DM.nxTDevices, "USE", static_cast<std::int64_t>(Id));
     });
     layout->addWidget(useBox, 0, 0, 3, 1);
 
@@ -342,14 +329,9 @@ QWidget* TfrmEditProject::BuildConductorPage()
     MaterialLookup = new QComboBox(page);
     Tag(MaterialLookup, 99);
     connect(MaterialLookup, &QComboBox::activated, this, [this](int Index) {
-        if (Filling || !HasDevice() || Index < 0)
-            return;
-        try {
-            if (!DM.nxTDevices.Editing())
-                DM.nxTDevices.Edit();
-            DM.nxTDevices.SetValue("MAT", static_cast<std::int64_t>(MaterialLookup->itemData(Index).toLongLong()));
-        } catch (const EDatabaseError&) {
-        }
+        if (!Filling && Index >= 0)
+            WriteCurrentField(this->DM.nxTDevices, "MAT",
+                              static_cast<std::int64_t>(MaterialLookup->itemData(Index).toLongLong()));
     });
     NumEditTEMP = NumEdit(page, "TEMP", 99);
     NumEditSTRESS = NumEdit(page, "STRESS", 99);
@@ -422,15 +404,8 @@ void TfrmEditProject::RefreshNumEdits()
 void TfrmEditProject::NumEditChange(TFloatEdit* Edit)
 {
     const auto it = EditFields.find(Edit);
-    if (it == EditFields.end() || !HasDevice())
-        return;
-    try {
-        if (!DM.nxTDevices.Editing())
-            DM.nxTDevices.Edit();
-        DM.nxTDevices.SetValue(it->second, Edit->GetValue());
-    } catch (const EDatabaseError& e) {
-        Prompts.Error(QString::fromStdString(e.what()));
-    }
+    if (it != EditFields.end())
+        WriteCurrentField(DM.nxTDevices, it->second, Edit->GetValue());
 }
 
 void TfrmEditProject::UpdateControls()

@@ -93,15 +93,6 @@ protected:
         return static_cast<int>(DM.nxTDevices.CurrentId());
     }
 
-    void AddLayer(int N, double D, int Mat)
-    {
-        DM.nxTLayers.Append();
-        DM.nxTLayers.Edit();
-        DM.nxTLayers.SetValue("N", std::int64_t{N});
-        DM.nxTLayers.SetValue("D", D);
-        DM.nxTLayers.SetValue("MAT", std::int64_t{Mat});
-        DM.nxTLayers.Post();
-    }
 
     int AddMatrix()
     {
@@ -154,9 +145,9 @@ TEST_F(MatrixWindow, StrandDataReadLayersWithTheirMaterials)
     DM.nxTDevices.Edit();
     DM.nxTDevices.SetValue("DOUT", 3.5);
     DM.nxTDevices.Post();
-    AddLayer(1, 3.5, 1);  // steel, 206,010 N/mm²
-    AddLayer(6, 3.5, 1);
-    AddLayer(12, 3.5, 2);  // aluminium, 70,000 N/mm²
+    AddLayer(DM, 1, 3.5, 1);  // steel, 206,010 N/mm²
+    AddLayer(DM, 6, 3.5, 1);
+    AddLayer(DM, 12, 3.5, 2);  // aluminium, 70,000 N/mm²
     const int matrix = AddMatrix();
     auto w = Open(device, matrix, true);
     EXPECT_NEAR(w->Matrix().AREA, 182.801422531, 1e-8);  // 19 x 3.5² x pi / 4
@@ -331,9 +322,9 @@ TEST_F(MatrixWindow, ChartsPaintForReportsAndAsScreenshots)
     DM.nxTDevices.SetValue("DOUT", 3.5);
     DM.nxTDevices.SetValue("MAXBEND", 80.0);  // within the measured classes: the limit line shows
     DM.nxTDevices.Post();
-    AddLayer(1, 3.5, 1);
-    AddLayer(6, 3.5, 1);
-    AddLayer(12, 3.5, 2);
+    AddLayer(DM, 1, 3.5, 1);
+    AddLayer(DM, 6, 3.5, 1);
+    AddLayer(DM, 12, 3.5, 2);
     auto w = Open(device, AddMatrix(), true);
     QCustomPlot* max = w->Chart(TMatrixChart::MaxAmplitude);
     ASSERT_EQ(max->plottableCount(), 2);

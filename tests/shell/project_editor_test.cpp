@@ -3,6 +3,7 @@
 #include "project/dm.h"
 #include "project/user_prompts.h"
 #include "shell/float_edit.h"
+#include "tests/project/project_fixture.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -39,11 +40,7 @@ protected:
     void SetUp() override
     {
         DM.OpenLibraryTables(Dir.path().toStdString());  // materials 1 steel 206,010, 2 aluminium 70,000
-        auto db = std::make_unique<TDatabase>(":memory:", true);
-        CreateProjectTables(*db, OrmalixVariant());
-        DM.OpenProjectTables(std::move(db), "", "P");
-        DM.nxTProjects.Append();
-        DM.CommitEditTransaction();
+        OpenNewProject(DM, "", OrmalixVariant());
     }
 
     void AddRecorder(const std::string& Serial, int Use)
@@ -54,16 +51,6 @@ protected:
         DM.nxTDevices.SetValue("USE", std::int64_t{Use});
         DM.nxTDevices.SetValue("DOUT", 3.5);
         DM.nxTDevices.Post();
-    }
-
-    void AddLayer(int N, double D, int Mat)
-    {
-        DM.nxTLayers.Append();
-        DM.nxTLayers.Edit();
-        DM.nxTLayers.SetValue("N", std::int64_t{N});
-        DM.nxTLayers.SetValue("D", D);
-        DM.nxTLayers.SetValue("MAT", std::int64_t{Mat});
-        DM.nxTLayers.Post();
     }
 };
 
@@ -182,8 +169,8 @@ TEST_F(ProjectEditor, ClosingWithPendingEditsAsks)
 TEST_F(ProjectEditor, CalculateShowsTheFactorOfTheChoice)
 {
     AddRecorder("1001", 0);
-    AddLayer(1, 3.5, 1);
-    AddLayer(6, 3.5, 1);
+    AddLayer(DM, 1, 3.5, 1);
+    AddLayer(DM, 6, 3.5, 1);
     TfrmEditProject dlg(DM, Prompts);
     // AREA = 7 x 3.5² x pi / 4 = 67.35 mm², EI = 7 x 206010 x 3.5^4 x pi / 64, STRESS 50, DIST 89,
     // DOUT 3.5, EOut 206010 (steel): factor 72.3658.
