@@ -239,7 +239,14 @@ void TDM::CommitEditTransaction()
 {
     if (!InTransaction())
         return;
-    ProjectDb->Commit();
+    try {
+        ProjectDb->Commit();
+    } catch (const EDatabaseError&) {
+        // When the engine had to give the transaction up, the tables show what the file holds.
+        if (!ProjectDb->InTransaction())
+            nxTProjects.Refresh();
+        throw;
+    }
     nxTProjects.Refresh();
 }
 
