@@ -295,12 +295,15 @@ void TDM::OpenLibraryTables(const std::string& LibraryFolder)
         nxTCondLayers.Open(*CondLayersDb);
         nxTMaterial.Open(*MaterialsDb);
         if (create) {
+            MaterialsDb->Begin();  // one commit for the three, not one each
             for (const auto& [name, e] : {std::pair{"Steel", 206010.0}, {"Aluminium", 70000.0}, {"Alloy", 71000.0}}) {
                 nxTMaterial.Append();
                 nxTMaterial.SetValue("NAME", std::string(name));
                 nxTMaterial.SetValue("E", e);
                 nxTMaterial.Post();
             }
+            MaterialsDb->Commit();
+            nxTMaterial.Refresh();
             nxTMaterial.First();
         }
     } catch (const std::filesystem::filesystem_error& e) {
