@@ -77,7 +77,8 @@ TSimLineAnswer TSimDongle::HandleLine(const std::string& Line)
     }
     if (Line == "<\\CONFIG_MODE>") {
         FConfigMode = false;
-        FConnected = FAccepted;
+        if (FAccepted >= 0)
+            FConnected = FAccepted;
         FAccepted = -1;
         return {};
     }
