@@ -80,12 +80,13 @@ std::string TFTDI_DevList::Description(int Index) const
     return Text.substr(0, std::min<std::size_t>(Text.find('\0'), 64));
 }
 
-void TFTDI_DevList::SetOnDataChange(TDataChange Value)
+void TFTDI_DevList::SetOnDataChange(TDataChange Value, bool StartPolling)
 {
     if (!Value)
         StopThread();
     FOnDataChange = std::move(Value);
-    StartThread();
+    if (StartPolling)
+        StartThread();
 }
 
 void TFTDI_DevList::StartThread()

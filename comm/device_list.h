@@ -38,8 +38,9 @@ public:
     // The error box; by default a message box on the GUI thread.
     std::function<void(const std::string& Text)> ErrorBox;
 
-    // An empty handler stops the thread; a handler starts it unless it runs.
-    void SetOnDataChange(TDataChange Value);
+    // An empty handler stops the thread; a handler starts it unless it runs (or StartPolling is
+    // false: the caller polls).
+    void SetOnDataChange(TDataChange Value, bool StartPolling = true);
     void StartThread();
     void StopThread();
     bool ThreadRunning() const { return FThread.joinable(); }

@@ -69,8 +69,9 @@ public:
     QString SettingsFolder;  // where the radio window keeps its settings file
     QString SettingsFileName;
 
-    // Binds the plug detection to the device list (starts its polling thread).
-    void StartPlugDetection();
+    // Binds the plug detection to the device list and starts its polling thread (or not: the
+    // caller polls).
+    void StartPlugDetection(bool StartPolling = true);
     void FTDI_DevList1DataChange(std::uint32_t NumOfDevices, std::uint32_t OldNumOfDevices);
 
     int StartBroadCast(std::string& Reply);

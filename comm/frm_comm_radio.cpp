@@ -70,14 +70,15 @@ TTextLink& TfrmComm::RadioLink()
     return *FRadioLink;
 }
 
-void TfrmComm::StartPlugDetection()
+void TfrmComm::StartPlugDetection(bool StartPolling)
 {
     FTDI_DevList1.EnableErrorReports = true;
     FTDI_DevList1.SleepTime = 2000;
     FTDI_DevList1.SetOnDataChange(
         [this](std::uint32_t NumOfDevices, std::uint32_t OldNumOfDevices) {
             FTDI_DevList1DataChange(NumOfDevices, OldNumOfDevices);
-        });
+        },
+        StartPolling);
 }
 
 void TfrmComm::FTDI_DevList1DataChange(std::uint32_t NumOfDevices, std::uint32_t OldNumOfDevices)

@@ -97,6 +97,8 @@ protected:
         Bus = TSimBus::Virtual();
         Driver = std::make_shared<TRecordingBus>(Bus);
         Comm = std::make_unique<TfrmComm>(nullptr, Driver);
+        Comm->StartPlugDetection(false);
+        Comm->FTDI_DevList1.EnableErrorReports = false;
     }
     void TearDown() override { Comm.reset(); }
 
