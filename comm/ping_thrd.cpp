@@ -169,6 +169,8 @@ void TPingThrd::Execute()
                 std::lock_guard Lock(CommLock());
                 Result = GetConnection(true);
             }
+            if (Terminated())
+                break;  // a poll cut short by the stop has nothing to show
             if (Result == rcOk)
                 FSink.ShowStatus(FStatus);
             else
