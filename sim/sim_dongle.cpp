@@ -52,6 +52,8 @@ TSimLineAnswer TSimDongle::Text(const std::string& Reply)
 
 TSimLineAnswer TSimDongle::HandleLine(const std::string& Line)
 {
+    if (OnLine)
+        OnLine(Line);
     std::lock_guard Guard(FMutex);
     FLines.push_back(Line);
     if (FRoundsAnswered.size() != Peers.size())

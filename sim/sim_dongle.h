@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,6 +45,9 @@ public:
     std::int64_t RoundUs = 1500000;           // length of a broadcast round up to its end line
     bool Silent = false;                      // answers nothing in configuration mode
     std::vector<TSimRadioPeer> Peers;
+    // Called with every line as it arrives (under the device's lock): lets a test act at an exact
+    // point of a dialogue.
+    std::function<void(const std::string& Line)> OnLine;
 
     TSimLineAnswer HandleLine(const std::string& Line) override;
 

@@ -4,6 +4,9 @@
 #include "radio_fixture.h"
 #include "radio_pump.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using TStrings = std::vector<std::string>;
@@ -32,6 +35,19 @@ protected:
         return {[this] { Texts.push_back("config"); }, [this] { Texts.push_back("linked"); },
                 [this](int Seconds) { Progress.push_back(Seconds); }, [this] { Texts.push_back("done"); },
                 [this] { Ended = true; }};
+    }
+
+    // Stops Thread when the dongle receives Line (the thread may still be starting).
+    template <class T>
+    void StopAt(const std::string& Line, std::atomic<T*>& Thread)
+    {
+        Dongle->OnLine = [&Thread, Line](const std::string& Got) {
+            if (Got != Line)
+                return;
+            while (!Thread.load())
+                std::this_thread::yield();
+            Thread.load()->Terminate();
+        };
     }
 
     std::unique_ptr<QObject> Window;
@@ -67,9 +83,11 @@ TEST_F(RadioSearchConnectTest, StopDuringARoundEndsItAtItsNextEmptyReadAndLeaves
     AttachDongle({Peer("AB12", 10000)});
     Dongle->RoundUs = 60000000;
     const std::int64_t Start = NowUs();
+    std::atomic<TBroadCastThrd*> Stop{nullptr};
+    StopAt("#S01", Stop);
     {
         TBroadCastThrd Thread(Comm->FTDI_Dev1, Box, SearchReports(), 180);
-        Thread.Terminate();
+        Stop = &Thread;
         ASSERT_TRUE(PumpUntil([&] { return Ended; }));
     }
     EXPECT_EQ(Dongle->Lines(), (TStrings{"<CONFIG_MODE>", "#S10000", "#S03", "#S01", "<\\CONFIG_MODE>"}));
@@ -118,11 +136,13 @@ TEST_F(RadioSearchConnectTest, ConnectRefusedEveryRoundRunsUntilItsLimitAndLeave
 TEST_F(RadioSearchConnectTest, ACancelledConnectIsNoConnectionEvenWhenTheDongleAccepted)
 {
     AttachDongle({Peer("AB12")});
+    std::atomic<TConnectThrd*> Stop{nullptr};
+    StopAt("#S02AB12", Stop);
     TConnectThrd Thread(Comm->FTDI_Dev1, Box, ConnectReports(), "AB12", 180);
-    Thread.Terminate();
+    Stop = &Thread;
     ASSERT_TRUE(PumpUntil([&] { return Ended; }));
     EXPECT_FALSE(Thread.Connected());
-    EXPECT_EQ(std::count(Texts.begin(), Texts.end(), "done"), 0);
+    EXPECT_EQ(Texts, (TStrings{"config", "linked", "config"}));
     for (const std::string& W : Writes())
         EXPECT_NE(W.substr(0, 2), "KD");  // the recorder is not even tried
 }
