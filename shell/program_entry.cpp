@@ -1,15 +1,78 @@
 #include "shell/program_entry.h"
 
-#include <QApplication>
-#include <QMainWindow>
+#include "platform/instance/instance_guard.h"
+#include "project/user_prompts.h"
+#include "shell/command_line.h"
+#include "shell/frm_main.h"
+#include "project/dm.h"
+#include "project/project_file.h"
+
+#include <cstdio>
+#include <memory>
+#include <exception>
+
+bool TOrmalixApplication::notify(QObject* Receiver, QEvent* Event)
+{
+    try {
+        return QApplication::notify(Receiver, Event);
+    } catch (const std::exception& e) {
+        if (FPrompts)
+            FPrompts->Error(QString::fromLocal8Bit(e.what()));
+        else
+            std::fprintf(stderr, "%s\n", e.what());
+    } catch (...) {
+        if (FPrompts)
+            FPrompts->Error(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
 
 int RunProgram(int argc, char** argv, const TVariant& Variant)
 {
     SelectVariant(Variant);
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QString::fromLatin1(Variant.ProgramName));
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    TOrmalixApplication app(argc, argv);
+
+    // One instance per program file: a further start raises the running window and ends quietly.
+    TInstanceGuard guard(QCoreApplication::applicationFilePath());
+    try {
+        if (guard.CheckPreviousInstance())
+            return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+
+    const QString title = Variant.IsQL2() ? QStringLiteral("ORMALIX-QL2") : QStringLiteral("ORMALIX");
+    QApplication::setApplicationName(QString::fromStdString(Variant.ProgramName));
+    QApplication::setApplicationDisplayName(title);
+
+    TQtUserPrompts prompts;
+    app.SetPrompts(&prompts);
+    TMainOptions options;
+    options.Variant = &Variant;
+    options.CommandLine = ParseCommandLine(QApplication::arguments().mid(1), Variant);
+    options.Prompts = &prompts;
+    // ORMALIX makes its main window first, ORMALIX_QL2 its data module; the window is the main one either way.
+    std::unique_ptr<TDM> DM;
+    if (Variant.IsQL2())
+        DM = std::make_unique<TDM>(Variant);
+    TfrmMain frmMain(options);
+    prompts.SetParent(&frmMain);
+    if (!DM)
+        DM = std::make_unique<TDM>(Variant);
+    TProjectFile project(*DM, prompts);
+    frmMain.ConnectProject(project, *DM);
+
+    QObject::connect(&guard, &TInstanceGuard::ActivationRequested, &frmMain, [&frmMain] {
+        if (frmMain.isMinimized())
+            frmMain.showNormal();
+        frmMain.raise();
+        frmMain.activateWindow();
+    });
+
+    frmMain.show();
+    frmMain.FormShow();
+    const int result = frmMain.isVisible() ? app.exec() : 0;
+    app.SetPrompts(nullptr);
+    return result;
 }

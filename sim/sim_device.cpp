@@ -189,9 +189,10 @@ int TSimDevice::Write(const std::uint8_t* Buffer, std::uint32_t Count, std::uint
     std::uint32_t Take = Count;
     if (ActiveFault(TSimFaultKind::ShortWrite))
         Take = Count / 2;
-    std::int64_t At = std::max(FClock->NowUs(), FLineFreeUs);
+    const std::int64_t Start = std::max(FClock->NowUs(), FLineFreeUs);
+    std::int64_t At = Start;
     for (std::uint32_t i = 0; i < Take; ++i) {
-        At += ByteUs();
+        At = Start + BytesUs(i + 1);
         if (Buffer[i] == '\r') {
             std::string Line;
             Line.swap(FRequestLine);
@@ -295,8 +296,7 @@ void TSimDevice::RespondFrame(TSimRecorder& Recorder, const std::string& Line, s
     for (std::size_t i = 0; i < Frame.size(); ++i) {
         if (Split && static_cast<int>(i) == Split->Offset)
             At += Split->GapUs;
-        At += ByteUs();
-        FOutgoing.push_back({At, Frame[i]});
+        FOutgoing.push_back({At + BytesUs(static_cast<std::int64_t>(i) + 1), Frame[i]});
     }
 }
 
@@ -307,7 +307,7 @@ void TSimDevice::ProduceBabble(std::int64_t UntilUs)
     while (*FBabbleNextUs <= UntilUs) {
         FBabbleSeed = FBabbleSeed * 1103515245u + 12345u;
         FOutgoing.push_back({*FBabbleNextUs, static_cast<std::uint8_t>(FBabbleSeed >> 16)});
-        *FBabbleNextUs += ByteUs();
+        *FBabbleNextUs += BytesUs(1);
     }
 }
 

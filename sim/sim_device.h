@@ -102,7 +102,8 @@ private:
         std::int64_t AtUs;
         std::uint8_t Value;
     };
-    std::int64_t ByteUs() const { return 1000000 / FTiming.BytesPerSecond; }
+    // Wire time of Count bytes, exact over a burst (rounded down once, not per byte).
+    std::int64_t BytesUs(std::int64_t Count) const { return Count * 1000000 / FTiming.BytesPerSecond; }
     bool PresentLocked() const;
     TSimFault* ActiveFault(TSimFaultKind Kind);
     void Respond(const std::string& Line, std::int64_t EndUs);

@@ -291,6 +291,11 @@ QString TReportBuilder::ResolveText(const QString& Text)
     int pos = 0;
     while (pos < Text.size()) {
         const int open = Text.indexOf(u'[', pos);
+        if (open >= 0 && Text.mid(open, 2) == u"[[") {  // a literal bracket
+            result += Text.mid(pos, open - pos) + u'[';
+            pos = open + 2;
+            continue;
+        }
         const int close = open < 0 ? -1 : Text.indexOf(u']', open + 1);
         if (open < 0 || close < 0) {
             result += Text.mid(pos);

@@ -5,7 +5,7 @@
 //
 // Texts hold placeholders in brackets: [Name] asks the variable callback, [DataSet.FIELD] the field
 // callback, both optionally with a digit pattern for numbers: [DataSet.SPAN|0.0]. [PAGE] and [PAGES]
-// are the page number and the page count. A name nobody answers prints empty and is listed in
+// are the page number and the page count; "[[" prints a bracket. A name nobody answers prints empty and is listed in
 // UnresolvedNames().
 #include "platform/report/prepared_report.h"
 #include "platform/report/report_template.h"

@@ -126,8 +126,8 @@ TEST_F(TracedLink, LinkCheckTraceReadsLineByLine)
     Comm.FTDI_Dev1.SetConnected(true);
     EXPECT_EQ(Comm.GetConnection(), rcOk);
     Comm.FTDI_Dev1.SetConnected(false);
-    // Request "KD" + CRC C336 + CR (7 bytes at 86 us), 5 ms latency, reply of 10 bytes: the first
-    // read returns 2 ms after the last byte (8.462 ms), the empty read 20 ms later.
+    // Request "KD" + CRC C336 + CR (7 bytes, 607 us), 5 ms latency, reply of 10 bytes (868 us): the
+    // first read returns 2 ms after the last byte (8.475 ms), the empty read 20 ms later.
     const std::vector<std::string> Expected = {
         "0000.000 TFTDI_Dev.ResetTraceTimer",
         "12.12.2026 13:30:00",

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -151,6 +152,38 @@ TEST(SlowTimeHistWindow, ZoomAndTheNavigator)
     EXPECT_EQ(window.ZoomLabel()->text(), zoomHint);
     EXPECT_EQ(window.Chart(0)->yAxis->range(), QCPRange(0, 30));
     EXPECT_EQ(window.PageLabel()->text(), "Page 2 of 10");
+}
+
+TEST(SlowTimeHistWindow, DragDirectionZoomsOrUnzooms)
+{
+    TfrmChildSlowTimeHist window(RecorderSetup(), Entries(), 8);
+    window.resize(1000, 620);
+    window.show();
+    QCoreApplication::processEvents();
+    QCustomPlot* plot = window.Chart(0);
+    const QRect area = plot->axisRect()->rect();
+    const auto drag = [plot](QPoint From, QPoint To) {
+        QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, From);
+        QMouseEvent move(QEvent::MouseMove, QPointF(To), plot->mapToGlobal(QPointF(To)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(plot, &move);
+        QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, To);
+    };
+    const QPoint upperLeft = area.topLeft() + QPoint(area.width() / 4, area.height() / 4);
+    const QPoint lowerRight = area.topLeft() + QPoint(area.width() / 2, area.height() / 2);
+    const double keyFrom = plot->xAxis->pixelToCoord(upperLeft.x());
+    const double valueTop = plot->yAxis->pixelToCoord(upperLeft.y());
+
+    drag(upperLeft, lowerRight);
+    ASSERT_TRUE(window.IsZoomed(0));
+    EXPECT_NEAR(plot->xAxis->range().lower, keyFrom, 900);
+    EXPECT_NEAR(plot->yAxis->range().upper, valueTop, 0.5);
+    EXPECT_EQ(window.ZoomLabel()->text(), "Drag mouse from upper right to lower left to unzoom");
+
+    drag(lowerRight, upperLeft);
+    EXPECT_FALSE(window.IsZoomed(0));
+    EXPECT_EQ(plot->yAxis->range(), QCPRange(0, 30));
+    EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, (Wednesday - 25569) * 86400);
 }
 
 TEST(SlowTimeHistWindow, ReportPrintsEveryPageAndReturns)

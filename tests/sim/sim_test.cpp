@@ -97,8 +97,9 @@ TEST_F(SimLine, RepliesArePacedAtTheLineRateAfterTheLatency)
         ASSERT_GT(Got, 0u);
         Total += Got;
     }
-    // Request 9 x 86 us, latency 5 ms, reply 265 x 86 us, then 2 ms of quiet line.
-    EXPECT_EQ(Bus->Clock().NowUs() - Start, 9 * 86 + 5000 + 265 * 86 + 2000);
+    // Request 9 bytes (781 us at 11,520 bytes/s), latency 5 ms, reply 265 bytes (23,003 us), then
+    // 2 ms of quiet line.
+    EXPECT_EQ(Bus->Clock().NowUs() - Start, 781 + 5000 + 23003 + 2000);
     EXPECT_EQ(Total, 265u);
 }
 

@@ -1,0 +1,145 @@
+// Paging and drawing a year of wind/temperature entries, and the spectrum of one time history.
+// Goal: one page drawn well below 50 ms.
+#include "project/frm_child_slow_time_hist.h"
+#include "project/frm_child_time_hist.h"
+#include "project/slow_time_hist_paging.h"
+#include "project/time_hist_calc.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+#include <qcustomplot.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+TRecorderSetup SlowSetup()
+{
+    TRecorderSetup s;
+    s.SerialNumber = "40117";
+    s.CycleTimeBase = 9;
+    s.CycleCount = 100;  // 900 s: 35,040 entries are one year
+    s.WindSensor = 1;
+    s.SlowChannel = 5;
+    s.SlowName = "Conductor";
+    return s;
+}
+
+TSlowTimeHists YearOfEntries()
+{
+    TSlowTimeHists entries;
+    entries.reserve(MaxSlowTimeHists);
+    const double start = 45000 + 10 / 24.0;
+    for (int i = 0; i < MaxSlowTimeHists; ++i) {
+        if (i % 5000 > 4900)
+            continue;  // a few outages
+        TSlowTimeHist e;
+        e.DateTime = start + i / 96.0;
+        const double cycle = std::sin(2 * std::numbers::pi * i / 96.0);
+        const unsigned wind = unsigned(std::lround(300 + 200 * cycle));
+        e.ThirdAndWind = std::uint16_t(((wind >> 8) << 12) | unsigned(400 + 100 * cycle));
+        e.WindLow = std::uint8_t(wind & 0xFF);
+        e.Temperature = std::int8_t(std::lround(10 + 8 * cycle));
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+TTimeHistData Recording()
+{
+    TTimeHistData data;
+    for (int i = 0; i < TimeHistSampleCount; ++i)
+        data.Samples[i] = std::uint16_t(std::lround(416 + 200 * std::sin(2 * std::numbers::pi * 24.3 * i / 512)));
+    data.DateTime = 45000.5;
+    return data;
+}
+
+void BM_FillChartsYearByWeek(benchmark::State& State)
+{
+    const TRecorderSetup setup = SlowSetup();
+    const TSlowTimeHists entries = YearOfEntries();
+    for (auto _ : State)
+        benchmark::DoNotOptimize(FillSlowHistCharts(setup, entries, TPageRange::Week));
+}
+BENCHMARK(BM_FillChartsYearByWeek)->Unit(benchmark::kMillisecond);
+
+// Turning to the next week page of the year and drawing it on screen.
+void BM_DrawWeekPage(benchmark::State& State)
+{
+    TfrmChildSlowTimeHist window(SlowSetup(), YearOfEntries(), 1);
+    window.resize(1000, 620);
+    window.show();
+    window.SetRange(TPageRange::Week);
+    QCustomPlot* plot = window.Chart(1);
+    window.PageControl()->setCurrentIndex(1);
+    const int pages = window.PageCount(1);
+    int page = 1;
+    for (auto _ : State) {
+        page = page % pages + 1;
+        window.SetPage(1, page);
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+    }
+    State.counters["pages"] = pages;
+}
+BENCHMARK(BM_DrawWeekPage)->Unit(benchmark::kMillisecond);
+
+// A week page as a report picture on an A4 page at 300 dpi.
+void BM_PrintWeekPage(benchmark::State& State)
+{
+    TfrmChildSlowTimeHist window(SlowSetup(), YearOfEntries(), 1);
+    window.SetRange(TPageRange::Week);
+    window.PageControl()->setCurrentIndex(1);
+    QImage page(2480, 3508, QImage::Format_RGB32);
+    page.setDotsPerMeterX(11811);
+    page.setDotsPerMeterY(11811);
+    int index = 0;
+    for (auto _ : State) {
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        window.DrawReportPicture(index++ % window.ReportPictureCount(), painter, QRectF(100, 100, 2280, 1600));
+    }
+}
+BENCHMARK(BM_PrintWeekPage)->Unit(benchmark::kMillisecond);
+
+void BM_Spectrum(benchmark::State& State)
+{
+    TRecorderSetup setup;
+    setup.TimeHistoryDuration = 4;
+    const TTimeHistCurve curve = CalcTimeHistCurve(setup, Recording());
+    for (auto _ : State)
+        benchmark::DoNotOptimize(CalcSpectrum(curve.Amplitude, TimeHistSampleInterval(setup)));
+}
+BENCHMARK(BM_Spectrum)->Unit(benchmark::kMicrosecond);
+
+// Opening a time-history window: curve, spectrum and both charts drawn.
+void BM_OpenTimeHistWindow(benchmark::State& State)
+{
+    TRecorderSetup setup;
+    setup.TimeHistoryDuration = 4;
+    setup.SerialNumber = "40117";
+    const TTimeHistData data = Recording();
+    for (auto _ : State) {
+        TfrmChildTimeHist window(setup, data, 1);
+        window.resize(900, 600);
+        window.Chart1()->replot(QCustomPlot::rpImmediateRefresh);
+        window.Chart2()->replot(QCustomPlot::rpImmediateRefresh);
+    }
+}
+BENCHMARK(BM_OpenTimeHistWindow)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,87 @@
+#include "project/data_set_edits.h"
+
+#include "project/data_set_model.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+
+namespace {
+
+int ColumnOf(const TDataSet& Set, const std::string& Field)
+{
+    const std::vector<std::string> names = Set.FieldNames();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (QString::fromStdString(names[i]).compare(QString::fromStdString(Field), Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string Latin1(const QString& Text)
+{
+    const QByteArray bytes = Text.toLatin1();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// Calls Refill now and whenever the data set's current row or its rows change.
+template <typename TRefill>
+void Follow(QObject* Widget, TDataSet& Set, TRefill Refill)
+{
+    Refill();
+    QObject::connect(&Set, &TDataSet::CurrentChanged, Widget, Refill);
+    QObject::connect(&Set, &TDataSet::RowsReset, Widget, Refill);
+}
+
+void WriteField(TDataSet& Set, const std::string& Field, const TValue& Value)
+{
+    if (Set.RecNo() < 0)
+        return;
+    if (!Set.Editing())
+        Set.Edit();
+    Set.SetValue(Field, Value);
+}
+
+}  // namespace
+
+QString FieldText(const TDataSet& Set, const std::string& Field)
+{
+    if (!Set.Active() || Set.RecNo() < 0)
+        return {};
+    const int column = ColumnOf(Set, Field);
+    const TValue value = Set.Value(Field);
+    if (const auto* bytes = std::get_if<TBytes>(&value))
+        return QString::fromLatin1(reinterpret_cast<const char*>(bytes->data()), static_cast<int>(bytes->size()));
+    return TDataSetModel::DisplayText(value, Set.FieldDef(column), Set.Display(Field));
+}
+
+void BindLabel(QLabel* Label, TDataSet& Set, const std::string& Field)
+{
+    Follow(Label, Set, [Label, &Set, Field] { Label->setText(FieldText(Set, Field)); });
+}
+
+void BindLineEdit(QLineEdit* Edit, TDataSet& Set, const std::string& Field)
+{
+    Follow(Edit, Set, [Edit, &Set, Field] {
+        const QSignalBlocker block(Edit);
+        Edit->setText(FieldText(Set, Field));
+    });
+    QObject::connect(Edit, &QLineEdit::textEdited, Edit,
+                     [&Set, Field](const QString& Text) { WriteField(Set, Field, Latin1(Text)); });
+}
+
+void BindMemo(QPlainTextEdit* Edit, TDataSet& Set, const std::string& Field)
+{
+    auto filling = std::make_shared<bool>(false);
+    Follow(Edit, Set, [Edit, &Set, Field, filling] {
+        *filling = true;
+        Edit->setPlainText(FieldText(Set, Field));
+        *filling = false;
+    });
+    QObject::connect(Edit, &QPlainTextEdit::textChanged, Edit, [Edit, &Set, Field, filling] {
+        if (*filling)
+            return;
+        const std::string text = Latin1(Edit->toPlainText());
+        WriteField(Set, Field, TBytes(text.begin(), text.end()));
+    });
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Plain edits bound to one field of a data set's current row: they show the row's value and every
+// keystroke puts the row into edit state and writes the field (which opens the edit transaction).
+#include "project/cursor.h"
+
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+QString FieldText(const TDataSet& Set, const std::string& Field);
+void BindLabel(QLabel* Label, TDataSet& Set, const std::string& Field);
+void BindLineEdit(QLineEdit* Edit, TDataSet& Set, const std::string& Field);
+void BindMemo(QPlainTextEdit* Edit, TDataSet& Set, const std::string& Field);

@@ -1,0 +1,22 @@
+#pragma once
+// The matrix chart window's access to the open project through the data module's tables.
+#include "project/matrix_window_store.h"
+
+class TDM;
+
+class TDMMatrixWindowStore : public TMatrixWindowStore {
+public:
+    explicit TDMMatrixWindowStore(TDM& DM) : DM(DM) {}
+
+    // Each locates the devices row by its ID, which also moves the devices table there.
+    std::optional<TDeviceParams> ReadDeviceParams(int DeviceID) override;
+    std::optional<TBundleParams> ReadBundleParams(int DeviceID) override;
+    TLayerRows ReadDeviceLayers(int DeviceID) override;
+    bool MatrixBelongsToDevice(int MatrixID, int DeviceID) override;
+    void WriteMatrix(int MatrixID, const TRecorderSetup& Setup, const TMatrixData& Matrix) override;
+
+private:
+    bool LocateDevice(int DeviceID);
+
+    TDM& DM;
+};

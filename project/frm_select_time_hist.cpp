@@ -1,0 +1,45 @@
+#include "project/frm_select_time_hist.h"
+
+#include "project/dm.h"
+#include "project/frm_sel_time_hist.h"
+
+#include <qcustomplot.h>
+
+#include <QVBoxLayout>
+
+TfrmSelectTimeHist::TfrmSelectTimeHist(TDM& DM, QWidget* Parent)
+    : TStoredSelectionDialog(DM, DM.nxTTimeHist, "Select vibration", "Select a vibration:",
+                             {{"ID", "Meas. no.", false},
+                              {"DATE", "Date/time", false},
+                              {"MAXDIFF", "Max diff", false},
+                              {"WIND", "Wind speed", false},
+                              {"TEMP", "Temperature", false},
+                              {"DESC", "Description", true}},
+                             Parent)
+{
+    setMinimumSize(699, 527);
+    Chart1 = MakeTimeHistPreviewChart(this);
+    Layout->insertWidget(Layout->count() - 1, Chart1, 2);
+    connect(&DM.nxTTimeHist, &TDataSet::CurrentChanged, this, [this] { ShowPreview(); });
+    connect(&DM.nxTTimeHist, &TDataSet::RowsReset, this, [this] { ShowPreview(); });
+}
+
+void TfrmSelectTimeHist::showEvent(QShowEvent* Event)
+{
+    TStoredSelectionDialog::showEvent(Event);
+    ShowPreview();
+}
+
+void TfrmSelectTimeHist::ShowPreview()
+{
+    TDataSet& table = DM.nxTTimeHist;
+    if (!table.Active() || (table.Bof() && table.Eof()) || table.RecNo() < 0) {
+        ShowTimeHistPreview(Chart1, nullptr);
+        return;
+    }
+    // Records of the dialog's own: the main window's working records stay as they are.
+    TRecorderSetup setup;
+    TTimeHistData data;
+    DM.ReadTimeHistData(table, setup, data);
+    ShowTimeHistPreview(Chart1, &data);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// What the matrix chart window needs of the open project: its own recorder's parameters, located by
+// the window's device ID (never whatever devices row happens to be current), and the write-back of
+// an edited matrix into its own row.
+#include "project/lifetime_driver.h"
+#include "records/kddata.h"
+
+#include <optional>
+
+// The bundle values of a devices row of the bundle program (empty fields read as 0).
+struct TBundleParams {
+    double FORCE = 0, WEIGHT = 0, DIST = 0, SUBSPAN = 0;
+};
+
+class TMatrixWindowStore {
+public:
+    virtual ~TMatrixWindowStore() = default;
+
+    // The devices row with this ID, or nothing when it is gone. Database failures throw.
+    virtual std::optional<TDeviceParams> ReadDeviceParams(int DeviceID) = 0;
+    virtual std::optional<TBundleParams> ReadBundleParams(int DeviceID) = 0;
+    // The layers rows of the device, innermost first, with the modulus of each row's material.
+    virtual TLayerRows ReadDeviceLayers(int DeviceID) = 0;
+    // True when both rows exist and the matrices row belongs to the devices row.
+    virtual bool MatrixBelongsToDevice(int MatrixID, int DeviceID) = 0;
+    // Puts the matrices row into edit state (unless it is already editing), writes the two records
+    // into its DATA blob and posts it, inside the project's edit transaction. Throws on failure.
+    virtual void WriteMatrix(int MatrixID, const TRecorderSetup& Setup, const TMatrixData& Matrix) = 0;
+};

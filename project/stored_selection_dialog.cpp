@@ -1,0 +1,41 @@
+#include "project/stored_selection_dialog.h"
+
+#include "project/dm.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TStoredSelectionDialog::TStoredSelectionDialog(TDM& DM, TDataSet& Measurements, const QString& Caption,
+                                               const QString& DetailCaption, std::vector<TGridColumn> DetailColumns,
+                                               QWidget* Parent)
+    : QDialog(Parent), DM(DM)
+{
+    setWindowTitle(Caption);
+    Layout = new QVBoxLayout(this);
+    RecorderLabel = new QLabel("Select a recorder:", this);
+    RecorderGrid = new QTableView(this);
+    auto* recorders = new TDataSetModel(DM.nxTDevices, {{"SERIALNO", {}, false}, {"DESC", {}, true}}, this);
+    recorders->Attach(RecorderGrid);
+    DetailLabel = new QLabel(DetailCaption, this);
+    DetailGrid = new QTableView(this);
+    auto* details = new TDataSetModel(Measurements, std::move(DetailColumns), this);
+    details->Attach(DetailGrid);
+    Layout->addWidget(RecorderLabel);
+    Layout->addWidget(RecorderGrid, 1);
+    Layout->addWidget(DetailLabel);
+    Layout->addWidget(DetailGrid, 2);
+    auto* buttons = new QHBoxLayout;
+    OKButton = new QPushButton("OK", this);
+    CancelButton = new QPushButton("Cancel", this);
+    OKButton->setDefault(true);
+    buttons->addStretch();
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+    Layout->addLayout(buttons);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DetailGrid, &QTableView::doubleClicked, this, &QDialog::accept);
+}

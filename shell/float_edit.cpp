@@ -1,0 +1,80 @@
+#include "shell/float_edit.h"
+
+#include "shell/numeric_key_filter.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QMessageBox>
+
+namespace {
+
+void DefaultConversionErrorHandler(const QString& Text)
+{
+    QMessageBox::critical(nullptr, QApplication::applicationName(), QString(Text).replace(u'\r', u'\n'));
+}
+
+std::function<void(const QString&)>& ConversionErrorHandler()
+{
+    static std::function<void(const QString&)> handler = DefaultConversionErrorHandler;
+    return handler;
+}
+
+QLocale NumberLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+}  // namespace
+
+TFloatEdit::TFloatEdit(QWidget* Parent) : QLineEdit(Parent)
+{
+    setText(QStringLiteral("0") + QLocale().decimalPoint() + QStringLiteral("0"));
+}
+
+void TFloatEdit::SetConversionErrorHandler(std::function<void(const QString&)> Handler)
+{
+    ConversionErrorHandler() = Handler ? std::move(Handler) : DefaultConversionErrorHandler;
+}
+
+double TFloatEdit::GetValue() const
+{
+    const QString t = text();
+    if (t.isEmpty() || t == QStringLiteral("-") || t == QStringLiteral("+"))
+        return 0;
+    bool ok = false;
+    const double value = NumberLocale().toDouble(t, &ok);
+    if (ok)
+        return value;
+    ConversionErrorHandler()(QStringLiteral("EConvertError\r'%1' is not a valid floating point value").arg(t));
+    return 0;
+}
+
+void TFloatEdit::SetValue(double Value)
+{
+    setText(NumberLocale().toString(Value, 'g', 15));
+}
+
+void TFloatEdit::keyPressEvent(QKeyEvent* Event)
+{
+    const auto typed = TypedCharacter(*Event);
+    if (!typed) {
+        QLineEdit::keyPressEvent(Event);
+        return;
+    }
+    const char16_t c = *typed;
+    const QString separator = QLocale().decimalPoint();
+    bool accepted = c < 32 || (c >= u'0' && c <= u'9');
+    if (c == u'+' || c == u'-')
+        accepted = SignAccepted(*this);
+    else if (separator.size() == 1 && c == separator[0].unicode())
+        accepted = !text().contains(separator);
+    if (accepted) {
+        QLineEdit::keyPressEvent(Event);
+        return;
+    }
+    Event->accept();
+    QApplication::beep();
+    emit KeyRefused();
+}

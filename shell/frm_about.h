@@ -1,0 +1,19 @@
+#pragma once
+// The About box, also shown as the start-up splash.
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+class TfrmAbout : public QDialog {
+    Q_OBJECT
+public:
+    TfrmAbout(const QString& Title, const QString& VersionText, QWidget* Parent);
+
+    QLabel* lblProductName;
+    QLabel* lblVersion;
+    QPushButton* OKButton;
+};
+
+// "Version " text of the program: its build version.
+QString ProgramVersionText();

@@ -1,0 +1,831 @@
+#include "shell/frm_main.h"
+
+#include "platform/help/help_viewer.h"
+#include "project/frm_child_time_hist.h"
+#include "records/my_ini_file.h"
+#include "shell/form_size.h"
+#include "shell/frm_about.h"
+#include "shell/idle_handler.h"
+#include "shell/main_link.h"
+#include "shell/main_status_bar.h"
+#include "shell/result_messages.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QThread>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
+
+#include <stdexcept>
+
+const char* const ToolbarLayoutSection = "Toolbars";
+
+namespace {
+
+// The chart window classes live in the project layer; they are told apart by class name.
+const char* const MatrixChartClass = "TfrmChild2DGraphs";
+const char* const TimeHistChartClass = "TfrmChildTimeHist";
+const char* const SlowTimeHistChartClass = "TfrmChildSlowTimeHist";
+
+// Compared without namespace, so the project layer may keep its windows in one.
+bool IsA(const QObject* Object, const char* ClassName)
+{
+    for (const QMetaObject* meta = Object ? Object->metaObject() : nullptr; meta; meta = meta->superClass()) {
+        QByteArrayView name(meta->className());
+        const qsizetype colons = name.lastIndexOf(QByteArrayView("::"));
+        if ((colons < 0 ? name : name.sliced(colons + 2)) == QByteArrayView(ClassName))
+            return true;
+    }
+    return false;
+}
+
+bool IsChartWindow(const QWidget* Widget)
+{
+    return IsA(Widget, MatrixChartClass) || IsA(Widget, TimeHistChartClass) || IsA(Widget, SlowTimeHistChartClass);
+}
+
+QString WithSlash(QString Folder)
+{
+    if (!Folder.endsWith(QLatin1Char('/')))
+        Folder += QLatin1Char('/');
+    return Folder;
+}
+
+QString LocalDataFolder()
+{
+    // The XDG data home itself (~/.local/share); the program's folder goes below it.
+    QString folder = qEnvironmentVariable("XDG_DATA_HOME");
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return folder.isEmpty() ? QDir::currentPath() : folder;
+}
+
+QString UserDocumentsFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return folder.isEmpty() ? QDir::currentPath() : folder;
+}
+
+void PauseGuiThread(int Milliseconds)
+{
+    QThread::msleep(static_cast<unsigned long>(Milliseconds));
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(TMainOptions Opts, QWidget* Parent)
+    : QMainWindow(Parent), Variant(Opts.Variant ? *Opts.Variant : CurrentVariant()), Options(std::move(Opts))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    if (Options.Prompts) {
+        FPrompts = Options.Prompts;
+    } else {
+        OwnPrompts = std::make_unique<TQtUserPrompts>(this);
+        FPrompts = OwnPrompts.get();
+    }
+    FLink = Options.Link;
+    if (!Options.Pause)
+        Options.Pause = PauseGuiThread;
+    ReportFlags.fill(true);
+
+    // Create handler.
+    setWindowTitle(Title());
+    setAcceptDrops(true);
+    TimeHistListCount = 0;
+    AdminMode = Options.CommandLine.AdminMode;
+    ExtraMode = Options.CommandLine.ExtraMode;
+    TraceMode = Options.CommandLine.TraceMode;
+    PapailiouMode = Options.CommandLine.PapailiouMode;
+
+    FMdiArea = new QMdiArea(this);
+    FMdiArea->setObjectName(QStringLiteral("MdiArea"));
+    FMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    FMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(FMdiArea);
+
+    FStatusBar = new TMainStatusBar(this);
+    setStatusBar(FStatusBar);
+    FStatusBar->SetPanelText(1, QStringLiteral(" No device connected"));
+    FStatusBar->SetPanelText(4, QString());
+    FStatusBar->SetPanelVisible(2, false);
+    FStatusBar->SetPanelVisible(3, false);
+    FStatusBar->SetPanelVisible(5, false);
+    FStatusBar->SetPanelVisible(4, true);
+
+    BuildCommands();
+    resize(1125, 605 + menuBar()->sizeHint().height() + 60 + FStatusBar->sizeHint().height());
+    setMinimumHeight(270);
+
+    FormSize1 = new TFormSize(this);
+    const QString program = QString::fromStdString(Variant.ProgramName);
+    try {
+        SettingsFolder = WithSlash(LocalDataFolder()) + program + QLatin1Char('/');
+        MakeFolder(SettingsFolder);
+        DocumentsFolder = WithSlash(UserDocumentsFolder()) + program + QLatin1Char('/');
+        MakeFolder(DocumentsFolder);
+        if (!QDir::setCurrent(SettingsFolder))
+            throw std::runtime_error("I/O error: cannot change to " + SettingsFolder.toStdString());
+        DatabaseFolder = SettingsFolder;
+        FormSize1->SaveName = SettingsFile();
+    } catch (const std::exception& e) {
+        // The error box of the program; start-up goes on without the later steps.
+        Prompts().Error(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+TfrmMain::~TfrmMain()
+{
+    if (ApplicationIdleHandler())
+        SetApplicationIdleHandler(nullptr);
+}
+
+void TfrmMain::MakeFolder(const QString& Path)
+{
+    if (!QDir().mkpath(Path))
+        throw std::runtime_error(("Cannot create " + Path).toStdString());
+}
+
+QString TfrmMain::Title() const
+{
+    return Variant.IsQL2() ? QStringLiteral("ORMALIX-QL2") : QStringLiteral("ORMALIX");
+}
+
+QString TfrmMain::SettingsFile() const
+{
+    return SettingsFolder + QString::fromStdString(Variant.ProgramName) + QStringLiteral(".ini");
+}
+
+QString TfrmMain::ScratchProjectPath() const
+{
+    return DatabaseFolder + QLatin1Char('<') + QString::fromStdString(Variant.ProgramName) + QLatin1Char('>');
+}
+
+// ---- commands ----------------------------------------------------------------------------------
+
+QAction* TfrmMain::Add(QMenu* Menu, const char* Name, const char* Caption, int Tag)
+{
+    auto* action = new QAction(QString::fromUtf8(Caption), this);
+    action->setObjectName(QString::fromLatin1(Name));
+    action->setProperty("Tag", Tag);
+    action->setProperty("Category", CurrentCategory);
+    if (Menu)
+        Menu->addAction(action);
+    AllCommands.append(action);
+    return action;
+}
+
+QMenu* TfrmMain::AddMenu(QMenu* Parent, const char* Title, const char* Category)
+{
+    QMenu* menu = Parent ? Parent->addMenu(QString::fromUtf8(Title)) : menuBar()->addMenu(QString::fromUtf8(Title));
+    menu->setObjectName(QString::fromUtf8(Title));
+    menu->menuAction()->setProperty("Category", QString::fromUtf8(Category));
+    CurrentCategory = QString::fromUtf8(Category);
+    return menu;
+}
+
+void TfrmMain::BuildCommands()
+{
+    QStyle* style = QApplication::style();
+
+    QMenu* file = AddMenu(nullptr, "File", "File");
+    Add(file, "FileNewClick", "New")->setIcon(style->standardIcon(QStyle::SP_FileIcon));
+    Add(file, "FileOpenClick", "Open...")->setIcon(style->standardIcon(QStyle::SP_DialogOpenButton));
+    file->addSeparator();
+    Add(file, "FileSaveClick", "Save")->setIcon(style->standardIcon(QStyle::SP_DialogSaveButton));
+    Add(file, "FileSaveAsClick", "Save as...");
+    file->addSeparator();
+    RecentFilesEnd = file->addSeparator();
+    Add(file, "dxBarButton42Click", "Import...");
+    file->addSeparator();
+    Add(file, "PrintClick", "Print", 4)->setIcon(style->standardIcon(QStyle::SP_FileDialogDetailedView));
+
+    QMenu* project = AddMenu(nullptr, "Project", "Project");
+    Add(project, "FileEditClick", "Edit...")->setIcon(style->standardIcon(QStyle::SP_FileDialogContentsView));
+    QMenu* results = AddMenu(project, "Measurement results", "Measurement results");
+    Add(results, "MatrixLoadClick", "Load", 1);
+    results->addSeparator();
+    Add(results, "MatrixOpenClick", "Open...");
+    Add(results, "MatrixDeleteClick", "Delete...");
+    CurrentCategory = QStringLiteral("Time history");
+    QMenu* history = AddMenu(project, "Time history", "Time history");
+    QMenu* vibration = AddMenu(history, "Vibration", "Vibration");
+    Add(vibration, "LoadTimeHistoryClick", "Load", 1);
+    Add(vibration, "LoadAllTimeHistsClick", "Load all", 1);
+    vibration->addSeparator();
+    Add(vibration, "TimehistoryOpenClick", "Open...");
+    Add(vibration, "TimehistoryDeleteClick", "Delete...");
+    QMenu* wind = AddMenu(history, "Wind/Temperature", "Wind/Temperature");
+    Add(wind, "LoadSlowTimehistoryClick", "Load", 1);
+    wind->addSeparator();
+    Add(wind, "OpenSlowTimehistoryClick", "Open...");
+    Add(wind, "DeleteSlowTimehistoryClick", "Delete...");
+    CurrentCategory = QStringLiteral("Project");
+    project->addSeparator();
+    Add(project, "DisplayReportClick", "Generate Report...", 3);
+    Add(project, "CreatePdfClick", "Create PDF...", 3)->setVisible(false);
+    Add(project, "ReportSetupClick", "Report setup...")->setVisible(false);
+
+    QMenu* setup = AddMenu(nullptr, "Setup", "Setup");
+    Add(setup, "RecorderInfoClick", "Display recorder info...", 1);
+    setup->addSeparator();
+    Add(setup, "DoSingleMeasurementClick", "Do single measurement", 1);
+    Add(setup, "dxBarButton50Click", "Monitor LVDT position...", 1);
+    Add(setup, "DataClearClick", "Delete recorder data...", 1);
+    setup->addSeparator();
+    Add(setup, "SetParametersClick", "Recorder parameters...", 1);
+    Add(setup, "SetDateTimeClick", "Recorder date/time...", 1);
+    setup->addSeparator();
+    Add(setup, "BatteryInfoClick", "Show battery info...", 1);
+    Add(setup, "ResetBatteryClick", "Reset battery...", 1);
+    setup->addSeparator();
+    Add(setup, "ResetRecorderClick", "Reset recorder...", 1);
+
+    QMenu* radio = AddMenu(nullptr, "Radio", "Radio");
+    Add(radio, "RadioConnectClick", "Search recorders...", 2);
+    Add(radio, "dxBarButton46Click", "Connect...", 7);
+    cbRadioDevices = new QComboBox(this);
+    cbRadioDevices->setObjectName(QStringLiteral("cbRadioDevices"));
+    cbRadioDevices->setFixedWidth(91);
+    cbRadioDevices->setToolTip(QStringLiteral("Recorder"));
+    auto* selector = new QWidgetAction(this);
+    selector->setDefaultWidget(cbRadioDevices);
+    selector->setText(QStringLiteral("Recorder"));
+    selector->setObjectName(QStringLiteral("cbRadioDevicesItem"));
+    selector->setProperty("Tag", 7);
+    selector->setProperty("Category", CurrentCategory);
+    AllCommands.append(selector);
+    // The menu entry opens the selector on the Radio toolbar.
+    QAction* recorderEntry = Add(radio, "RecorderSelectorMenuItem", "Recorder", 7);
+    connect(recorderEntry, &QAction::triggered, cbRadioDevices, &QComboBox::showPopup);
+    Add(radio, "RadioDisconnectClick", "Disconnect", 5);
+
+    QMenu* admin = AddMenu(nullptr, "Administration", "Administration");
+    Add(admin, "ResetToFactoryDefaultsClick", "Do initial recorder reset...", 1);
+    Add(admin, "SaveCurrentSetupAsDefaultClick", "Save current setup as default...", 1);
+    Add(admin, "RecorderConfigurationClick", "Recorder configuration...", 1);
+    Add(admin, "dxBarButton49Click", "Firmware upgrade...", 1);
+    admin->addSeparator();
+    Add(admin, "dxBarButton47Click", "Recorder radio configuration...", 5);
+    Add(admin, "dxBarButton45Click", "Open radio dialog...", 2);
+    admin->addSeparator();
+    Add(admin, "MonitorMeasurementsClick", "Monitor measurements...", 1);
+    Add(admin, "dxBarButton48Click", "Data transfer testing...");
+    admin->addSeparator();
+    Add(admin, "dxBarButton44Click", "Fill slow time history");
+    admin->addSeparator();
+    Add(admin, "SwitchAnalogOnClick", "Switch analog part ON", 1);
+    Add(admin, "SwitchAnalogOffClick", "Switch analog part OFF", 1);
+
+    WindowMenu = AddMenu(nullptr, "Window", "Windows");
+    Add(WindowMenu, "dxBarButton6Click", "Tile &vertical");
+    Add(WindowMenu, "dxBarButton7Click", "Tile &horizontal");
+    Add(WindowMenu, "dxBarButton36Click", "&Cascade");
+    WindowMenu->addSeparator();
+    Add(WindowMenu, "dxBarButton38Click", "&Close all");
+    WindowMenu->addSeparator();
+    connect(WindowMenu, &QMenu::aboutToShow, this, &TfrmMain::FillWindowList);
+    Add(nullptr, "dxBarButton37Click", "&Arrange icons");
+
+    QMenu* help = AddMenu(nullptr, "Help", "Help");
+    Add(help, "HelpClick", "ORMALIX Help")->setIcon(style->standardIcon(QStyle::SP_DialogHelpButton));
+    Add(help, "dxBarButton21Click", "About ORMALIX");
+
+    CurrentCategory = QStringLiteral("Style");
+    Add(nullptr, "dxBarButton39Click", "XP");
+    Add(nullptr, "dxBarButton40Click", "Office 11");
+    CurrentCategory = QStringLiteral("Default");
+
+    cbFFTWindow = new QComboBox(this);
+    cbFFTWindow->setObjectName(QStringLiteral("cbFFTWindow"));
+    cbFFTWindow->addItems({"None", "Triangle", "Cos2", "Gauss", "Hamming", "Blackman", "Blackman-Harris",
+                           "Blackman-Nuttall"});
+    cbFFTWindow->hide();
+
+    // Toolbars, all at the top.
+    auto addBar = [this](const char* Title, std::initializer_list<const char*> Names) {
+        QToolBar* bar = addToolBar(QString::fromLatin1(Title));
+        bar->setObjectName(QString::fromLatin1(Title));
+        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        for (const char* name : Names)
+            bar->addAction(Command(QString::fromLatin1(name)));
+        return bar;
+    };
+    addBar("File toolbar", {"FileNewClick", "FileOpenClick", "FileSaveClick", "PrintClick"});
+    QToolBar* data = addBar("Data toolbar", {"FileEditClick"});
+    data->addAction(results->menuAction());
+    data->addAction(history->menuAction());
+    for (QAction* submenu : {results->menuAction(), history->menuAction()})
+        if (auto* button = qobject_cast<QToolButton*>(data->widgetForAction(submenu)))
+            button->setPopupMode(QToolButton::InstantPopup);
+    addBar("Recorder toolbar", {"RecorderInfoClick", "SetDateTimeClick", "SetParametersClick", "DataClearClick",
+                                "DoSingleMeasurementClick"});
+    QToolBar* radioBar = addBar("Radio toolbar", {"RadioConnectClick", "dxBarButton46Click"});
+    radioBar->addAction(selector);
+    radioBar->addAction(Command(QStringLiteral("RadioDisconnectClick")));
+    addBar("Misc toolbar", {"DisplayReportClick", "CreatePdfClick", "HelpClick"});
+    addBar("Style toolbar", {"dxBarButton39Click", "dxBarButton40Click"})->hide();
+
+    // Commands of this window.
+    OnCommand(QStringLiteral("dxBarButton6Click"), [this] {
+        FMdiArea->setViewMode(QMdiArea::SubWindowView);
+        FMdiArea->tileSubWindows();
+    });
+    OnCommand(QStringLiteral("dxBarButton7Click"), [this] { FMdiArea->tileSubWindows(); });
+    OnCommand(QStringLiteral("dxBarButton36Click"), [this] { FMdiArea->cascadeSubWindows(); });
+    OnCommand(QStringLiteral("dxBarButton37Click"), [this] {
+        for (QMdiSubWindow* window : FMdiArea->subWindowList())
+            if (window->isMinimized())
+                window->showMinimized();
+    });
+    OnCommand(QStringLiteral("dxBarButton38Click"), [this] { CloseAllCharts(); });
+    OnCommand(QStringLiteral("dxBarButton39Click"), [this] {
+        Style = 0;
+        ApplyStyle();
+    });
+    OnCommand(QStringLiteral("dxBarButton40Click"), [this] {
+        Style = 1;
+        ApplyStyle();
+    });
+    OnCommand(QStringLiteral("HelpClick"), [this] { HelpClick(); });
+    OnCommand(QStringLiteral("dxBarButton21Click"), [this] { AboutClick(); });
+    OnCommand(QStringLiteral("FileSaveClick"), [this] {
+        if (IsScratchProject())
+            SaveProjectAs(true);
+        else
+            SaveProject();
+    });
+    OnCommand(QStringLiteral("FileSaveAsClick"), [this] { SaveProjectAs(true); });
+    // Recomputes the spectra of the open time-history windows (they listen to this selector).
+    connect(cbFFTWindow, &QComboBox::currentIndexChanged, this, [this] {
+        const auto windows = FMdiArea->subWindowList();
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            if (auto* window = qobject_cast<TfrmChildTimeHist*>((*it)->widget()))
+                Guarded([&] { window->CalcSpectrum(); });
+    });
+}
+
+QAction* TfrmMain::Command(const QString& Name) const
+{
+    for (QAction* action : AllCommands)
+        if (action->objectName() == Name)
+            return action;
+    return nullptr;
+}
+
+QMenu* TfrmMain::Menu(const QString& Title) const
+{
+    return findChild<QMenu*>(Title);
+}
+
+QToolBar* TfrmMain::ToolBar(const QString& Title) const
+{
+    return findChild<QToolBar*>(Title);
+}
+
+void TfrmMain::OnCommand(const QString& Name, std::function<void()> Handler)
+{
+    QAction* action = Command(Name);
+    if (!action)
+        throw std::logic_error("no command " + Name.toStdString());
+    connect(action, &QAction::triggered, this, [this, Handler = std::move(Handler)] { Guarded(Handler); });
+}
+
+void TfrmMain::Guarded(const std::function<void()>& Handler)
+{
+    try {
+        Handler();
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        Prompts().Error(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        Prompts().Error(QStringLiteral("Unknown error"));
+    }
+}
+
+// ---- recent files and window list ---------------------------------------------------------------
+
+void TfrmMain::AddRecentFile(const QString& File)
+{
+    Recent->Add(File);
+    RebuildRecentFilesMenu();
+}
+
+void TfrmMain::RebuildRecentFilesMenu()
+{
+    QMenu* file = Menu(QStringLiteral("File"));
+    for (QAction* action : RecentFileActions)
+        delete action;
+    RecentFileActions.clear();
+    const QStringList& items = Recent->Items();
+    for (int i = 0; i < items.size(); ++i) {
+        auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(items[i]), file);
+        action->setObjectName(QStringLiteral("MRUItem%1").arg(i + 1));
+        action->setData(items[i]);
+        file->insertAction(RecentFilesEnd, action);
+        const QString path = items[i];
+        connect(action, &QAction::triggered, this, [this, path] {
+            Guarded([&] {
+                if (OpenRecentFile)
+                    OpenRecentFile(path);
+            });
+        });
+        RecentFileActions.append(action);
+    }
+}
+
+void TfrmMain::FillWindowList()
+{
+    for (QAction* action : WindowListActions)
+        delete action;
+    WindowListActions.clear();
+    QMdiSubWindow* current = FMdiArea->currentSubWindow();
+    for (QMdiSubWindow* window : FMdiArea->subWindowList()) {
+        auto* action = WindowMenu->addAction(window->windowTitle());
+        action->setCheckable(true);
+        action->setChecked(window == current);
+        connect(action, &QAction::triggered, this, [this, window] {
+            window->showNormal();
+            FMdiArea->setActiveSubWindow(window);
+        });
+        WindowListActions.append(action);
+    }
+}
+
+void TfrmMain::CloseAllCharts()
+{
+    const auto windows = FMdiArea->subWindowList();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (IsChartWindow((*it)->widget()))
+            (*it)->close();
+}
+
+// ---- idle handler, styles, help ------------------------------------------------------------------
+
+TLinkState TfrmMain::CurrentLinkState() const
+{
+    TLinkState state;
+    if (FLink) {
+        state.Linked = FLink->Linked();
+        state.IsRadio = FLink->IsRadio();
+    }
+    state.KnownRecorders = cbRadioDevices->count();
+    return state;
+}
+
+TActiveChart TfrmMain::ActiveChart() const
+{
+    const QMdiSubWindow* window = FMdiArea->currentSubWindow();
+    if (!window || !window->widget())
+        return TActiveChart::None;
+    const QWidget* widget = window->widget();
+    if (IsA(widget, MatrixChartClass))
+        return TActiveChart::Matrix;
+    if (IsA(widget, TimeHistChartClass))
+        return TActiveChart::TimeHist;
+    if (IsA(widget, SlowTimeHistChartClass))
+        return TActiveChart::SlowTimeHist;
+    return TActiveChart::Other;
+}
+
+void TfrmMain::UpdateMainActions()
+{
+    const TLinkState link = CurrentLinkState();
+    const TActiveChart active = ActiveChart();
+    for (QAction* action : AllCommands) {
+        if (const auto enabled = EnabledByTag(action->property("Tag").toInt(), link, active))
+            action->setEnabled(*enabled);
+    }
+    cbRadioDevices->setEnabled(EnabledByTag(7, link, active).value_or(true));
+    const bool allOpen = AllTablesOpen();
+    Command(QStringLiteral("FileSaveClick"))->setEnabled(allOpen && InTransaction());
+    Command(QStringLiteral("FileSaveAsClick"))->setEnabled(allOpen);
+    if (AdminMode && FLink) {
+        FStatusBar->SetPanelText(4, QStringLiteral("Timeout: %1, Dataerror: %2, Rec-CRC-Err: %3, Send-CRC-Err: %4")
+                                        .arg(FLink->ErrorCounter(2))
+                                        .arg(FLink->ErrorCounter(3))
+                                        .arg(FLink->ErrorCounter(4))
+                                        .arg(FLink->ErrorCounter(5)));
+    } else {
+        FStatusBar->SetPanelText(4, QString());
+    }
+    ShowDeviceIndicator(FLink && FLink->DeviceConnected());
+    emit MainActionsUpdated();
+}
+
+void TfrmMain::ApplyStyle()
+{
+    const bool plain = Style == 0;
+    const QString bars = plain ? QStringLiteral("QToolBar { background: #ece9d8; border: 0; spacing: 2px; }"
+                                                "QMenuBar { background: #ece9d8; }")
+                               : QStringLiteral("QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                                                "stop:0 #e3effe, stop:1 #9ebff3); border: 0; spacing: 2px; }"
+                                                "QMenuBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                                                "stop:0 #e3effe, stop:1 #c4daf8); }");
+    menuBar()->setStyleSheet(bars);
+    for (QToolBar* bar : findChildren<QToolBar*>())
+        bar->setStyleSheet(bars);
+    FStatusBar->ApplyStyle(Style);
+    setProperty("Look", plain ? QStringLiteral("XP") : QStringLiteral("Office 11"));
+}
+
+void TfrmMain::ShowBarCategory(const QString& Name, bool Visible)
+{
+    for (QAction* action : AllCommands)
+        if (action->property("Category").toString() == Name)
+            action->setVisible(Visible);
+}
+
+void TfrmMain::ShowNoHelpMessage()
+{
+    Prompts().Information(QStringLiteral("Sorry, currently no Help available."));
+}
+
+void TfrmMain::HelpClick()
+{
+    ShowHelpTopic(ProgramHelpFolder(), QString::fromStdString(Variant.ProgramName) + QStringLiteral(".html"),
+                  Title() + QStringLiteral(" Help"));
+}
+
+void TfrmMain::AboutClick()
+{
+    TfrmAbout about(Title(), ProgramVersionText(), this);
+    about.setWindowTitle(QStringLiteral("About ") + Title());
+    about.exec();
+}
+
+// ---- recorder wake-up, results, indicators ------------------------------------------------------
+
+int TfrmMain::WakeRecorder(bool AllowAnyType)
+{
+    if (!FLink)
+        return 2;
+    return ::WakeRecorder(*FLink, AllowAnyType, Variant, Options.Pause);
+}
+
+void TfrmMain::ShowResultMessage(std::uint16_t Code)
+{
+    const auto message = ResultMessageFor(Code, Variant);
+    if (!message)
+        return;
+    const QString text = QString::fromLatin1(message->Text.c_str());
+    switch (message->Kind) {
+    case TMessageKind::Information: Prompts().Information(text); break;
+    case TMessageKind::Warning: Prompts().Warning(text); break;
+    case TMessageKind::Error: Prompts().Error(text); break;
+    }
+}
+
+int TfrmMain::RunRecorderAction(bool AllowAnyType, const std::function<int()>& Commands)
+{
+    TBusy busy(*this);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TRestoreCursor {
+        ~TRestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    int code = WakeRecorder(AllowAnyType);
+    if (code == 0)
+        code = Commands();
+    QApplication::restoreOverrideCursor();
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    ShowResultMessage(static_cast<std::uint16_t>(code));
+    return code;
+}
+
+void TfrmMain::ShowDeviceIndicator(bool On)
+{
+    FStatusBar->ShowDeviceIndicator(On, FLink && FLink->IsRadio());
+}
+
+void TfrmMain::ShowRecorderIndicator(bool On)
+{
+    FStatusBar->ShowRecorderIndicator(On, FLink && FLink->IsRadio());
+}
+
+void TfrmMain::ShowActivityIndicator(bool On, bool Error)
+{
+    FStatusBar->ShowActivityIndicator(On, Error);
+}
+
+// ---- show, settings, close ----------------------------------------------------------------------
+
+void TfrmMain::ReadSettings()
+{
+    const TMainSettings s = ReadMainSettings(SettingsFile());
+    Style = s.Style;
+    ApplyStyle();
+    ReportFlags = s.ReportFlags;
+    ExtraWaitTime = s.ExtraWaitTime;
+    cbFFTWindow->setCurrentIndex(s.FFTWindowsIndex);
+    cbRadioDevices->clear();
+    cbRadioDevices->addItems(s.RadioDevices);
+    cbRadioDevices->setCurrentIndex(s.SelectedDevice);
+    Recent->SetItems(s.RecentFiles);
+    RebuildRecentFilesMenu();
+    if (ProjectName.isEmpty())
+        ProjectName = s.ProjectName;
+    Build = s.Build;
+}
+
+TMainSettings TfrmMain::CurrentSettings() const
+{
+    TMainSettings s;
+    s.Style = Style;
+    s.ReportFlags = ReportFlags;
+    s.FFTWindowsIndex = cbFFTWindow->currentIndex();
+    s.SelectedDevice = cbRadioDevices->currentIndex();
+    s.ProjectName = IsScratchProject() ? QString() : OpenProjectPath();
+    s.RecentFiles = Recent->Items();
+    s.Build = ProgramVersionText();
+    return s;
+}
+
+void TfrmMain::FormShow()
+{
+    if (Shown)
+        return;
+    Shown = true;
+    FStatusBar->SetPanelVisible(3, false);
+    FStatusBar->BatteryBar()->setValue(55);
+    if (!Options.CommandLine.ProjectName.isEmpty())
+        ProjectName = QFileInfo(Options.CommandLine.ProjectName).absoluteFilePath();
+    FormSize1->Restore();
+    ReadSettings();
+    ShowBarCategory(QStringLiteral("Administration"), AdminMode);
+    Menu(QStringLiteral("Administration"))->menuAction()->setVisible(AdminMode);
+    if (Variant.IsQL2())
+        Command(QStringLiteral("dxBarButton50Click"))->setVisible(false);
+    if (Build == ProgramVersionText()) {
+        const QByteArray layout = QByteArray::fromBase64(
+            TMyIniFile(SettingsFile()).ReadString(ToolbarLayoutSection, QStringLiteral("State"), QString()).toLatin1());
+        if (!layout.isEmpty())
+            restoreState(layout);
+    }
+    if (Options.ShowSplash)
+        ShowSplash();
+    bool databasesOpen = true;
+    if (OpenDatabases)
+        Guarded([&] { databasesOpen = OpenDatabases(); });
+    ShowRecorderIndicator(false);
+    ShowActivityIndicator(false, false);
+    SetApplicationIdleHandler([this] { Guarded([this] { UpdateMainActions(); }); });
+    if (!databasesOpen)
+        close();
+}
+
+void TfrmMain::ShowSplash()
+{
+    TfrmAbout splash(Title(), ProgramVersionText(), this);
+    splash.OKButton->setEnabled(false);
+    splash.setWindowTitle(QStringLiteral("About ") + Title());
+    splash.show();
+    for (int i = 0; i < 100; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(30);
+    }
+    splash.close();
+}
+
+bool TfrmMain::FormCloseQuery()
+{
+    if (Busy())
+        return false;  // a recorder action or a long operation is running; it must end first
+    const int answer = AskSaveChanges();
+    bool mayClose = answer >= 0;
+    if (answer == 1) {
+        if (IsScratchProject()) {
+            if (!SaveProjectAs(true))
+                mayClose = false;
+        } else {
+            SaveProject();
+        }
+    } else if (answer == 2 && !IsScratchProject()) {
+        DiscardChanges();
+    }
+    if (mayClose)
+        CloseHelpWindows();
+    return mayClose;
+}
+
+void TfrmMain::FormClose()
+{
+    FormSize1->Save();
+    if (FLink)
+        FLink->CloseDown();
+    WriteMainSettings(SettingsFile(), CurrentSettings());
+    TMyIniFile(SettingsFile()).WriteString(ToolbarLayoutSection, QStringLiteral("State"),
+                                           QString::fromLatin1(saveState().toBase64()));
+}
+
+void TfrmMain::closeEvent(QCloseEvent* Event)
+{
+    if (Closed) {
+        Event->accept();
+        return;
+    }
+    bool mayClose = false;
+    Guarded([&] { mayClose = FormCloseQuery(); });
+    if (!mayClose) {
+        Event->ignore();
+        return;
+    }
+    Guarded([&] { FormClose(); });
+    Closed = true;
+    SetApplicationIdleHandler(nullptr);
+    Event->accept();
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* Event)
+{
+    if (Event->mimeData()->hasUrls())
+        Event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* Event)
+{
+    QStringList files;
+    for (const QUrl& url : Event->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    if (files.isEmpty())
+        return;
+    Event->acceptProposedAction();
+    DropFiles(files);
+}
+
+void TfrmMain::DropFiles(const QStringList& Files)
+{
+    Guarded([&] {
+        if (HandleDropFiles)
+            HandleDropFiles(Files);
+    });
+}
+
+// ---- project life cycle -------------------------------------------------------------------------
+
+void TfrmMain::ConnectProject(TProjectFile& Project, TDM& DM)
+{
+    Project.DatabaseFolder = DatabaseFolder;
+    Project.DocumentsFolder = DocumentsFolder;
+    Project.ProgramFileName = QString::fromStdString(Variant.ProgramName);
+    Project.ApplicationTitle = Title();
+    Project.CloseAllCharts = [this] { CloseAllCharts(); };
+    Project.RecentFiles.SetItems(Recent->Items());
+    Recent = &Project.RecentFiles;
+    RebuildRecentFilesMenu();
+    connect(&Project, &TProjectFile::CaptionChanged, this, &QWidget::setWindowTitle);
+
+    AskSaveChanges = [&Project] { return Project.AskSaveChanges(); };
+    IsScratchProject = [&Project] { return Project.IsScratchProject(); };
+    SaveProjectAs = [&Project](bool Reopen) { return Project.SaveProjectAs(Reopen); };
+    SaveProject = [&Project] { Project.SaveProject(); };
+    DiscardChanges = [&Project] { Project.DiscardChanges(); };
+    OpenProjectPath = [&Project] {
+        const QFileInfo file(Project.OpenFileName());
+        return Project.OpenFileName().isEmpty() ? QString() : file.absolutePath() + QLatin1Char('/') + file.completeBaseName();
+    };
+    HandleDropFiles = [&Project](const QStringList& Files) { Project.HandleDropFiles(Files); };
+    OpenRecentFile = [&Project](const QString& File) { Project.MRUListItemClick(File); };
+    OpenDatabases = [this, &Project] {
+        bool libraryOpen = true;
+        if (!Variant.IsQL2() && !Project.OpenConductorLibrary()) {
+            Prompts().Error(QStringLiteral("Cannot open database:\r") + DatabaseFolder);
+            libraryOpen = false;
+        }
+        bool projectOpen = false;
+        if (!ProjectName.isEmpty()) {
+            try {
+                projectOpen = Project.OpenProject(ProjectName);
+            } catch (const std::exception&) {
+                projectOpen = false;
+            }
+            if (!projectOpen)
+                Prompts().Warning(QStringLiteral("Cannot open database:\r") + ProjectName);
+        }
+        if (!projectOpen && !Project.CreateProjectFile(ScratchProjectPath()))
+            Prompts().Warning(QStringLiteral("Cannot create database:\r") + ScratchProjectPath());
+        return libraryOpen;
+    };
+
+    // Save and Save as are the window's own (the close question uses the same hooks).
+    OnCommand(QStringLiteral("FileNewClick"), [&Project] { Project.FileNewClick(); });
+    OnCommand(QStringLiteral("FileOpenClick"), [&Project] { Project.FileOpenClick(); });
+    connect(Menu(QStringLiteral("File")), &QMenu::aboutToShow, this, &TfrmMain::RebuildRecentFilesMenu,
+            Qt::UniqueConnection);
+    for (const char* name : {"FileNewClick", "FileOpenClick", "FileSaveClick", "FileSaveAsClick"})
+        connect(Command(QString::fromLatin1(name)), &QAction::triggered, this, &TfrmMain::RebuildRecentFilesMenu);
+    AllTablesOpen = [&Project] { return Project.AllTablesOpen(); };
+    InTransaction = [&DM] { return DM.InTransaction(); };
+}

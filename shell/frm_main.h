@@ -1,0 +1,180 @@
+#pragma once
+// The main window: an MDI frame with the program's menus, toolbars, recent files, window list and
+// status bar. Commands are QActions named after their handlers (Command("MatrixLoadClick")); each
+// carries its enabling tag (property "Tag", 1..7) and bar category (property "Category"), and the
+// idle handler enables them by tag. Commands whose work lives elsewhere are connected there.
+#include "project/project_file.h"
+#include "project/user_prompts.h"
+#include "shell/command_line.h"
+#include "shell/command_tags.h"
+#include "shell/main_settings.h"
+#include "variant/variant.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+class TFormSize;
+class TMainLink;
+class TMainStatusBar;
+
+struct TMainOptions {
+    const TVariant* Variant = nullptr;  // nullptr: the current variant
+    TCommandLine CommandLine;
+    TUserPrompts* Prompts = nullptr;    // not owned; nullptr: the program's Qt boxes
+    TMainLink* Link = nullptr;          // not owned; nullptr: no recorder link
+    bool ShowSplash = true;             // the three-second splash at start-up
+    // How the wake-up waits between link checks; default: sleeping the GUI thread.
+    std::function<void(int Milliseconds)> Pause;
+};
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // The create handler: caption, switches, status bar, folders (created when missing), current
+    // directory := settings folder.
+    explicit TfrmMain(TMainOptions Options, QWidget* Parent = nullptr);
+    ~TfrmMain() override;
+
+    const TVariant& Variant;
+    bool AdminMode = false;
+    bool ExtraMode = false;
+    bool TraceMode = false;
+    bool PapailiouMode = false;
+    QString SettingsFolder;   // ends in "/"
+    QString DocumentsFolder;  // ends in "/"
+    QString DatabaseFolder;   // the settings folder
+    int Style = 1;
+    std::array<bool, ReportFlagCount> ReportFlags{};
+    int ExtraWaitTime = 4;
+    std::int32_t TimeHistListCount = 0;
+    QString ProjectName;  // from the command line or the settings, before FormShow opens it
+    QString Build;        // [Main] Build as read at show
+
+    QString Title() const;
+    QString SettingsFile() const;
+    QString ScratchProjectPath() const;  // DatabaseFolder + "<" + program name + ">"
+
+    // The show handler: placement, settings, admin mode, toolbar layout, splash, databases, idle handler.
+    void FormShow();
+
+    QAction* Command(const QString& Name) const;
+    const QList<QAction*>& Commands() const { return AllCommands; }
+    QMenu* Menu(const QString& Title) const;
+    QToolBar* ToolBar(const QString& Title) const;
+    QMdiArea* MdiArea() const { return FMdiArea; }
+    TMainStatusBar* StatusBar() const { return FStatusBar; }
+    QComboBox* cbRadioDevices = nullptr;
+    QComboBox* cbFFTWindow = nullptr;
+    TFormSize* FormSize1 = nullptr;
+    TRecentFiles& RecentFiles() { return *Recent; }
+    void AddRecentFile(const QString& File);
+    TUserPrompts& Prompts() { return *FPrompts; }
+    TMainLink* Link() const { return FLink; }
+
+    // The idle handler: enables the tagged commands, fills the statistics panel, sets the device lamp.
+    void UpdateMainActions();
+    TLinkState CurrentLinkState() const;
+    TActiveChart ActiveChart() const;
+    void ApplyStyle();
+    void ShowBarCategory(const QString& Name, bool Visible);
+    void CloseAllCharts();
+    void ShowNoHelpMessage();
+    void HelpClick();
+    void AboutClick();
+
+    int WakeRecorder(bool AllowAnyType);
+    void ShowResultMessage(std::uint16_t Code);
+    // The pattern of every recorder action: hourglass, wake-up, Commands (the first non-zero code
+    // ends them), one result box; the window cannot close meanwhile. Returns the last code.
+    int RunRecorderAction(bool AllowAnyType, const std::function<int()>& Commands);
+
+    void ShowDeviceIndicator(bool On);
+    void ShowRecorderIndicator(bool On);
+    void ShowActivityIndicator(bool On, bool Error);
+
+    // Runs Handler; an exception becomes an error box instead of leaving the event handler.
+    void Guarded(const std::function<void()>& Handler);
+    // Connects a command to a handler through the guard.
+    void OnCommand(const QString& Name, std::function<void()> Handler);
+
+    // While a TBusy lives (a recorder action or a long operation), the window refuses to close.
+    class TBusy {
+    public:
+        explicit TBusy(TfrmMain& Main) : Main(Main) { ++Main.BusyDepth; }
+        ~TBusy() { --Main.BusyDepth; }
+        TBusy(const TBusy&) = delete;
+        TBusy& operator=(const TBusy&) = delete;
+
+    private:
+        TfrmMain& Main;
+    };
+    bool Busy() const { return BusyDepth > 0; }
+
+    // Hands the window's folders to the project life cycle and connects the File commands, the
+    // recent files, dropped files, the caption and the close question to it.
+    void ConnectProject(TProjectFile& Project, TDM& DM);
+
+    // Data-file life cycle; ConnectProject supplies it, tests may replace parts.
+    std::function<int()> AskSaveChanges = [] { return 0; };
+    std::function<bool()> IsScratchProject = [] { return true; };
+    std::function<bool(bool ReopenAfterSave)> SaveProjectAs = [](bool) { return false; };
+    std::function<void()> SaveProject = [] {};
+    std::function<void()> DiscardChanges = [] {};
+    std::function<QString()> OpenProjectPath = [] { return QString(); };  // "" for the scratch project
+    std::function<bool()> AllTablesOpen = [] { return false; };
+    std::function<bool()> InTransaction = [] { return false; };
+    std::function<bool()> OpenDatabases;  // start-up step after the splash; false ends the program
+    std::function<void(const QStringList& Files)> HandleDropFiles;
+    void DropFiles(const QStringList& Files);
+    std::function<void(const QString& File)> OpenRecentFile;
+
+signals:
+    void MainActionsUpdated();
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
+
+private:
+    bool FormCloseQuery();
+    void FormClose();
+    void BuildCommands();
+    QAction* Add(QMenu* Menu, const char* Name, const char* Caption, int Tag = 0);
+    QMenu* AddMenu(QMenu* Parent, const char* Title, const char* Category);
+    void RebuildRecentFilesMenu();
+    void FillWindowList();
+    void ShowSplash();
+    void ReadSettings();
+    TMainSettings CurrentSettings() const;
+    void MakeFolder(const QString& Path);
+
+    TMainOptions Options;
+    std::unique_ptr<TUserPrompts> OwnPrompts;
+    TUserPrompts* FPrompts = nullptr;
+    TMainLink* FLink = nullptr;
+    QMdiArea* FMdiArea = nullptr;
+    TMainStatusBar* FStatusBar = nullptr;
+    TRecentFiles OwnRecent;
+    TRecentFiles* Recent = &OwnRecent;
+    QList<QAction*> AllCommands;
+    QList<QAction*> RecentFileActions;
+    QAction* RecentFilesEnd = nullptr;
+    QList<QAction*> WindowListActions;
+    QMenu* WindowMenu = nullptr;
+    QString CurrentCategory;
+    int BusyDepth = 0;
+    bool Shown = false;
+    bool Closed = false;
+};
+
+// The toolbar layout's settings key ([Toolbars] State), written at close.
+extern const char* const ToolbarLayoutSection;

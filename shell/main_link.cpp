@@ -1,0 +1,17 @@
+#include "shell/main_link.h"
+
+int WakeRecorder(TMainLink& Link, bool AllowAnyType, const TVariant& Variant,
+                 const std::function<void(int Milliseconds)>& Pause)
+{
+    if (!AllowAnyType && Link.RecorderType() == Variant.RefusedRecorderType)
+        return 10;
+    int code = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        code = Link.GetConnection();
+        if (code == 0)
+            break;
+        Pause(200);
+    }
+    Link.ResetRetryStatistic();
+    return code;
+}

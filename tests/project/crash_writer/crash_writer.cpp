@@ -1,0 +1,52 @@
+// Writes into a project file until it is killed, telling its parent on stdout what it has done.
+//   crash_writer FILE hold    one uncommitted batch, then "written" and wait to be killed
+//   crash_writer FILE commit  batches 1, 2, ... each committed, then "committed N"
+// A batch is five stored matrices of one recorder and the project NAME "batch N".
+#include "project/dm.h"
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void WriteBatch(TDM& DM, int Batch)
+{
+    TMatrixData matrix{};
+    for (int i = 0; i < 5; ++i) {
+        DM.nxTMatrices.Append();
+        DM.nxTMatrices.Edit();
+        DM.nxTMatrices.SetValue("DESC", "batch " + std::to_string(Batch));
+        matrix.Counts[0][0] = static_cast<std::uint32_t>(Batch);
+        DM.WriteMatrixData(DM.nxTMatrices, TRecorderSetup{}, matrix);
+        DM.nxTMatrices.Post();
+    }
+    DM.nxTProjects.Edit();
+    DM.nxTProjects.SetValue("NAME", "batch " + std::to_string(Batch));
+    DM.nxTProjects.Post();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        return 2;
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    TDM dm(OrmalixVariant());
+    dm.OpenProjectTables(std::make_shared<TDatabase>(argv[1], false), "", "P");
+    dm.nxTDevices.First();
+    const std::string mode = argv[2];
+    int batch = std::stoi(dm.nxTProjects.AsString("NAME").substr(6));
+    if (mode == "hold") {
+        WriteBatch(dm, batch + 1);
+        std::printf("written\n");
+        for (;;)
+            pause();
+    }
+    for (;;) {
+        WriteBatch(dm, ++batch);
+        dm.CommitEditTransaction();
+        std::printf("committed %d\n", batch);
+    }
+}

@@ -1,0 +1,372 @@
+#include "project/dm_matrix_window_store.h"
+#include "project/frm_child_2d_graphs.h"
+#include "project/user_prompts.h"
+#include "project_fixture.h"
+
+#include <qcustomplot.h>
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct FakePrompts : TUserPrompts {
+    std::vector<std::string> Warnings, Errors, Questions;
+    TPromptAnswer Answer = TPromptAnswer::Cancel;
+    void Message(const QString& Text) override { Errors.push_back(Text.toStdString()); }
+    void Information(const QString& Text, const QString&) override { Errors.push_back(Text.toStdString()); }
+    void Warning(const QString& Text, const QString&) override { Warnings.push_back(Text.toStdString()); }
+    void Error(const QString& Text, const QString&) override { Errors.push_back(Text.toStdString()); }
+    TPromptAnswer Question(const QString& Text, bool WithCancel, const QString&) override
+    {
+        Questions.push_back(Text.toStdString() + (WithCancel ? " [Yes/No/Cancel]" : " [Yes/No]"));
+        return Answer;
+    }
+    QString OpenFileName(const TFileDialogOptions&) override { return {}; }
+    QString SaveFileName(const TFileDialogOptions&) override { return {}; }
+};
+
+// A month of measurements of a recorder on a conductor: 16 amplitude classes of 20 µm from 10 µm,
+// 16 frequency classes of 10 Hz from 5 Hz, 2,880 measurements of 10 s every 15 minutes (8 hours
+// measured, year factor 1,095), aeolian vibration around 20 Hz and rarer large amplitudes.
+void RealisticMatrix(TRecorderSetup& Setup, TMatrixData& Matrix)
+{
+    Setup.NAmpli = 16;
+    Setup.MinAmpli = 10;
+    for (int i = 0; i < 16; ++i)
+        Setup.AmpliBounds[i] = 30 + 20 * i;
+    Setup.NFreq = 16;
+    Setup.MinFreq = 5;
+    for (int i = 0; i < 16; ++i)
+        Setup.FreqBounds[i] = 15 + 10 * i;
+    Setup.NWind = 8;
+    Setup.MinWind = 0;
+    for (int i = 0; i < 8; ++i)
+        Setup.WindBounds[i] = 1.0 + i;
+    Setup.WindSensor = 1;
+    Setup.Duration = 10;
+    Setup.CycleTimeBase = 60;
+    Setup.CycleCount = 15;
+    Matrix.NoOfMess = 2880;
+    Matrix.WindCounts = {120, 410, 820, 760, 450, 210, 80, 30};
+    for (int a = 0; a < 16; ++a)
+        for (int f = 0; f < 16; ++f) {
+            const double peak = std::exp(-std::pow((f - 1.5) / 2.5, 2));
+            const double n = 2.0e6 * peak * std::exp(-0.9 * a);
+            Matrix.Counts[a][f] = static_cast<std::uint32_t>(n);
+        }
+    Matrix.FirstMeas = 45000;
+    Matrix.LastMeas = 45030;
+}
+
+class MatrixWindow : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+    TDM DM{OrmalixVariant()};
+    TDMMatrixWindowStore Store{DM};
+    FakePrompts Prompts;
+    TRecorderSetup Setup;
+    TMatrixData Matrix;
+
+    void SetUp() override
+    {
+        DM.OpenLibraryTables(Dir.path().toStdString());
+        OpenNewProject(DM, "", OrmalixVariant());
+        RealisticMatrix(Setup, Matrix);
+    }
+
+    // A recorder with the S-N curve of the new-record values and the given factor choice.
+    int AddRecorder(const std::string& Serial, int Use, double Factor)
+    {
+        AddDevice(DM, Serial);
+        DM.nxTDevices.Edit();
+        DM.nxTDevices.SetValue("USE", std::int64_t{Use});
+        DM.nxTDevices.SetValue("FACTOR", Factor);
+        DM.nxTDevices.Post();
+        return static_cast<int>(DM.nxTDevices.CurrentId());
+    }
+
+    void AddLayer(int N, double D, int Mat)
+    {
+        DM.nxTLayers.Append();
+        DM.nxTLayers.Edit();
+        DM.nxTLayers.SetValue("N", std::int64_t{N});
+        DM.nxTLayers.SetValue("D", D);
+        DM.nxTLayers.SetValue("MAT", std::int64_t{Mat});
+        DM.nxTLayers.Post();
+    }
+
+    int AddMatrix()
+    {
+        DM.nxTMatrices.Append();
+        DM.nxTMatrices.Edit();
+        DM.WriteMatrixData(DM.nxTMatrices, Setup, Matrix);
+        DM.nxTMatrices.Post();
+        return static_cast<int>(DM.nxTMatrices.CurrentId());
+    }
+
+    std::unique_ptr<TfrmChild2DGraphs> Open(int Device, int MatrixRow, bool Papailiou = false)
+    {
+        return std::make_unique<TfrmChild2DGraphs>(Setup, Matrix, "12345678", Device, MatrixRow, Store, Prompts,
+                                                   Papailiou);
+    }
+
+    TMatrixData Stored(int MatrixRow)
+    {
+        EXPECT_TRUE(DM.nxTMatrices.Locate("ID", std::int64_t{MatrixRow}));
+        TRecorderSetup s;
+        TMatrixData m;
+        DM.ReadMatrixData(DM.nxTMatrices, s, m);
+        return m;
+    }
+};
+
+}  // namespace
+
+TEST_F(MatrixWindow, EachWindowEvaluatesWithItsOwnRecorderWhateverRowIsCurrent)
+{
+    const int first = AddRecorder("1001", useFactor, 50);
+    const int firstMatrix = AddMatrix();
+    const int second = AddRecorder("1002", useFactor, 25);
+    const int secondMatrix = AddMatrix();
+    auto w1 = Open(first, firstMatrix);
+    auto w2 = Open(second, secondMatrix);
+    EXPECT_EQ(w1->Matrix().FACTOR, 50);
+    EXPECT_EQ(w2->Matrix().FACTOR, 25);
+    DM.nxTDevices.Locate("ID", std::int64_t{second});
+    w1->RefreshView();
+    EXPECT_EQ(w1->Matrix().FACTOR, 50);
+    EXPECT_EQ(w1->Matrix().ClassStresses[0], 50 * (10 + 30) / 2000.0);
+    EXPECT_TRUE(Prompts.Warnings.empty());
+    EXPECT_EQ(w1->windowTitle(), "Recorder No.: 12345678 / Meas. no.: " + QString::number(firstMatrix));
+}
+
+TEST_F(MatrixWindow, StrandDataReadLayersWithTheirMaterials)
+{
+    const int device = AddRecorder("1001", useStrandData, 0);
+    DM.nxTDevices.Edit();
+    DM.nxTDevices.SetValue("DOUT", 3.5);
+    DM.nxTDevices.Post();
+    AddLayer(1, 3.5, 1);  // steel, 206,010 N/mm²
+    AddLayer(6, 3.5, 1);
+    AddLayer(12, 3.5, 2);  // aluminium, 70,000 N/mm²
+    const int matrix = AddMatrix();
+    auto w = Open(device, matrix, true);
+    EXPECT_NEAR(w->Matrix().AREA, 182.801422531, 1e-8);  // 19 x 3.5² x pi / 4
+    // (7 x 206010 + 12 x 70000) x 3.5^4 x pi / 64
+    EXPECT_NEAR(w->Matrix().EI, (7 * 206010.0 + 12 * 70000.0) * 150.0625 * 0.04908738521234052, 1e-3);
+    EXPECT_EQ(w->Matrix().EOut, 206010);  // the device's material: steel
+    EXPECT_GT(w->Matrix().FACTOR, 0);
+    EXPECT_EQ(w->SimpleDaten().NL, 2);
+    EXPECT_TRUE(w->ChartVisible(TMatrixChart::Papailiou));
+    EXPECT_TRUE(Prompts.Warnings.empty());
+    auto* seil = w->Chart(TMatrixChart::Papailiou);
+    ASSERT_EQ(seil->plottableCount(), 3);
+    EXPECT_EQ(qobject_cast<QCPCurve*>(seil->plottable(0))->dataCount(), 2);
+    // Without the papailiou switch the page is hidden.
+    auto plain = Open(device, matrix, false);
+    EXPECT_FALSE(plain->ChartVisible(TMatrixChart::Papailiou));
+}
+
+TEST_F(MatrixWindow, BadInputIsAnsweredWithTheWarning)
+{
+    const int device = AddRecorder("1001", useAreaEI, 0);  // AREA and EI empty
+    const int matrix = AddMatrix();
+    auto w = Open(device, matrix);
+    ASSERT_EQ(Prompts.Warnings.size(), 1u);
+    EXPECT_EQ(Prompts.Warnings[0], "Calculation of stress/ampli factor failed!\rPlease check input data.");
+    EXPECT_EQ(w->Matrix().FACTOR, -1);
+    EXPECT_FALSE(w->Chart(TMatrixChart::Amplitude)->yAxis2->visible());
+}
+
+TEST_F(MatrixWindow, WithoutItsRecorderRowOnlyTheStatisticsRun)
+{
+    const int device = AddRecorder("1001", useFactor, 50);
+    const int matrix = AddMatrix();
+    AddRecorder("1002", useFactor, 77);  // current row: another recorder with a factor
+    auto w = Open(device + 100, matrix);
+    EXPECT_EQ(w->Matrix().FACTOR, -1);
+    EXPECT_EQ(Prompts.Warnings.size(), 1u);
+    EXPECT_DOUBLE_EQ(w->Matrix().YearFactor, 1095);
+}
+
+TEST_F(MatrixWindow, GridSaveWritesEveryCellOrNothing)
+{
+    const int device = AddRecorder("1001", useFactor, 50);
+    const int matrix = AddMatrix();
+    DM.CommitEditTransaction();
+    auto w = Open(device, matrix);
+    QTableWidget* grid = w->Grid();
+    ASSERT_EQ(grid->rowCount(), 17);
+    ASSERT_EQ(grid->columnCount(), 17);
+    EXPECT_EQ(grid->item(0, 0)->text(), "[Hz] / [µm]");
+    EXPECT_EQ(grid->item(0, 1)->text(), "30");  // first amplitude bound
+    EXPECT_EQ(grid->item(1, 0)->text(), "15");  // first frequency bound
+    EXPECT_FALSE(w->SaveButton()->isEnabled());
+
+    grid->item(3, 2)->setText("4294967295");  // amplitude class 1, frequency class 2
+    EXPECT_TRUE(w->Modified());
+    EXPECT_TRUE(w->SaveButton()->isEnabled());
+    EXPECT_TRUE(w->CancelButton()->isEnabled());
+    grid->item(5, 5)->setText("4294967296");
+    EXPECT_FALSE(w->btnSaveClick());
+    ASSERT_EQ(Prompts.Errors.size(), 1u);
+    EXPECT_EQ(Prompts.Errors[0], "'4294967296' is not a valid integer value");
+    EXPECT_EQ(w->Matrix().Counts[1][2], Matrix.Counts[1][2]);  // the window's copy is untouched
+    EXPECT_EQ(Stored(matrix).Counts[1][2], Matrix.Counts[1][2]);
+    EXPECT_FALSE(DM.InTransaction());  // nothing written
+    EXPECT_TRUE(w->Modified());
+
+    grid->item(5, 5)->setText("7");
+    ASSERT_TRUE(w->btnSaveClick());
+    EXPECT_TRUE(DM.InTransaction());  // inside the project's edit transaction
+    EXPECT_EQ(w->Matrix().Counts[1][2], 4294967295u);
+    const TMatrixData stored = Stored(matrix);
+    EXPECT_EQ(stored.Counts[1][2], 4294967295u);
+    EXPECT_EQ(stored.Counts[4][4], 7u);
+    EXPECT_EQ(stored.Counts[0][0], Matrix.Counts[0][0]);
+    EXPECT_FALSE(w->Modified());
+    EXPECT_FALSE(w->SaveButton()->isEnabled());
+    EXPECT_EQ(w->Grid()->item(3, 2)->text(), "4294967295");
+}
+
+TEST_F(MatrixWindow, SaveIsRefusedWhenTheRowsAreGoneOrNoLongerBelongTogether)
+{
+    const int device = AddRecorder("1001", useFactor, 50);
+    const int matrix = AddMatrix();
+    const int other = AddRecorder("1002", useFactor, 50);
+    const int otherMatrix = AddMatrix();
+    DM.CommitEditTransaction();
+
+    struct Case {
+        const char* Name;
+        int Device, Matrix;
+    };
+    for (const Case& c : {Case{"matrix of another recorder", device, otherMatrix},
+                          Case{"recorder gone", device + 50, matrix}, Case{"matrix gone", device, matrix + 50}}) {
+        SCOPED_TRACE(c.Name);
+        Prompts.Errors.clear();
+        auto w = Open(c.Device, c.Matrix);
+        w->Grid()->item(1, 1)->setText("1");
+        EXPECT_FALSE(w->btnSaveClick());
+        EXPECT_EQ(Prompts.Errors.size(), 1u);
+        EXPECT_FALSE(w->CheckRows());
+        EXPECT_FALSE(DM.InTransaction());
+    }
+    // After a discard the rows of an unsaved download are gone.
+    auto w = Open(other, otherMatrix);
+    EXPECT_TRUE(w->CheckRows());
+    DM.nxTDevices.Append();  // opens a transaction that the discard rolls back with the new rows
+    const int newDevice = static_cast<int>(DM.nxTDevices.CurrentId());
+    const int newMatrix = AddMatrix();
+    auto fresh = Open(newDevice, newMatrix);
+    DM.RollbackEditTransaction();
+    EXPECT_FALSE(fresh->CheckRows());
+    EXPECT_TRUE(w->CheckRows());
+}
+
+TEST_F(MatrixWindow, CancelRestoresTheCellsAndCloseAsksAboutEdits)
+{
+    const int device = AddRecorder("1001", useFactor, 50);
+    const int matrix = AddMatrix();
+    auto w = Open(device, matrix);
+    w->show();
+    w->Grid()->item(1, 1)->setText("x");
+    w->btnCancelClick();
+    EXPECT_EQ(w->Grid()->item(1, 1)->text(), QString::number(Matrix.Counts[0][0]));
+    EXPECT_FALSE(w->Modified());
+    EXPECT_TRUE(w->close());  // nothing to ask
+    EXPECT_TRUE(Prompts.Questions.empty());
+
+    auto edited = Open(device, matrix);
+    edited->show();
+    edited->Grid()->item(1, 1)->setText("x");
+    Prompts.Answer = TPromptAnswer::Cancel;
+    EXPECT_FALSE(edited->close());
+    EXPECT_EQ(Prompts.Questions, std::vector<std::string>{"Save changes? [Yes/No/Cancel]"});
+    EXPECT_EQ(edited->Grid()->item(1, 1)->text(), "x");  // the edits stay
+    Prompts.Answer = TPromptAnswer::Yes;  // the save fails on the bad cell: the window stays
+    EXPECT_FALSE(edited->close());
+    Prompts.Answer = TPromptAnswer::No;
+    EXPECT_TRUE(edited->close());
+    EXPECT_EQ(Stored(matrix).Counts[0][0], Matrix.Counts[0][0]);
+}
+
+TEST_F(MatrixWindow, WindPageOnlyWithAWindSensorAndStrainAxisOnlyWithAFactor)
+{
+    const int device = AddRecorder("1001", useFactor, 50);
+    const int matrix = AddMatrix();
+    auto w = Open(device, matrix);
+    EXPECT_TRUE(w->ChartVisible(TMatrixChart::Wind));
+    EXPECT_TRUE(w->Chart(TMatrixChart::Amplitude)->yAxis2->visible());
+    EXPECT_EQ(w->Chart(TMatrixChart::Amplitude)->yAxis->label(), "Bending amplitude (p-p) [µm]");
+    Setup.WindSensor = 0;
+    const int none = AddRecorder("1002", useNone, 50);
+    auto plain = Open(none, AddMatrix());
+    EXPECT_FALSE(plain->ChartVisible(TMatrixChart::Wind));
+    EXPECT_FALSE(plain->Chart(TMatrixChart::Amplitude)->yAxis2->visible());
+    EXPECT_TRUE(Prompts.Warnings.empty());
+}
+
+TEST_F(MatrixWindow, NoMeasurementsWithAWindSensorEndsTheRefreshWithAnError)
+{
+    const int device = AddRecorder("1001", useNone, 0);
+    Matrix.NoOfMess = 0;
+    Setup.CycleCount = 0;  // no interval: the time stamps give the duration
+    auto w = Open(device, AddMatrix());
+    EXPECT_EQ(Prompts.Errors.size(), 1u);
+}
+
+TEST_F(MatrixWindow, ChartsPaintForReportsAndAsScreenshots)
+{
+    const int device = AddRecorder("1001", useStrandData, 0);
+    DM.nxTDevices.Edit();
+    DM.nxTDevices.SetValue("DOUT", 3.5);
+    DM.nxTDevices.SetValue("MAXBEND", 80.0);  // within the measured classes: the limit line shows
+    DM.nxTDevices.Post();
+    AddLayer(1, 3.5, 1);
+    AddLayer(6, 3.5, 1);
+    AddLayer(12, 3.5, 2);
+    auto w = Open(device, AddMatrix(), true);
+    QCustomPlot* max = w->Chart(TMatrixChart::MaxAmplitude);
+    ASSERT_EQ(max->plottableCount(), 2);
+    EXPECT_EQ(qobject_cast<QCPCurve*>(max->plottable(1))->dataCount(), 2);
+    EXPECT_TRUE(max->plottable(1)->visible());
+    w->resize(1000, 700);
+    w->show();
+
+    QImage image(800, 500, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        w->PaintChart(TMatrixChart::Amplitude, painter, QRectF(0, 0, 800, 500));
+    }
+    int dark = 0;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            dark += qGray(image.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 100);
+
+    const QString folder = QString(ORMALIX_BINARY_DIR) + "/artifacts";
+    QDir().mkpath(folder);
+    const struct {
+        TMatrixChart Chart;
+        const char* Name;
+    } pages[] = {{TMatrixChart::Amplitude, "amplitude"}, {TMatrixChart::Frequency, "frequency"},
+                 {TMatrixChart::Wind, "wind"}, {TMatrixChart::Accumulated, "accumulated"},
+                 {TMatrixChart::MaxAmplitude, "max_amplitude"}, {TMatrixChart::Papailiou, "papailiou"}};
+    for (const auto& page : pages) {
+        w->Pages()->setCurrentWidget(w->Chart(page.Chart)->parentWidget());
+        w->Chart(page.Chart)->replot();
+        EXPECT_TRUE(w->grab().save(folder + "/matrix_window_" + page.Name + ".png")) << page.Name;
+    }
+    w->Pages()->setCurrentIndex(w->Pages()->count() - 1);
+    EXPECT_TRUE(w->grab().save(folder + "/matrix_window_grid.png"));
+}

@@ -1,0 +1,153 @@
+#include "project/report_events.h"
+
+#include "platform/report/report_output.h"
+#include "tests/project/report_sample.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+TReportTemplate ShippedTemplate(const std::string& Name)
+{
+    TReportTemplate t;
+    QString error;
+    EXPECT_TRUE(LoadReportTemplate(QString(ORMALIX_SOURCE_DIR "/templates/") + QString::fromStdString(Name), t, error))
+        << error.toStdString();
+    return t;
+}
+
+QString RunTool(const QString& Program, const QStringList& Arguments)
+{
+    QProcess process;
+    process.start(Program, Arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int PdfPages(const QString& File)
+{
+    const auto match = QRegularExpression("Pages:\\s+(\\d+)").match(RunTool("pdfinfo", {File}));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// Pages rendered as images for a person to look at (kept by CI as artefacts).
+void KeepPageImages(const QString& Pdf, const QString& Name)
+{
+    const QString folder = QStringLiteral(ORMALIX_BINARY_DIR "/artifacts");
+    QDir().mkpath(folder);
+    RunTool("pdftoppm", {"-r", "60", "-png", Pdf, folder + "/" + Name});
+}
+
+TEST(ReportPdf, MatrixReportOfARealisticSeason)
+{
+    const struct {
+        const TVariant* variant;
+        int pages;
+        std::vector<const char*> texts;
+    } cases[] = {
+        // Page 1 data, 2 class bounds, 3-4 the count matrix in two column blocks, 5-7 five charts two a page.
+        {&OrmalixVariant(), 7,
+         {"380 kV Nordhafen - Sued", "Page 7 of 7", "35040", "28811", "8764.200", "187.7 million", "2143.6 h (24.5 %)",
+          "434.29 mm²", "2.654321E+07", "0.45", "37 years", "52.3 N/mm²", "3.45", "12.0", "17", "Amplitude class",
+          "Accumulated amplitude cycles", "µm", "Wire diameter [mm]", "by radio during the season."}},
+        // No wind, layer or lifetime bands, four charts.
+        {&OrmalixQL2Variant(), 6,
+         {"380 kV Nordhafen - Sued", "Page 6 of 6", "f1 = 1.15 Hz", "f2 = 2.31 Hz", "35040", "16.5", "Maximum amplitude",
+          "mm"}},
+    };
+    for (const auto& c : cases) {
+        const TVariant& variant = *c.variant;
+        const TMatrixReportData data = SampleMatrixReportData(variant);
+        TPreparedReport report;
+        QString error;
+        ASSERT_TRUE(PrepareMatrixReport(ShippedTemplate(variant.ReportTemplate1), variant, TReportFlags(), data,
+                                        [&](TReportChart chart, int page, QPaintDevice& device, const QSizeF& size) {
+                                            PaintSampleChart(data, chart, page, device, size);
+                                        },
+                                        report, error, QLocale::c()))
+            << error.toStdString();
+        EXPECT_TRUE(report.UnresolvedNames.isEmpty()) << report.UnresolvedNames.join(", ").toStdString();
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("report.pdf");
+        ASSERT_TRUE(ExportReportPdf(report, pdf, error)) << error.toStdString();
+        EXPECT_EQ(PdfPages(pdf), c.pages) << variant.ProgramName;
+        EXPECT_EQ(report.PageCount(), c.pages);
+        const QString text = RunTool("pdftotext", {"-layout", pdf, "-"});
+        for (const char* expected : c.texts)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << variant.ProgramName << ": " << expected;
+        KeepPageImages(pdf, QString::fromStdString("matrix_report_" + variant.ProgramName));
+    }
+}
+
+TEST(ReportPdf, ChartReportPrintsEveryPageOfAPagedChartAndRestoresIt)
+{
+    const TMatrixReportData data = SampleMatrixReportData(OrmalixVariant());
+    TChartWindowState window;
+    window.Kind = TChartWindowKind::SlowTimeHist;
+    window.ActivePageIndex = 1;
+    window.PageCount = 5;
+    window.CurrentPage = 3;
+    std::vector<int> painted;
+    int restoredTo = 0;
+    bool paintedAfterRestore = false;
+    TPreparedReport report;
+    QString error;
+    ASSERT_TRUE(PrepareChartReport(
+        ShippedTemplate("frReport2.fr3"), OrmalixVariant(), window, data,
+        [&](TReportChart chart, int page, QPaintDevice& device, const QSizeF& size) {
+            EXPECT_EQ(chart, TReportChart::SlowChart2);
+            paintedAfterRestore = paintedAfterRestore || restoredTo != 0;
+            painted.push_back(page);
+            PaintSampleChart(data, TReportChart::WindClassChart, page, device, size);
+        },
+        [&](TReportChart, int page) { restoredTo = page; }, report, error))
+        << error.toStdString();
+    EXPECT_EQ(painted, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(restoredTo, 3);
+    EXPECT_FALSE(paintedAfterRestore);
+    ASSERT_EQ(report.PageCount(), 5);  // one chart a page
+    EXPECT_TRUE(report.PageTexts(2).contains("Page 3 of 5"));
+    EXPECT_TRUE(report.UnresolvedNames.isEmpty()) << report.UnresolvedNames.join(", ").toStdString();
+
+    // The recorded pictures keep each page's chart, though the window has moved on.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("charts.pdf");
+    ASSERT_TRUE(ExportReportPdf(report, pdf, error)) << error.toStdString();
+    const QString text = RunTool("pdftotext", {pdf, "-"});
+    for (int page = 1; page <= 5; ++page)
+        EXPECT_TRUE(text.contains(QString("Wind classes, page %1").arg(page))) << page;
+    KeepPageImages(pdf, "chart_report_wind");
+}
+
+TEST(ReportPdf, TemplateWithoutANamedObjectIsRefused)
+{
+    const TMatrixReportData data = SampleMatrixReportData(OrmalixVariant());
+    TReportTemplate t = ShippedTemplate("frReport1.fr3");
+    std::erase_if(t.Bands, [](const TReportBand& b) { return b.Name == "WindBand"; });  // and Cross4 with it
+    TPreparedReport report;
+    QString error;
+    EXPECT_FALSE(PrepareMatrixReport(t, OrmalixVariant(), TReportFlags(), data, nullptr, report, error));
+    EXPECT_TRUE(error.contains("WindBand")) << error.toStdString();
+    EXPECT_TRUE(error.contains("Cross4")) << error.toStdString();
+    EXPECT_EQ(report.PageCount(), 0);
+
+    // The bundle program's template lacks the wind, layer and lifetime bands ORMALIX needs.
+    EXPECT_FALSE(PrepareMatrixReport(ShippedTemplate("frReport1_ql2.fr3"), OrmalixVariant(), TReportFlags(), data,
+                                     nullptr, report, error));
+    EXPECT_TRUE(error.contains("LifetimeBand")) << error.toStdString();
+
+    TReportTemplate noPicture = ShippedTemplate("frReport2.fr3");
+    noPicture.FindBand("GraphicsBand")->Objects.clear();
+    EXPECT_FALSE(PrepareChartReport(noPicture, OrmalixVariant(), TChartWindowState(), data, nullptr, nullptr, report,
+                                    error));
+    EXPECT_TRUE(error.contains("Picture1")) << error.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,574 @@
+#include "fake_charts.h"
+#include "shell_fixtures.h"
+
+#include "platform/help/help_viewer.h"
+#include "records/my_ini_file.h"
+#include "shell/frm_about.h"
+#include "shell/frm_main.h"
+#include "project/dm.h"
+#include "project/frm_child_time_hist.h"
+#include "shell/main_status_bar.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QSignalSpy>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    std::unique_ptr<TfrmMain> Make(const TVariant& Variant = OrmalixVariant(), QStringList Arguments = {})
+    {
+        TMainOptions options;
+        options.Variant = &Variant;
+        options.CommandLine = ParseCommandLine(Arguments, Variant);
+        options.Prompts = &Prompts;
+        options.Link = &Link;
+        options.ShowSplash = false;
+        options.Pause = [this](int Ms) { Pauses.push_back(Ms); };
+        auto main = std::make_unique<TfrmMain>(options);
+        DM = std::make_unique<TDM>(Variant);
+        Project = std::make_unique<TProjectFile>(*DM, Prompts);
+        main->ConnectProject(*Project, *DM);
+        return main;
+    }
+
+    void WriteIni(const QString& Program, const QByteArray& Text)
+    {
+        QDir().mkpath(Home.SettingsFolder(Program.toLatin1()));
+        QFile f(Home.SettingsFolder(Program.toLatin1()) + Program + ".ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Text);
+    }
+
+    TTempHome Home;
+    TFakePrompts Prompts;
+    std::unique_ptr<TDM> DM;
+    std::unique_ptr<TProjectFile> Project;
+    TScriptedLink Link;
+    std::vector<int> Pauses;
+};
+
+// Every command with its caption, tag and menu from the start.
+TEST_F(MainWindow, EveryCommandIsPresentWithCaptionAndTag)
+{
+    auto main = Make();
+    struct {
+        const char* Name;
+        const char* Caption;
+        int Tag;
+        const char* Category;
+    } commands[] = {
+        {"FileNewClick", "New", 0, "File"}, {"FileOpenClick", "Open...", 0, "File"},
+        {"FileSaveClick", "Save", 0, "File"}, {"FileSaveAsClick", "Save as...", 0, "File"},
+        {"dxBarButton42Click", "Import...", 0, "File"}, {"PrintClick", "Print", 4, "File"},
+        {"FileEditClick", "Edit...", 0, "Project"},
+        {"MatrixLoadClick", "Load", 1, "Measurement results"}, {"MatrixOpenClick", "Open...", 0, "Measurement results"},
+        {"MatrixDeleteClick", "Delete...", 0, "Measurement results"},
+        {"LoadTimeHistoryClick", "Load", 1, "Vibration"}, {"LoadAllTimeHistsClick", "Load all", 1, "Vibration"},
+        {"TimehistoryOpenClick", "Open...", 0, "Vibration"}, {"TimehistoryDeleteClick", "Delete...", 0, "Vibration"},
+        {"LoadSlowTimehistoryClick", "Load", 1, "Wind/Temperature"},
+        {"OpenSlowTimehistoryClick", "Open...", 0, "Wind/Temperature"},
+        {"DeleteSlowTimehistoryClick", "Delete...", 0, "Wind/Temperature"},
+        {"DisplayReportClick", "Generate Report...", 3, "Project"}, {"CreatePdfClick", "Create PDF...", 3, "Project"},
+        {"ReportSetupClick", "Report setup...", 0, "Project"},
+        {"RecorderInfoClick", "Display recorder info...", 1, "Setup"},
+        {"DoSingleMeasurementClick", "Do single measurement", 1, "Setup"},
+        {"dxBarButton50Click", "Monitor LVDT position...", 1, "Setup"},
+        {"DataClearClick", "Delete recorder data...", 1, "Setup"},
+        {"SetParametersClick", "Recorder parameters...", 1, "Setup"},
+        {"SetDateTimeClick", "Recorder date/time...", 1, "Setup"},
+        {"BatteryInfoClick", "Show battery info...", 1, "Setup"}, {"ResetBatteryClick", "Reset battery...", 1, "Setup"},
+        {"ResetRecorderClick", "Reset recorder...", 1, "Setup"},
+        {"RadioConnectClick", "Search recorders...", 2, "Radio"}, {"dxBarButton46Click", "Connect...", 7, "Radio"},
+        {"cbRadioDevicesItem", "Recorder", 7, "Radio"}, {"RadioDisconnectClick", "Disconnect", 5, "Radio"},
+        {"ResetToFactoryDefaultsClick", "Do initial recorder reset...", 1, "Administration"},
+        {"SaveCurrentSetupAsDefaultClick", "Save current setup as default...", 1, "Administration"},
+        {"RecorderConfigurationClick", "Recorder configuration...", 1, "Administration"},
+        {"dxBarButton49Click", "Firmware upgrade...", 1, "Administration"},
+        {"dxBarButton47Click", "Recorder radio configuration...", 5, "Administration"},
+        {"dxBarButton45Click", "Open radio dialog...", 2, "Administration"},
+        {"MonitorMeasurementsClick", "Monitor measurements...", 1, "Administration"},
+        {"dxBarButton48Click", "Data transfer testing...", 0, "Administration"},
+        {"dxBarButton44Click", "Fill slow time history", 0, "Administration"},
+        {"SwitchAnalogOnClick", "Switch analog part ON", 1, "Administration"},
+        {"SwitchAnalogOffClick", "Switch analog part OFF", 1, "Administration"},
+        {"dxBarButton6Click", "Tile &vertical", 0, "Windows"}, {"dxBarButton7Click", "Tile &horizontal", 0, "Windows"},
+        {"dxBarButton36Click", "&Cascade", 0, "Windows"}, {"dxBarButton38Click", "&Close all", 0, "Windows"},
+        {"dxBarButton37Click", "&Arrange icons", 0, "Windows"},
+        {"HelpClick", "ORMALIX Help", 0, "Help"}, {"dxBarButton21Click", "About ORMALIX", 0, "Help"},
+        {"dxBarButton39Click", "XP", 0, "Style"}, {"dxBarButton40Click", "Office 11", 0, "Style"},
+    };
+    for (const auto& c : commands) {
+        QAction* action = main->Command(c.Name);
+        ASSERT_NE(action, nullptr) << c.Name;
+        EXPECT_EQ(action->text().toStdString(), c.Caption) << c.Name;
+        EXPECT_EQ(action->property("Tag").toInt(), c.Tag) << c.Name;
+        EXPECT_EQ(action->property("Category").toString().toStdString(), c.Category) << c.Name;
+    }
+    QStringList menus;
+    for (QAction* a : main->menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, QStringList({"File", "Project", "Setup", "Radio", "Administration", "Window", "Help"}));
+    EXPECT_FALSE(main->Command("CreatePdfClick")->isVisible());
+    EXPECT_FALSE(main->Command("ReportSetupClick")->isVisible());
+    EXPECT_EQ(main->windowTitle(), "ORMALIX");
+    EXPECT_TRUE(main->ToolBar("Style toolbar")->isHidden());
+}
+
+TEST_F(MainWindow, IdleHandlerEnablesByLinkAndActiveWindow)
+{
+    auto main = Make(OrmalixVariant(), {"/admin"});
+    main->FormShow();
+    struct {
+        bool Linked, Radio;
+        int KnownIds;
+        QWidget* (*Chart)();
+        std::vector<std::pair<const char*, bool>> Expected;
+    } cases[] = {
+        {false, false, 0, [] () -> QWidget* { return nullptr; },
+         {{"PrintClick", false}, {"DisplayReportClick", false}, {"CreatePdfClick", false}, {"MatrixLoadClick", false},
+          {"FileNewClick", true}}},
+        {false, false, 0, [] () -> QWidget* { return new fake::TfrmChildTimeHist; },
+         {{"PrintClick", true}, {"DisplayReportClick", false}}},
+        {false, false, 0, [] () -> QWidget* { return new fake::TfrmChild2DGraphs; },
+         {{"PrintClick", true}, {"DisplayReportClick", true}}},
+        {false, false, 0, [] () -> QWidget* { return new QWidget; },
+         {{"PrintClick", false}, {"DisplayReportClick", false}}},
+        {false, true, 0, [] () -> QWidget* { return nullptr; },
+         {{"RadioConnectClick", true}, {"dxBarButton45Click", true}, {"dxBarButton46Click", false},
+          {"cbRadioDevicesItem", false}, {"RadioDisconnectClick", false}, {"RecorderInfoClick", false}}},
+        {true, false, 0, [] () -> QWidget* { return nullptr; },
+         {{"RecorderInfoClick", true}, {"SwitchAnalogOffClick", true}, {"RadioConnectClick", false},
+          {"RadioDisconnectClick", false}, {"dxBarButton46Click", false}}},
+        {true, true, 2, [] () -> QWidget* { return nullptr; },
+         {{"RadioDisconnectClick", true}, {"dxBarButton47Click", true}, {"dxBarButton46Click", true},
+          {"cbRadioDevicesItem", true}, {"MatrixLoadClick", true}}},
+    };
+    for (const auto& c : cases) {
+        Link.FLinked = c.Linked;
+        Link.FIsRadio = c.Radio;
+        main->cbRadioDevices->clear();
+        for (int i = 0; i < c.KnownIds; ++i)
+            main->cbRadioDevices->addItem(QString("R%1").arg(i));
+        main->MdiArea()->closeAllSubWindows();
+        if (QWidget* chart = c.Chart())
+            main->MdiArea()->addSubWindow(chart)->show();
+        main->UpdateMainActions();
+        for (const auto& [name, enabled] : c.Expected)
+            EXPECT_EQ(main->Command(name)->isEnabled(), enabled) << name << " linked " << c.Linked << " radio " << c.Radio;
+    }
+}
+
+TEST_F(MainWindow, IdleHandlerRunsWhenTheEventLoopWaits)
+{
+    auto main = Make();
+    main->FormShow();
+    Link.FLinked = true;
+    QSignalSpy idle(main.get(), &TfrmMain::MainActionsUpdated);
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_GE(idle.count(), 1);
+    EXPECT_TRUE(main->Command("MatrixLoadClick")->isEnabled());
+}
+
+TEST_F(MainWindow, AdminPanelAndAdministrationMenu)
+{
+    Link.Counters[2] = 3;
+    Link.Counters[4] = 1;
+    auto admin = Make(OrmalixVariant(), {"/admin"});
+    admin->FormShow();
+    admin->UpdateMainActions();
+    EXPECT_EQ(admin->StatusBar()->TextPanel(4)->text(), "Timeout: 3, Dataerror: 0, Rec-CRC-Err: 1, Send-CRC-Err: 0");
+    EXPECT_TRUE(admin->Menu("Administration")->menuAction()->isVisible());
+    EXPECT_TRUE(admin->Command("dxBarButton49Click")->isVisible());
+    admin.reset();
+
+    auto plain = Make();
+    plain->FormShow();
+    plain->UpdateMainActions();
+    EXPECT_EQ(plain->StatusBar()->TextPanel(4)->text(), "");
+    EXPECT_FALSE(plain->Menu("Administration")->menuAction()->isVisible());
+    EXPECT_FALSE(plain->Command("dxBarButton49Click")->isVisible());
+}
+
+TEST_F(MainWindow, SecondProgramDifferences)
+{
+    auto main = Make(OrmalixQL2Variant());
+    main->FormShow();
+    EXPECT_EQ(main->windowTitle(), "ORMALIX-QL2");
+    EXPECT_EQ(main->SettingsFolder, Home.SettingsFolder("ORMALIX_QL2"));
+    EXPECT_EQ(main->SettingsFile(), Home.SettingsFolder("ORMALIX_QL2") + "ORMALIX_QL2.ini");
+    EXPECT_EQ(main->ScratchProjectPath(), Home.SettingsFolder("ORMALIX_QL2") + "<ORMALIX_QL2>");
+    EXPECT_EQ(main->DocumentsFolder, Home.Path() + "/Documents/ORMALIX_QL2/");
+    EXPECT_FALSE(main->Command("dxBarButton50Click")->isVisible());
+    EXPECT_EQ(main->Command("HelpClick")->text(), "ORMALIX Help");
+    EXPECT_EQ(QDir::currentPath() + "/", main->SettingsFolder);
+}
+
+TEST_F(MainWindow, FoldersAndDefaultsWithoutSettingsFile)
+{
+    auto main = Make();
+    EXPECT_EQ(main->SettingsFolder, Home.SettingsFolder());
+    EXPECT_EQ(main->DatabaseFolder, main->SettingsFolder);
+    EXPECT_TRUE(QFileInfo(main->DocumentsFolder).isDir());
+    main->FormShow();
+    EXPECT_EQ(main->Style, 1);
+    EXPECT_EQ(main->property("Look").toString(), "Office 11");
+    for (bool flag : main->ReportFlags)
+        EXPECT_TRUE(flag);
+    EXPECT_EQ(main->ExtraWaitTime, 4);
+    EXPECT_EQ(main->cbFFTWindow->currentIndex(), 0);
+    EXPECT_EQ(main->cbRadioDevices->count(), 0);
+    EXPECT_EQ(main->cbRadioDevices->currentIndex(), -1);
+    EXPECT_TRUE(main->RecentFiles().Items().isEmpty());
+    EXPECT_TRUE(main->ProjectName.isEmpty());
+    EXPECT_EQ(main->StatusBar()->TextPanel(1)->text(), " No device connected");
+    EXPECT_TRUE(main->StatusBar()->Panel(2)->isHidden());
+    EXPECT_TRUE(main->StatusBar()->Panel(3)->isHidden());
+    EXPECT_TRUE(main->StatusBar()->Panel(5)->isHidden());
+    EXPECT_EQ(main->StatusBar()->BatteryBar()->value(), 55);
+    EXPECT_TRUE(Prompts.Shown.empty());
+}
+
+TEST_F(MainWindow, SettingsAreReadAndClampedAndWrittenBackAtClose)
+{
+    WriteIni("ORMALIX", "[Main]\nStyle=2\nBuild=0.9\n[Report]\nShowWindChart=0\nShowLifetime=7\n"
+                        "[Comm]\nSingleMeasurementExtraWaitTime=9\n[FFT]\nWindowsIndex=77\n"
+                        "[Devices]\nNumberOfDevices=3\nDevice1=A1\nDevice2=\nDevice3=C3\nSelectedDevice=1\n"
+                        "[MRUList]\nItem1=/p/one.kd3\nItem2=\nItem3=/p/three.kd3\n"
+                        "[Project]\nName=/p/last\n");
+    auto main = Make();
+    main->FormShow();
+    EXPECT_EQ(main->Style, 1);
+    EXPECT_FALSE(main->ReportFlags[2]);
+    EXPECT_TRUE(main->ReportFlags[10]);
+    EXPECT_EQ(main->ExtraWaitTime, 9);
+    EXPECT_EQ(main->cbFFTWindow->currentIndex(), 7);
+    ASSERT_EQ(main->cbRadioDevices->count(), 2);
+    EXPECT_EQ(main->cbRadioDevices->currentText(), "C3");
+    EXPECT_EQ(main->RecentFiles().Items(), QStringList({"/p/one.kd3", "/p/three.kd3"}));
+    EXPECT_EQ(main->ProjectName, "/p/last");
+
+    main->Command("dxBarButton39Click")->trigger();
+    EXPECT_EQ(main->property("Look").toString(), "XP");
+    main->AddRecentFile("/p/new.kd3");
+    EXPECT_TRUE(main->close());
+
+    const TMyIniFile ini(main->SettingsFile());
+    EXPECT_EQ(ini.ReadInteger("Main", "Style", -1), 0);
+    EXPECT_EQ(main->Build, "0.9");
+    EXPECT_EQ(ini.ReadString("Main", "Build", ""), ProgramVersionText());
+    EXPECT_EQ(ini.ReadString("MRUList", "Item1", ""), "/p/new.kd3");
+    EXPECT_EQ(ini.ReadString("MRUList", "Item2", ""), "/p/one.kd3");
+    EXPECT_EQ(ini.ReadString("MRUList", "Item3", ""), "/p/three.kd3");
+    EXPECT_EQ(ini.ReadString("Report", "ShowLifetime", ""), "1");
+    EXPECT_EQ(ini.ReadString("Report", "ShowWindChart", ""), "0");
+    EXPECT_EQ(ini.ReadInteger("FFT", "WindowsIndex", -1), 7);
+    EXPECT_EQ(ini.ReadInteger("Devices", "SelectedDevice", -9), 1);
+    EXPECT_EQ(ini.ReadString("Devices", "Device2", "x"), "");  // radio ids are the radio windows' to write
+    EXPECT_EQ(ini.ReadString("Project", "Name", "x"), "");      // the scratch project was open
+    EXPECT_TRUE(ini.ValueExists("frmMain", "Maximized"));
+    EXPECT_EQ(Link.CloseDowns, 1);
+}
+
+TEST_F(MainWindow, ToolbarLayoutComesBackOnlyForTheSameBuild)
+{
+    {
+        auto main = Make();
+        main->FormShow();
+        main->ToolBar("Recorder toolbar")->hide();
+        main->ToolBar("Style toolbar")->show();
+        ASSERT_TRUE(main->close());
+    }
+    {
+        auto main = Make();
+        main->FormShow();
+        EXPECT_TRUE(main->ToolBar("Recorder toolbar")->isHidden());
+        EXPECT_FALSE(main->ToolBar("Style toolbar")->isHidden());
+    }
+    TMyIniFile(Home.SettingsFolder() + "ORMALIX.ini").WriteString("Main", "Build", "0.1.0");
+    auto main = Make();
+    main->FormShow();
+    EXPECT_FALSE(main->ToolBar("Recorder toolbar")->isHidden());
+    EXPECT_TRUE(main->ToolBar("Style toolbar")->isHidden());
+}
+
+TEST_F(MainWindow, StartUpOpensTheNamedProjectOrTheScratchProject)
+{
+    WriteIni("ORMALIX", "[Project]\nName=/p/missing\n");
+    auto main = Make();
+    main->FormShow();
+    ASSERT_EQ(Prompts.Shown.size(), 1u);
+    EXPECT_EQ(Prompts.Shown[0].Kind, "Warning");
+    EXPECT_EQ(Prompts.Shown[0].Text, "Cannot open database:\r/p/missing");
+    EXPECT_TRUE(Project->IsScratchProject());
+    EXPECT_TRUE(Project->AllTablesOpen());
+    EXPECT_EQ(main->windowTitle(), "ORMALIX");
+    EXPECT_TRUE(QFileInfo::exists(main->DatabaseFolder + "conductors.kd3"));
+
+    main->UpdateMainActions();
+    EXPECT_FALSE(main->Command("FileSaveClick")->isEnabled());
+    EXPECT_TRUE(main->Command("FileSaveAsClick")->isEnabled());
+    DM->BeginEditTransaction();
+    main->UpdateMainActions();
+    EXPECT_TRUE(main->Command("FileSaveClick")->isEnabled());
+    DM->RollbackEditTransaction();
+
+    ASSERT_TRUE(main->close());
+    EXPECT_EQ(TMyIniFile(main->SettingsFile()).ReadString("Project", "Name", "x"), "");
+}
+
+TEST_F(MainWindow, HugeDeviceCountDoesNotHangStartUp)
+{
+    WriteIni("ORMALIX", "[Devices]\nNumberOfDevices=2000000000\nDevice1=A1\nSelectedDevice=-40\n");
+    auto main = Make();
+    QElapsedTimer timer;
+    timer.start();
+    main->FormShow();
+    ASSERT_EQ(main->cbRadioDevices->count(), 1);
+    EXPECT_EQ(main->cbRadioDevices->currentIndex(), -1);
+}
+
+TEST_F(MainWindow, CommandLineProjectWinsOverSettings)
+{
+    WriteIni("ORMALIX", "[Project]\nName=/p/last\n");
+    auto main = Make(OrmalixVariant(), {"lines/span.kd3"});
+    main->FormShow();
+    EXPECT_EQ(main->ProjectName, Home.SettingsFolder() + "lines/span");
+}
+
+TEST_F(MainWindow, CannotCloseWhileARecorderActionRuns)
+{
+    auto main = Make();
+    main->show();
+    main->FormShow();
+    Link.Replies = {0};
+    bool closedDuringAction = true;
+    main->RunRecorderAction(false, [&] {
+        closedDuringAction = main->close();
+        return 0;
+    });
+    EXPECT_FALSE(closedDuringAction);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->close());
+}
+
+TEST_F(MainWindow, CloseQueryFollowsTheSaveAnswer)
+{
+    struct {
+        int Answer;
+        bool Scratch;
+        bool SaveAsResult;
+        bool Closes;
+        int SaveAs, Save, Discard;
+    } cases[] = {
+        {0, true, false, true, 0, 0, 0},   {-1, false, false, false, 0, 0, 0}, {1, true, false, false, 1, 0, 0},
+        {1, true, true, true, 1, 0, 0},    {1, false, false, true, 0, 1, 0},   {2, false, false, true, 0, 0, 1},
+        {2, true, false, true, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        auto main = Make();
+        main->FormShow();
+        int saveAs = 0, save = 0, discard = 0;
+        main->AskSaveChanges = [&] { return c.Answer; };
+        main->IsScratchProject = [&] { return c.Scratch; };
+        main->SaveProjectAs = [&](bool Reopen) {
+            EXPECT_TRUE(Reopen);
+            ++saveAs;
+            return c.SaveAsResult;
+        };
+        main->SaveProject = [&] { ++save; };
+        main->DiscardChanges = [&] { ++discard; };
+        EXPECT_EQ(main->close(), c.Closes) << c.Answer << c.Scratch;
+        EXPECT_EQ(saveAs, c.SaveAs);
+        EXPECT_EQ(save, c.Save);
+        EXPECT_EQ(discard, c.Discard);
+        main->AskSaveChanges = [] { return 0; };
+    }
+}
+
+TEST_F(MainWindow, ExceptionInACommandBecomesAnErrorBox)
+{
+    auto main = Make();
+    main->OnCommand("MatrixOpenClick", [] { throw std::runtime_error("table not open"); });
+    main->Command("MatrixOpenClick")->trigger();
+    ASSERT_EQ(Prompts.Shown.size(), 1u);
+    EXPECT_EQ(Prompts.Shown[0].Kind, "Error");
+    EXPECT_EQ(Prompts.Shown[0].Text, "table not open");
+}
+
+TEST_F(MainWindow, ResultMessagesGoThroughThePrompts)
+{
+    auto main = Make();
+    main->ShowResultMessage(7);
+    main->ShowResultMessage(9);
+    main->ShowResultMessage(1);
+    main->ShowResultMessage(102);
+    main->ShowResultMessage(2);
+    ASSERT_EQ(Prompts.Shown.size(), 3u);
+    EXPECT_EQ(Prompts.Shown[0].Kind, "Information");
+    EXPECT_EQ(Prompts.Shown[1].Kind, "Information");
+    EXPECT_EQ(Prompts.Shown[2].Kind, "Error");
+    EXPECT_EQ(Prompts.Shown[2].Text, "Timeout ERROR\rPlease check connection to recorder");
+}
+
+TEST_F(MainWindow, RecorderActionStopsAtWakeUpFailure)
+{
+    auto main = Make();
+    Link.FType = rtQL;
+    bool ran = false;
+    EXPECT_EQ(main->RunRecorderAction(false, [&] { ran = true; return 0; }), 10);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(Link.Checks, 0);
+    ASSERT_EQ(Prompts.Shown.size(), 1u);
+    EXPECT_EQ(Prompts.Shown[0].Kind, "Warning");
+
+    Prompts.Shown.clear();
+    Link.Replies = {0};
+    EXPECT_EQ(main->RunRecorderAction(true, [&] { ran = true; return 0; }), 0);
+    EXPECT_TRUE(ran);
+    ASSERT_EQ(Prompts.Shown.size(), 1u);
+    EXPECT_EQ(Prompts.Shown[0].Text, "Operation completed");
+}
+
+TEST_F(MainWindow, WindowMenuClosesChartsAndListsWindows)
+{
+    auto main = Make();
+    auto* matrix = main->MdiArea()->addSubWindow(new fake::TfrmChild2DGraphs);
+    matrix->setWindowTitle("Matrix 1");
+    auto* hist = main->MdiArea()->addSubWindow(new fake::TfrmChildTimeHist);
+    hist->setWindowTitle("Time history 1");
+    auto* slow = main->MdiArea()->addSubWindow(new fake::TfrmChildSlowTimeHist);
+    slow->setWindowTitle("Wind 1");
+    auto* other = main->MdiArea()->addSubWindow(new QWidget);
+    other->setWindowTitle("Other");
+    for (auto* w : main->MdiArea()->subWindowList())
+        w->show();
+    main->MdiArea()->setActiveSubWindow(hist);
+
+    QMenu* menu = main->Menu("Window");
+    emit menu->aboutToShow();
+    QStringList listed;
+    QString checked;
+    for (QAction* a : menu->actions())
+        if (a->isCheckable()) {
+            listed << a->text();
+            if (a->isChecked())
+                checked = a->text();
+        }
+    EXPECT_EQ(listed, QStringList({"Matrix 1", "Time history 1", "Wind 1", "Other"}));
+    EXPECT_EQ(checked, "Time history 1");
+
+    auto* real = main->MdiArea()->addSubWindow(new TfrmChildTimeHist(TRecorderSetup{}, TTimeHistData{}, 1));
+    real->show();
+    main->MdiArea()->setActiveSubWindow(real);
+    EXPECT_EQ(main->ActiveChart(), TActiveChart::TimeHist);
+    main->cbFFTWindow->setCurrentIndex(4);  // recomputes the spectra; must not raise
+    EXPECT_TRUE(Prompts.Shown.empty());
+
+    main->Command("dxBarButton38Click")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(main->MdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(main->MdiArea()->subWindowList()[0]->windowTitle(), "Other");
+}
+
+TEST_F(MainWindow, RecentFileMissingOnDiskIsReportedAndKept)
+{
+    auto main = Make();
+    main->FormShow();
+    QStringList opened;
+    main->OpenRecentFile = [&](const QString& File) {
+        opened << File;
+        Project->MRUListItemClick(File);
+    };
+    const QString present = Home.Path() + "/present.kd3";
+    QFile(present).open(QIODevice::WriteOnly);
+    main->AddRecentFile("/nowhere/gone.kd3");
+    main->AddRecentFile(present);
+    main->findChild<QAction*>("MRUItem2")->trigger();
+    ASSERT_EQ(Prompts.Shown.size(), 1u);
+    EXPECT_EQ(Prompts.Shown[0].Kind, "Error");
+    EXPECT_EQ(Prompts.Shown[0].Title, "Open");
+    EXPECT_EQ(Prompts.Shown[0].Text, "/nowhere/gone.kd3\n\rFile not found.");
+    main->findChild<QAction*>("MRUItem1")->trigger();
+    EXPECT_EQ(opened, QStringList({"/nowhere/gone.kd3", present}));
+    EXPECT_EQ(main->RecentFiles().Items(), QStringList({present, "/nowhere/gone.kd3"}));
+}
+
+TEST_F(MainWindow, DroppingTwoFilesIsRefused)
+{
+    auto main = Make();
+    main->FormShow();
+    main->DropFiles({"/a.kd3", "/b.kd3"});
+    ASSERT_EQ(Prompts.Shown.size(), 1u);
+    EXPECT_EQ(Prompts.Shown[0].Kind, "Message");
+    EXPECT_EQ(Prompts.Shown[0].Text, "You can drop only one project file at a time!");
+    const QString text = Home.Path() + "/notes.txt";
+    QFile(text).open(QIODevice::WriteOnly);
+    main->DropFiles({text});
+    ASSERT_EQ(Prompts.Shown.size(), 2u);
+    EXPECT_EQ(Prompts.Shown[1].Text, "Invalid file format:\r" + text);
+    EXPECT_TRUE(Project->IsScratchProject());
+}
+
+TEST_F(MainWindow, HelpOpensTheProgramsTopic)
+{
+    for (const TVariant* variant : {&OrmalixVariant(), &OrmalixQL2Variant()}) {
+        auto main = Make(*variant);
+        main->Command("HelpClick")->trigger();
+        ASSERT_NE(HelpWindow(), nullptr);
+        // The test program has no help folder beside it: the window names the page it looked for.
+        EXPECT_TRUE(HelpWindow()->toPlainText().contains(QString::fromStdString(variant->ProgramName) + ".html"));
+        EXPECT_EQ(HelpWindow()->windowTitle(), main->Title() + " Help");
+        main->ShowNoHelpMessage();
+        EXPECT_EQ(Prompts.Shown.back().Text, "Sorry, currently no Help available.");
+        EXPECT_EQ(Prompts.Shown.back().Kind, "Information");
+        EXPECT_TRUE(main->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(HelpWindow(), nullptr);
+    }
+}
+
+TEST(MainStatusBar, IndicatorsShowOneLampPerTriple)
+{
+    TMainStatusBar bar;
+    struct {
+        int Triple;
+        bool On, Second;  // Second: radio for device/recorder, error for activity
+        int Visible;
+    } cases[] = {{0, false, false, 0}, {0, true, false, 1}, {0, true, true, 2}, {0, false, true, 0},
+                 {1, false, false, 3}, {1, true, false, 4}, {1, true, true, 5},
+                 {2, false, false, 6}, {2, true, false, 7}, {2, true, true, 8}, {2, false, true, 6}};
+    for (const auto& c : cases) {
+        if (c.Triple == 0)
+            bar.ShowDeviceIndicator(c.On, c.Second);
+        else if (c.Triple == 1)
+            bar.ShowRecorderIndicator(c.On, c.Second);
+        else
+            bar.ShowActivityIndicator(c.On, c.Second);
+        EXPECT_EQ(bar.VisibleIndicator(c.Triple), c.Visible);
+    }
+    // each call touches only its own triple
+    bar.ShowDeviceIndicator(true, true);
+    bar.ShowRecorderIndicator(true, false);
+    bar.ShowActivityIndicator(true, true);
+    EXPECT_EQ(bar.VisibleIndicator(0), 2);
+    EXPECT_EQ(bar.VisibleIndicator(1), 4);
+    EXPECT_EQ(bar.VisibleIndicator(2), 8);
+}
+
+}  // namespace
