@@ -1,5 +1,6 @@
 #include "project/report_events.h"
 
+#include "platform/report/report_output.h"
 #include "platform/report/report_text.h"
 
 #include <QCoreApplication>
@@ -471,4 +472,61 @@ QString ReportTemplatePath(const TVariant& Variant, int Report)
 {
     const std::string& name = Report == 2 ? Variant.ReportTemplate2 : Variant.ReportTemplate1;
     return QCoreApplication::applicationDirPath() + u'/' + QString::fromStdString(name);
+}
+
+namespace {
+
+const QString ReportTitle = QStringLiteral("Report");
+
+}  // namespace
+
+std::optional<TPreparedReport> BuildMatrixReport(TUserPrompts& Prompts, const QString& TemplateFile,
+                                                 const TVariant& Variant, const TReportFlags& Flags,
+                                                 const TMatrixReportData& Data, const TChartPainter& PaintChart)
+{
+    TReportTemplate tmpl;
+    TPreparedReport report;
+    QString error;
+    if (!LoadReportTemplate(TemplateFile, tmpl, error) ||
+        !PrepareMatrixReport(tmpl, Variant, Flags, Data, PaintChart, report, error)) {
+        Prompts.Error(error, ReportTitle);
+        return std::nullopt;
+    }
+    return report;
+}
+
+std::optional<TPreparedReport> BuildChartReport(TUserPrompts& Prompts, const QString& TemplateFile,
+                                                const TVariant& Variant, const TChartWindowState& Window,
+                                                const TMatrixReportData& Data, const TChartPainter& PaintChart,
+                                                const TChartPageRestorer& RestorePage)
+{
+    TReportTemplate tmpl;
+    TPreparedReport report;
+    QString error;
+    if (!LoadReportTemplate(TemplateFile, tmpl, error) ||
+        !PrepareChartReport(tmpl, Variant, Window, Data, PaintChart, RestorePage, report, error)) {
+        Prompts.Error(error, ReportTitle);
+        return std::nullopt;
+    }
+    return report;
+}
+
+TFileDialogOptions PdfFileDialogOptions()
+{
+    TFileDialogOptions options;
+    options.Title = QStringLiteral("Save PDF file as");
+    options.Filter = QStringLiteral("Adobe PDF file (*.pdf)");
+    options.DefaultSuffix = QStringLiteral("pdf");
+    return options;
+}
+
+bool SaveReportPdf(TUserPrompts& Prompts, const TPreparedReport& Report, const QString& FileName)
+{
+    QString error;
+    if (!ExportReportPdf(Report, FileName, error)) {
+        Prompts.Error(error, ReportTitle);
+        return false;
+    }
+    Prompts.Information(QStringLiteral("PDF file saved as: ") + FileName);
+    return true;
 }

@@ -6,6 +6,7 @@
 #include "platform/report/prepared_report.h"
 #include "platform/report/report_builder.h"
 #include "platform/report/report_template.h"
+#include "project/user_prompts.h"
 #include "records/kddata.h"
 #include "variant/variant.h"
 
@@ -140,3 +141,17 @@ bool PrepareChartReport(const TReportTemplate& Template, const TVariant& Variant
 
 // The template files beside the program: 1 the matrix report, 2 the chart report.
 QString ReportTemplatePath(const TVariant& Variant, int Report);
+
+// The commands' side of a report: load the template, build, and tell the user what went wrong.
+// A missing, damaged or incomplete template is an error box and no report.
+std::optional<TPreparedReport> BuildMatrixReport(TUserPrompts& Prompts, const QString& TemplateFile,
+                                                 const TVariant& Variant, const TReportFlags& Flags,
+                                                 const TMatrixReportData& Data, const TChartPainter& PaintChart);
+std::optional<TPreparedReport> BuildChartReport(TUserPrompts& Prompts, const QString& TemplateFile,
+                                                const TVariant& Variant, const TChartWindowState& Window,
+                                                const TMatrixReportData& Data, const TChartPainter& PaintChart,
+                                                const TChartPageRestorer& RestorePage);
+// The "Save PDF file as" dialog of "Create PDF...".
+TFileDialogOptions PdfFileDialogOptions();
+// Writes the PDF; "PDF file saved as: " + name only after a complete write, otherwise the fault.
+bool SaveReportPdf(TUserPrompts& Prompts, const TPreparedReport& Report, const QString& FileName);

@@ -150,4 +150,53 @@ TEST(ReportPdf, TemplateWithoutANamedObjectIsRefused)
     EXPECT_TRUE(error.contains("Picture1")) << error.toStdString();
 }
 
+// Keeps every box shown; no dialogs expected.
+class TRecordedPrompts : public TUserPrompts {
+public:
+    QStringList Shown;  // "kind|text"
+    void Message(const QString& Text) override { Shown << "Message|" + Text; }
+    void Information(const QString& Text, const QString&) override { Shown << "Information|" + Text; }
+    void Warning(const QString& Text, const QString&) override { Shown << "Warning|" + Text; }
+    void Error(const QString& Text, const QString&) override { Shown << "Error|" + Text; }
+    TPromptAnswer Question(const QString&, bool, const QString&) override { return TPromptAnswer::No; }
+    QString OpenFileName(const TFileDialogOptions&) override { return {}; }
+    QString SaveFileName(const TFileDialogOptions&) override { return {}; }
+};
+
+TEST(ReportPdf, CommandsTellWhatWentWrongAndConfirmOnlyAWrittenPdf)
+{
+    const TMatrixReportData data = SampleMatrixReportData(OrmalixVariant());
+    QTemporaryDir dir;
+    TRecordedPrompts prompts;
+    // No template beside the program: a message naming it, no report.
+    EXPECT_FALSE(BuildMatrixReport(prompts, dir.filePath("frReport1.fr3"), OrmalixVariant(), TReportFlags(), data,
+                                   nullptr));
+    ASSERT_EQ(prompts.Shown.size(), 1);
+    EXPECT_TRUE(prompts.Shown[0].startsWith("Error|") && prompts.Shown[0].contains("frReport1.fr3"))
+        << prompts.Shown[0].toStdString();
+    // The chart template cannot stand in for the matrix template.
+    EXPECT_FALSE(BuildMatrixReport(prompts, QString(ORMALIX_SOURCE_DIR "/templates/frReport2.fr3"), OrmalixVariant(),
+                                   TReportFlags(), data, nullptr));
+    EXPECT_TRUE(prompts.Shown.last().contains("SummaryBand")) << prompts.Shown.last().toStdString();
+
+    prompts.Shown.clear();
+    const auto report = BuildMatrixReport(prompts, QString(ORMALIX_SOURCE_DIR "/templates/frReport1.fr3"),
+                                          OrmalixVariant(), TReportFlags(), data, nullptr);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_TRUE(prompts.Shown.isEmpty());
+    const QString unwritable = dir.filePath("missing folder/report.pdf");
+    EXPECT_FALSE(SaveReportPdf(prompts, *report, unwritable));
+    ASSERT_EQ(prompts.Shown.size(), 1);
+    EXPECT_TRUE(prompts.Shown[0].startsWith("Error|")) << prompts.Shown[0].toStdString();
+    const QString file = dir.filePath("report.pdf");
+    EXPECT_TRUE(SaveReportPdf(prompts, *report, file));
+    EXPECT_EQ(prompts.Shown.last(), "Information|PDF file saved as: " + file);
+    EXPECT_EQ(PdfPages(file), report->PageCount());
+
+    const TFileDialogOptions options = PdfFileDialogOptions();
+    EXPECT_EQ(options.Title, "Save PDF file as");
+    EXPECT_EQ(options.Filter, "Adobe PDF file (*.pdf)");
+    EXPECT_EQ(options.DefaultSuffix, "pdf");
+}
+
 }  // namespace
