@@ -225,7 +225,7 @@ void TSimDevice::Respond(const std::string& Line, std::int64_t EndUs)
     for (const TSimLineAnswer::TChunk& Chunk : Answer.Chunks) {
         At += Chunk.DelayUs;
         for (char C : Chunk.Text) {
-            At += ByteUs();
+            At += BytesUs(1);
             FOutgoing.push_back({At, static_cast<std::uint8_t>(C)});
         }
     }
