@@ -18,6 +18,7 @@ class TBroadCastThrd final : public TWorkerThread {
 public:
     TBroadCastThrd(TFTDI_Dev& Device, std::shared_ptr<TGuiPostBox> Window, TBroadcastReports Reports,
                    std::uint16_t Timeout);
+    ~TBroadCastThrd() override { Join(); }
 
 private:
     void Execute();

@@ -20,6 +20,7 @@ class TConnectThrd final : public TWorkerThread {
 public:
     TConnectThrd(TFTDI_Dev& Device, std::shared_ptr<TGuiPostBox> Window, TConnectReports Reports,
                  std::string RecorderId, std::uint16_t Timeout);
+    ~TConnectThrd() override { Join(); }
 
     // Set before Ended is reported: the recorder answered through the radio link.
     bool Connected() const { return FConnected.load(); }

@@ -11,7 +11,10 @@
 
 class TWorkerThread {
 public:
-    virtual ~TWorkerThread()
+    virtual ~TWorkerThread() { Join(); }
+    // Asks the thread to stop and waits for its end. Every derived destructor calls this first, so
+    // the thread never runs on members that are already gone.
+    void Join()
     {
         Terminate();
         if (FThread.joinable())

@@ -168,8 +168,10 @@ TEST_F(PingThreadTest, EndingDuringASingleMeasurementSaysSo)
     TRecordingSink Sink(Bus->Clock());
     {
         TPingThrd Thread(Comm->FTDI_Dev1, Sink);
-        Thread.SetWaitCounter(60);
-        ASSERT_TRUE(Sink.WaitFor([](const auto& E) { return TRecordingSink::Count(E, TEvent::Activity) >= 2; }));
+        Thread.SetWaitCounter(60000);
+        ASSERT_TRUE(Sink.WaitFor([](const auto& E) {
+            return std::any_of(E.begin(), E.end(), [](const TEvent& X) { return X.Kind == TEvent::Activity && X.Flag; });
+        }));
     }
     EXPECT_EQ(Sink.Events().back().Kind, TEvent::Ended);
     EXPECT_TRUE(Sink.Events().back().Flag);
