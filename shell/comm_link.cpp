@@ -1,12 +1,9 @@
 #include "shell/comm_link.h"
 
-#include "comm/comm_lock.h"
-
-#include <mutex>
-
 bool TCommLink::DeviceConnected()
 {
-    std::lock_guard lock(CommLock());
+    // The open flag is atomic; waiting for CommLock here would stall the GUI for a whole search or
+    // connect run of a worker thread.
     return Comm.FTDI_Dev1.Connected();
 }
 
@@ -17,5 +14,6 @@ int TCommLink::ErrorCounter(int Index) const
 
 void TCommLink::CloseDown()
 {
-    // Ending the radio session and stopping the keep-alive polling come with the radio control.
+    Comm.DisconnectRadio(false);
+    Comm.StopPing();
 }

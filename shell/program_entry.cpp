@@ -7,6 +7,7 @@
 #include "comm/frm_comm.h"
 #include "project/dm.h"
 #include "shell/comm_link.h"
+#include "shell/frm_main_link_status.h"
 #include "project/project_file.h"
 
 #include <cstdio>
@@ -70,6 +71,7 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
     TfrmComm frmComm;
     TCommLink link(frmComm);
     frmMain.SetLink(&link);
+    ConnectLinkStatus(frmMain, frmComm);
 
     QObject::connect(&guard, &TInstanceGuard::ActivationRequested, &frmMain, [&frmMain] {
         if (frmMain.isMinimized())
