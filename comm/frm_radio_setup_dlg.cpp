@@ -1,6 +1,7 @@
 #include "comm/frm_radio_setup_dlg.h"
 
 #include "comm/frm_comm.h"
+#include "comm/wait_cursor.h"
 #include "comm/radio_dialogue.h"
 
 #include <QApplication>
@@ -10,16 +11,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-
-namespace {
-
-// The hourglass for one routine, restored however it ends.
-struct TWaitCursor {
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-}  // namespace
 
 TfrmEditRadioSetup::TfrmEditRadioSetup(TfrmComm& Comm, QWidget* Parent) : QDialog(Parent), FComm(Comm)
 {

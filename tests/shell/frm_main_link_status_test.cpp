@@ -9,28 +9,15 @@
 #include "shell/main_status_bar.h"
 #include "shell_fixtures.h"
 #include "sim/sim_device.h"
+#include "tests/comm/radio_pump.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 namespace {
-
-bool PumpUntil(const std::function<bool()>& Condition)
-{
-    const auto Give = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!Condition()) {
-        if (std::chrono::steady_clock::now() > Give)
-            return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
 
 TEST(MainLinkStatus, CableRecorderShowsOnTheStatusBarAndGoesWhenUnplugged)
 {
