@@ -1,10 +1,17 @@
 #include "shell/comm_link.h"
 
+#include "comm/comm_lock.h"
+
+#include <mutex>
+
 bool TCommLink::DeviceConnected()
 {
-    // The open flag is atomic; waiting for CommLock here would stall the GUI for a whole search or
-    // connect run of a worker thread.
-    return Comm.FTDI_Dev1.Connected();
+    // The search and connect threads hold the lock for minutes; the idle handler must not wait for
+    // them, so it keeps the last state it saw until the lock is free.
+    std::unique_lock lock(CommLock(), std::try_to_lock);
+    if (lock.owns_lock())
+        LastConnected = Comm.FTDI_Dev1.Connected();
+    return LastConnected;
 }
 
 int TCommLink::ErrorCounter(int Index) const
