@@ -92,7 +92,9 @@ TEST_F(PingThreadTest, PollsTheStatusAfterThreeSecondsAndBlinksGreenForEachAnswe
     EXPECT_EQ(S.BatteryCapacity, 250000u);
     EXPECT_EQ(S.BatteryUsed, 12345u);
     EXPECT_EQ(S.TemperatureRaw, 358);
-    EXPECT_DOUBLE_EQ(S.RecorderDate, 25569.0 + 1700000000.0 / 86400.0);
+    // The recorder's clock runs on: about 3 s after it was plugged in.
+    EXPECT_GE(S.RecorderDate, 25569.0 + 1700000000.0 / 86400.0);
+    EXPECT_LE(S.RecorderDate, 25569.0 + 1700000004.0 / 86400.0);
     EXPECT_EQ(Events[1].Kind, TEvent::Activity);
     EXPECT_TRUE(Events[1].On && !Events[1].Flag);
     EXPECT_TRUE(Events[2].Kind == TEvent::Activity && !Events[2].On);
