@@ -218,10 +218,11 @@ void TSimDevice::Respond(const std::string& Line, std::int64_t EndUs)
     FRequests.push_back(Line);
     FBabbleNextUs.reset();
 
+    FRecorder.NowUs = EndUs;
     TSimReply Reply = FRecorder.HandleRequest(Line);
     if (Status)
         Reply = TSimReply{Status->Status, {}, false};
-    std::int64_t At = EndUs + FTiming.LatencyUs + (Delay ? Delay->GapUs : 0);
+    std::int64_t At = EndUs + FTiming.LatencyUs + (Delay ? Delay->GapUs : 0) + Reply.DelayUs;
     if (Babble) {
         FBabbleNextUs = At;
         return;

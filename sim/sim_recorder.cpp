@@ -185,6 +185,7 @@ TSimRecorder::TSimRecorder(TSimRecorderState InitialState) : State(std::move(Ini
             return TSimReply{'1', {}, false};
         return TSimReply{'0', EncodeMatrixPayload(R.State, First), false};
     });
+    RegisterRecorderCommands(*this);
 }
 
 void TSimRecorder::RegisterCommand(const std::string& Name, bool TakesArguments, THandler Handler)
@@ -204,6 +205,9 @@ TSimReply TSimRecorder::HandleRequest(const std::string& Line)
     const std::uint16_t Crc = CalcCrc16(reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size());
     if (static_cast<std::uint16_t>(std::stoul(Digits, nullptr, 16)) != Crc)
         return {'2', {}, false};
+    TSimReply Gated;
+    if (Gate && Gate(*this, Text, Gated))
+        return Gated;
     const TEntry* Best = nullptr;
     for (const TEntry& E : FCommands) {
         bool Match = E.TakesArguments ? Text.compare(0, E.Name.size(), E.Name) == 0 : Text == E.Name;

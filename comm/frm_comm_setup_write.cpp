@@ -1,0 +1,137 @@
+// The setup write commands of TfrmComm.
+#include "comm/command_trace.h"
+#include "comm/comm_lock.h"
+#include "comm/frm_comm.h"
+#include "comm/setup_commands.h"
+
+namespace {
+
+constexpr std::uint8_t Tries = 5;
+constexpr std::uint16_t IdleReads = 80;
+// Storing makes the recorder write its memory before it answers.
+constexpr std::uint16_t StoreIdleReads = 500;
+
+}  // namespace
+
+int TfrmComm::SetSetup(const TRecorderSetup& Setup)
+{
+    std::lock_guard Lock(CommLock());
+    int Result = rcOk;
+    TCommandTrace Scope(*this, "SetSetup", TCommandTrace::Always, Result);
+    // All three parts are checked first: a recorder must not be left with half a parameter set
+    // because a later value had no raw form.
+    std::string Classes, Wind, Details;
+    if ((Result = BuildClassesCommand(Setup, Classes)) != rcOk || (Result = BuildWindClassCommand(Setup, Wind)) != rcOk ||
+        (Result = BuildSetupDetailsCommand(Setup, Details)) != rcOk)
+        return Result;
+    if ((Result = SetClasses(Setup)) != rcOk || (Result = SetWindClass(Setup)) != rcOk ||
+        (Result = SetSetupDetails(Setup)) != rcOk)
+        return Result;
+    return Result = SaveSetup();
+}
+
+int TfrmComm::SetClasses(const TRecorderSetup& Setup)
+{
+    int Result = rcOk;
+    TCommandTrace Scope(*this, "SetClasses", TCommandTrace::Always, Result);
+    std::string Command;
+    if ((Result = BuildClassesCommand(Setup, Command)) != rcOk)
+        return Result;
+    TReplyBuffer Buffer;
+    return Result = GetCrcDataPack(Command, Buffer, Tries, IdleReads, 0);
+}
+
+int TfrmComm::SetWindClass(const TRecorderSetup& Setup)
+{
+    int Result = rcOk;
+    TCommandTrace Scope(*this, "SetWindClass", TCommandTrace::Always, Result);
+    std::string Command;
+    if ((Result = BuildWindClassCommand(Setup, Command)) != rcOk)
+        return Result;
+    TReplyBuffer Buffer;
+    return Result = GetCrcDataPack(Command, Buffer, Tries, IdleReads, 0);
+}
+
+int TfrmComm::SetSetupDetails(const TRecorderSetup& Setup)
+{
+    int Result = rcOk;
+    TCommandTrace Scope(*this, "SetSetupDetails", TCommandTrace::Always, Result);
+    std::string Command;
+    if ((Result = BuildSetupDetailsCommand(Setup, Command)) != rcOk)
+        return Result;
+    TReplyBuffer Buffer;
+    return Result = GetCrcDataPack(Command, Buffer, Tries, IdleReads, 0);
+}
+
+int TfrmComm::SaveSetup()
+{
+    int Result = rcOk;
+    TCommandTrace Scope(*this, "SaveSetup", TCommandTrace::Always, Result);
+    TReplyBuffer Buffer;
+    return Result = GetCrcDataPack("KDs", Buffer, Tries, StoreIdleReads, 0);
+}
+
+int TfrmComm::SetAdminSetup(const TRecorderSetup& Setup)
+{
+    std::lock_guard Lock(CommLock());
+    int Result = rcOk;
+    TCommandTrace Scope(*this, "SetAdminSetup", TCommandTrace::Always, Result);
+    std::string Command;
+    if ((Result = BuildAdminSetupCommand(Setup, Command)) != rcOk)
+        return Result;
+    TReplyBuffer Buffer;
+    if ((Result = GetCrcDataPack(Command, Buffer, Tries, IdleReads, 0)) != rcOk || (Result = SaveSetup()) != rcOk)
+        return Result;
+    return Result = SaveSetupAsDefault();
+}
+
+int TfrmComm::SaveSetupAsDefault()
+{
+    std::lock_guard Lock(CommLock());
+    int Result = rcOk;
+    TCommandTrace Scope(*this, "SaveSetupAsDefault", TCommandTrace::Always, Result);
+    TReplyBuffer Buffer;
+    return Result = GetCrcDataPack("KDS", Buffer, Tries, StoreIdleReads, 0);
+}
+
+int TfrmComm::ResetToDefault()
+{
+    std::lock_guard Lock(CommLock());
+    int Result = rcOk;
+    TCommandTrace Scope(*this, "ResetToDefault", TCommandTrace::OnSuccess, Result);
+    TReplyBuffer Buffer;
+    if ((Result = GetCrcDataPack("KDR", Buffer, Tries, IdleReads, 0)) != rcOk)
+        return Result;
+    Scope.SetClose(TCommandTrace::Always);
+    return Result = SaveSetup();
+}
+
+int TfrmComm::ResetToFactoryDefaults(std::uint8_t Sensors, std::uint8_t WindSensor)
+{
+    std::lock_guard Lock(CommLock());
+    int Result = rcOk;
+    TCommandTrace Scope(*this, "ResetToFactoryDefaults", TCommandTrace::Always, Result);
+    TReplyBuffer Buffer;
+    return Result = GetCrcDataPack(BuildFactoryResetCommand(Sensors, WindSensor), Buffer, Tries, StoreIdleReads, 0);
+}
+
+int TfrmComm::SetDateTime(TDateTime DateTime)
+{
+    std::lock_guard Lock(CommLock());
+    int Result = rcOk;
+    TCommandTrace Scope(*this, "SetDateTime", TCommandTrace::Always, Result);
+    std::string Command;
+    if ((Result = BuildDateTimeCommand(DateTime, Command)) != rcOk)
+        return Result;
+    TReplyBuffer Buffer;
+    return Result = GetCrcDataPack(Command, Buffer, Tries, IdleReads, 0);
+}
+
+int TfrmComm::SetDACSetup(const TRecorderSetup& Setup)
+{
+    std::lock_guard Lock(CommLock());
+    int Result = rcOk;
+    TCommandTrace Scope(*this, "SetDACSetup", TCommandTrace::Always, Result);
+    TReplyBuffer Buffer;
+    return Result = GetCrcDataPack(BuildDACCommand(Setup), Buffer, Tries, IdleReads, 0);
+}
