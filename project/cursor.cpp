@@ -98,6 +98,13 @@ TDataSet::TDataSet(const TTableDef& Def, QObject* Parent) : QObject(Parent), Tab
     LinkColumn = Def.LinkField.empty() ? -1 : Def.FieldIndex(Def.LinkField);
 }
 
+TDataSet::~TDataSet()
+{
+    SetMaster(nullptr);
+    for (TDataSet* detail : Details)
+        detail->MasterSet = nullptr;
+}
+
 void TDataSet::Open(TDatabase& Database)
 {
     Close();
@@ -284,7 +291,12 @@ bool TDataSet::Locate(const std::string& Field, const TValue& Wanted)
     if (column < 0)
         throw EDatabaseError("Field '" + Field + "' not found in " + TableName);
     const TFieldDef& def = TableDef.Fields[static_cast<std::size_t>(column)];
-    const TValue key = Coerce(def, Wanted);
+    TValue key;
+    try {
+        key = Coerce(def, Wanted);
+    } catch (const EDatabaseError&) {
+        return false;  // a value the field cannot hold is in no row
+    }
     for (int r = 0; r < RecordCount(); ++r) {
         if (Rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(column)] == key) {
             SetCurrent(r);
@@ -328,8 +340,10 @@ void TDataSet::Edit()
     if (Editing())
         return;
     if (Db && Rows.empty()) {
+        // Nothing to edit: a new row, which the data module posts at once, is edited instead.
         Append();
-        return;
+        if (Editing() || Rows.empty())
+            return;
     }
     RequireCurrent("edit");
     if (BeforeEdit)

@@ -29,6 +29,7 @@ public:
     using THook = std::function<void(TDataSet&)>;
 
     explicit TDataSet(const TTableDef& Def, QObject* Parent = nullptr);
+    ~TDataSet() override;
 
     const TTableDef& Def() const { return TableDef; }
     // The name the program addresses the table by (the nested name for project tables).

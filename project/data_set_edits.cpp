@@ -33,16 +33,20 @@ void Follow(QObject* Widget, TDataSet& Set, TRefill Refill)
     QObject::connect(&Set, &TDataSet::RowsReset, Widget, Refill);
 }
 
-void WriteField(TDataSet& Set, const std::string& Field, const TValue& Value)
+}  // namespace
+
+void WriteCurrentField(TDataSet& Set, const std::string& Field, const TValue& Value)
 {
     if (Set.RecNo() < 0)
         return;
-    if (!Set.Editing())
-        Set.Edit();
-    Set.SetValue(Field, Value);
+    try {
+        if (!Set.Editing())
+            Set.Edit();
+        Set.SetValue(Field, Value);
+    } catch (const EDatabaseError&) {
+        // A text the field cannot hold (letters in a number field): the row keeps its value.
+    }
 }
-
-}  // namespace
 
 QString FieldText(const TDataSet& Set, const std::string& Field)
 {
@@ -67,7 +71,7 @@ void BindLineEdit(QLineEdit* Edit, TDataSet& Set, const std::string& Field)
         Edit->setText(FieldText(Set, Field));
     });
     QObject::connect(Edit, &QLineEdit::textEdited, Edit,
-                     [&Set, Field](const QString& Text) { WriteField(Set, Field, Latin1(Text)); });
+                     [&Set, Field](const QString& Text) { WriteCurrentField(Set, Field, Latin1(Text)); });
 }
 
 void BindMemo(QPlainTextEdit* Edit, TDataSet& Set, const std::string& Field)
@@ -82,6 +86,6 @@ void BindMemo(QPlainTextEdit* Edit, TDataSet& Set, const std::string& Field)
         if (*filling)
             return;
         const std::string text = Latin1(Edit->toPlainText());
-        WriteField(Set, Field, TBytes(text.begin(), text.end()));
+        WriteCurrentField(Set, Field, TBytes(text.begin(), text.end()));
     });
 }

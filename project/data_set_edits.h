@@ -10,6 +10,9 @@ class QLineEdit;
 class QPlainTextEdit;
 
 QString FieldText(const TDataSet& Set, const std::string& Field);
+// Puts the current row into edit state (unless it is editing) and sets the field; a value the field
+// cannot hold leaves the row as it was. Nothing happens without a current row.
+void WriteCurrentField(TDataSet& Set, const std::string& Field, const TValue& Value);
 void BindLabel(QLabel* Label, TDataSet& Set, const std::string& Field);
 void BindLineEdit(QLineEdit* Edit, TDataSet& Set, const std::string& Field);
 void BindMemo(QPlainTextEdit* Edit, TDataSet& Set, const std::string& Field);

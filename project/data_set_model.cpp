@@ -97,12 +97,35 @@ bool TDataSetModel::setData(const QModelIndex& Index, const QVariant& Value, int
 {
     if (!Index.isValid() || Role != Qt::EditRole || !(flags(Index) & Qt::ItemIsEditable))
         return false;
-    if (Set.RecNo() != Index.row() && !Set.MoveTo(Index.row()))
-        return false;
-    if (!Set.Editing())
-        Set.Edit();
-    const QByteArray text = Value.toString().toLatin1();
-    Set.SetValue(Cols[static_cast<std::size_t>(Index.column())].Field, std::string(text.constData(), text.size()));
+    const std::string& field = Cols[static_cast<std::size_t>(Index.column())].Field;
+    const TFieldDef* def = Set.FieldDef(FieldColumn(Index.column()));
+    const QString text = Value.toString().trimmed();
+    TValue stored;
+    if (def && def->Type == TFieldType::Double && !text.isEmpty()) {
+        bool ok = false;
+        const double number = QLocale().toDouble(text, &ok);
+        if (!ok)
+            return false;
+        stored = number;
+    } else if (def && def->Type != TFieldType::ShortString && def->Type != TFieldType::BlobMemo && !text.isEmpty()) {
+        bool ok = false;
+        const qlonglong number = QLocale().toLongLong(text, &ok);
+        if (!ok)
+            return false;
+        stored = static_cast<std::int64_t>(number);
+    } else if (!text.isEmpty() || !def || def->Type == TFieldType::ShortString) {
+        const QByteArray bytes = Value.toString().toLatin1();
+        stored = std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
+    try {
+        if (Set.RecNo() != Index.row() && !Set.MoveTo(Index.row()))
+            return false;
+        if (!Set.Editing())
+            Set.Edit();
+        Set.SetValue(field, stored);
+    } catch (const EDatabaseError&) {
+        return false;  // a value the field cannot hold: the cell keeps the row's value
+    }
     emit dataChanged(Index, Index);
     return true;
 }

@@ -4,6 +4,36 @@
 
 #include <algorithm>
 
+namespace {
+
+double NumberOf(const TValue& Value)
+{
+    if (const auto* d = std::get_if<double>(&Value))
+        return *d;
+    if (const auto* i = std::get_if<std::int64_t>(&Value))
+        return static_cast<double>(*i);
+    return 0;
+}
+
+int ColumnOf(const TDataSet& Set, const std::string& Field)
+{
+    const std::vector<std::string> names = Set.FieldNames();
+    const auto it = std::find(names.begin(), names.end(), Field);
+    return it == names.end() ? -1 : static_cast<int>(it - names.begin());
+}
+
+}  // namespace
+
+TLayerRows LayerRowsOf(const TDataSet& Layers)
+{
+    const int n = ColumnOf(Layers, "N"), d = ColumnOf(Layers, "D"), e = ColumnOf(Layers, "E");
+    TLayerRows rows;
+    for (int r = 0; r < Layers.RecordCount(); ++r)
+        rows.push_back({static_cast<int>(std::clamp(NumberOf(Layers.RowValue(r, n)), 0.0, 255.0)),
+                        NumberOf(Layers.RowValue(r, d)), NumberOf(Layers.RowValue(r, e))});
+    return rows;
+}
+
 bool TDMMatrixWindowStore::LocateDevice(int DeviceID)
 {
     return DM.nxTDevices.Active() && DM.nxTDevices.Locate("ID", static_cast<std::int64_t>(DeviceID));
@@ -44,14 +74,9 @@ std::optional<TBundleParams> TDMMatrixWindowStore::ReadBundleParams(int DeviceID
 
 TLayerRows TDMMatrixWindowStore::ReadDeviceLayers(int DeviceID)
 {
-    TLayerRows rows;
     if (!LocateDevice(DeviceID) || !DM.nxTLayers.Active())
-        return rows;
-    TDataSet& layers = DM.nxTLayers;
-    for (layers.First(); !layers.Eof(); layers.Next())
-        rows.push_back({static_cast<int>(std::clamp<std::int64_t>(layers.AsInteger("N"), 0, 255)),
-                        layers.AsFloat("D"), layers.AsFloat("E")});
-    return rows;
+        return {};
+    return LayerRowsOf(DM.nxTLayers);
 }
 
 bool TDMMatrixWindowStore::MatrixBelongsToDevice(int MatrixID, int DeviceID)

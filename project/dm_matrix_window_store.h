@@ -2,7 +2,12 @@
 // The matrix chart window's access to the open project through the data module's tables.
 #include "project/matrix_window_store.h"
 
+class TDataSet;
 class TDM;
+
+// The rows the layers table shows (the current recorder's), innermost first, with the modulus of
+// each row's material (0 when the material is missing), without moving the table.
+TLayerRows LayerRowsOf(const TDataSet& Layers);
 
 class TDMMatrixWindowStore : public TMatrixWindowStore {
 public:

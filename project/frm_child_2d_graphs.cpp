@@ -2,6 +2,7 @@
 
 #include "project/user_prompts.h"
 #include "records/evaluation.h"
+#include "variant/subspan.h"
 #include "variant/variant.h"
 
 #include <qcustomplot.h>
@@ -105,6 +106,12 @@ void SetLabelTicks(QCPAxis* Axis, const TChartPoints& LabelSeries, TAxisLabelKin
     for (int i = 0; i < static_cast<int>(LabelSeries.size()); ++i)
         ticker->addTick(LabelSeries[i].Y, Text(AxisLabel(Kind, Setup, Matrix, i)));
     Axis->setTicker(ticker);
+}
+
+void SetChartTitle(QCustomPlot* Plot, const QString& Title)
+{
+    if (auto* title = qobject_cast<QCPTextElement*>(Plot->plotLayout()->element(0, 0)))
+        title->setText(Title);
 }
 
 void ClearPlottables(QCustomPlot* Plot)
@@ -270,11 +277,30 @@ void TfrmChild2DGraphs::CalcLifetimeData()
         FPrompts.Warning(Text(StressFactorFailedText));
 }
 
+void TfrmChild2DGraphs::PrepareBundleMatrix()
+{
+    // The window's own recorder row, not whichever row is current; a row that is gone gives no
+    // bundle data, and the measured counts are shown unconverted.
+    const TBundleParams bundle = FStore.ReadBundleParams(FDeviceID).value_or(TBundleParams{});
+    FMatrix.Force = bundle.FORCE;
+    FMatrix.Weight = bundle.WEIGHT;
+    FMatrix.SensorDistance = bundle.DIST;
+    FMatrix.SubspanLength = bundle.SUBSPAN;
+    CalcSubspanMatrix(FSetup, FMatrix);
+    CalcMeasuringDuration(FSetup, FMatrix);
+    const bool converted = FMatrix.F0 > 0;
+    SetChartTitle(AmpliClassChart, converted ? "Amplitude classes" : "Amplitude classes (measured)");
+    SetChartTitle(MaxAmpliChart, converted ? "Maximum amplitude" : "Maximum amplitude (measured)");
+}
+
 void TfrmChild2DGraphs::RefreshView()
 {
     const TMatrixWindowStyle& style = CurrentVariant().MatrixWindow;
     try {
-        CalcLifetimeData();
+        if (style.Lifetime)
+            CalcLifetimeData();
+        else
+            PrepareBundleMatrix();
         FillGrid();
         ApplyAxisRanges();
         const bool strain = style.Lifetime && FMatrix.FACTOR > 0;

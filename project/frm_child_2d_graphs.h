@@ -69,6 +69,7 @@ protected:
 
 private:
     void BuildPages();
+    void PrepareBundleMatrix();
     void FillGrid();
     void MatrixGridSetEditText();
     void FillAmpliClassChart();

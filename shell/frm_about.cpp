@@ -14,9 +14,7 @@
 #define ORMALIX_VERSION "0.0.0"
 #endif
 
-namespace {
-
-// A conductor with a recorder clamped on it, drawn so the box needs no image file.
+// A conductor with a recorder clamped on it, drawn so the program needs no image file.
 QPixmap ProgramIcon()
 {
     QPixmap pixmap(64, 64);
@@ -39,8 +37,6 @@ QPixmap ProgramIcon()
     p.drawPath(wave);
     return pixmap;
 }
-
-}  // namespace
 
 QString ProgramVersionText()
 {

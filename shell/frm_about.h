@@ -15,5 +15,8 @@ public:
     QPushButton* OKButton;
 };
 
+// The program's picture (About box, window icon).
+QPixmap ProgramIcon();
+
 // "Version " text of the program: its build version.
 QString ProgramVersionText();

@@ -78,17 +78,13 @@ QString UserDocumentsFolder()
     return folder.isEmpty() ? QDir::currentPath() : folder;
 }
 
-void PauseGuiThread(int Milliseconds)
-{
-    QThread::msleep(static_cast<unsigned long>(Milliseconds));
-}
-
 }  // namespace
 
 TfrmMain::TfrmMain(TMainOptions Opts, QWidget* Parent)
     : QMainWindow(Parent), Variant(Opts.Variant ? *Opts.Variant : CurrentVariant()), Options(std::move(Opts))
 {
     setObjectName(QStringLiteral("frmMain"));
+    setWindowIcon(ProgramIcon());
     if (Options.Prompts) {
         FPrompts = Options.Prompts;
     } else {
@@ -96,8 +92,6 @@ TfrmMain::TfrmMain(TMainOptions Opts, QWidget* Parent)
         FPrompts = OwnPrompts.get();
     }
     FLink = Options.Link;
-    if (!Options.Pause)
-        Options.Pause = PauseGuiThread;
     ReportFlags.fill(true);
 
     // Create handler.
@@ -329,12 +323,13 @@ void TfrmMain::BuildCommands()
     for (QAction* submenu : {results->menuAction(), history->menuAction()})
         if (auto* button = qobject_cast<QToolButton*>(data->widgetForAction(submenu)))
             button->setPopupMode(QToolButton::InstantPopup);
+    addBar("Misc toolbar", {"DisplayReportClick", "CreatePdfClick", "HelpClick"});
+    addToolBarBreak();
     addBar("Recorder toolbar", {"RecorderInfoClick", "SetDateTimeClick", "SetParametersClick", "DataClearClick",
                                 "DoSingleMeasurementClick"});
     QToolBar* radioBar = addBar("Radio toolbar", {"RadioConnectClick", "dxBarButton46Click"});
     radioBar->addAction(selector);
     radioBar->addAction(Command(QStringLiteral("RadioDisconnectClick")));
-    addBar("Misc toolbar", {"DisplayReportClick", "CreatePdfClick", "HelpClick"});
     addBar("Style toolbar", {"dxBarButton39Click", "dxBarButton40Click"})->hide();
 
     // Commands of this window.
@@ -572,7 +567,7 @@ int TfrmMain::WakeRecorder(bool AllowAnyType)
 {
     if (!FLink)
         return 2;
-    return ::WakeRecorder(*FLink, AllowAnyType, Variant, Options.Pause);
+    return ::WakeRecorder(*FLink, AllowAnyType, Variant);
 }
 
 void TfrmMain::ShowResultMessage(std::uint16_t Code)

@@ -31,8 +31,6 @@ struct TMainOptions {
     TUserPrompts* Prompts = nullptr;    // not owned; nullptr: the program's Qt boxes
     TMainLink* Link = nullptr;          // not owned; nullptr: no recorder link
     bool ShowSplash = true;             // the three-second splash at start-up
-    // How the wake-up waits between link checks; default: sleeping the GUI thread.
-    std::function<void(int Milliseconds)> Pause;
 };
 
 class TfrmMain : public QMainWindow {
@@ -78,6 +76,7 @@ public:
     void AddRecentFile(const QString& File);
     TUserPrompts& Prompts() { return *FPrompts; }
     TMainLink* Link() const { return FLink; }
+    void SetLink(TMainLink* Link) { FLink = Link; }
 
     // The idle handler: enables the tagged commands, fills the statistics panel, sets the device lamp.
     void UpdateMainActions();

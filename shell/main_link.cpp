@@ -1,7 +1,6 @@
 #include "shell/main_link.h"
 
-int WakeRecorder(TMainLink& Link, bool AllowAnyType, const TVariant& Variant,
-                 const std::function<void(int Milliseconds)>& Pause)
+int WakeRecorder(TMainLink& Link, bool AllowAnyType, const TVariant& Variant)
 {
     if (!AllowAnyType && Link.RecorderType() == Variant.RefusedRecorderType)
         return 10;
@@ -10,7 +9,7 @@ int WakeRecorder(TMainLink& Link, bool AllowAnyType, const TVariant& Variant,
         code = Link.GetConnection();
         if (code == 0)
             break;
-        Pause(200);
+        Link.Pause(200);
     }
     Link.ResetRetryStatistic();
     return code;

@@ -4,7 +4,6 @@
 #include "records/kddata.h"
 #include "variant/variant.h"
 
-#include <functional>
 
 class TMainLink {
 public:
@@ -20,9 +19,10 @@ public:
     virtual int GetConnection() = 0;
     // At program end: ends a radio session and stops the keep-alive polling.
     virtual void CloseDown() = 0;
+    // The wake-up's wait between link checks, on the link's clock.
+    virtual void Pause(int Milliseconds) = 0;
 };
 
 // Refuses the other generation (unless AllowAnyType), then up to five link checks with a pause of
 // 200 ms after each failure; resets the retry statistic; returns the last check's code.
-int WakeRecorder(TMainLink& Link, bool AllowAnyType, const TVariant& Variant,
-                 const std::function<void(int Milliseconds)>& Pause);
+int WakeRecorder(TMainLink& Link, bool AllowAnyType, const TVariant& Variant);

@@ -4,7 +4,9 @@
 #include "project/user_prompts.h"
 #include "shell/command_line.h"
 #include "shell/frm_main.h"
+#include "comm/frm_comm.h"
 #include "project/dm.h"
+#include "shell/comm_link.h"
 #include "project/project_file.h"
 
 #include <cstdio>
@@ -52,6 +54,8 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
     options.Variant = &Variant;
     options.CommandLine = ParseCommandLine(QApplication::arguments().mid(1), Variant);
     options.Prompts = &prompts;
+    // Test-only: process tests and benchmarks skip the three-second splash.
+    options.ShowSplash = qEnvironmentVariableIsEmpty("ORMALIX_NO_SPLASH");
     // ORMALIX makes its main window first, ORMALIX_QL2 its data module; the window is the main one either way.
     std::unique_ptr<TDM> DM;
     if (Variant.IsQL2())
@@ -62,6 +66,10 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
         DM = std::make_unique<TDM>(Variant);
     TProjectFile project(*DM, prompts);
     frmMain.ConnectProject(project, *DM);
+    // The communication form, not shown at start; with ORMALIX_SIMULATOR set it talks to the simulator.
+    TfrmComm frmComm;
+    TCommLink link(frmComm);
+    frmMain.SetLink(&link);
 
     QObject::connect(&guard, &TInstanceGuard::ActivationRequested, &frmMain, [&frmMain] {
         if (frmMain.isMinimized())

@@ -92,9 +92,16 @@ TEST(CrashSafety, AKilledWriterLeavesExactlyTheLastCommittedState)
             usleep(static_cast<useconds_t>(300 * round));
         child.kill();
         child.waitForFinished(5000);
+        // The writer may have run ahead of what was read so far: its last report decides.
+        int committed = std::stoi(last.substr(10));
+        while (child.canReadLine()) {
+            const std::string line = child.readLine().trimmed().toStdString();
+            if (line.rfind("committed ", 0) == 0)
+                committed = std::stoi(line.substr(10));
+        }
         const TFileState s = ReadState(file);
         const int batch = std::stoi(s.Name.substr(6));
-        EXPECT_TRUE(batch == wanted || batch == wanted + 1) << s.Name << " after " << last;
+        EXPECT_TRUE(batch == committed || batch == committed + 1) << s.Name << " after committed " << committed;
         EXPECT_EQ(s.Matrices, 5 * batch);
         EXPECT_EQ(s.MatchingBatches, s.Matrices);
         EXPECT_EQ(s.Integrity, "ok");

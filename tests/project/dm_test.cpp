@@ -76,6 +76,7 @@ TEST(DataModule, FieldValuesAreCutOrRefusedButNeverWrapped)
     } cases[] = {
         {"SERIALNO", std::string(16, 'S'), std::string(15, 'S')},
         {"DESC", std::string(81, 'd'), std::string(80, 'd')},
+        {"HW", std::string(21, '\xB5'), std::string(20, '\xB5')},  // 8-bit text: one character each
         {"MODEL", std::string("RM-1234567"), std::string("RM-123456")},
         {"MAT", std::int64_t{255}, std::int64_t{255}},
         {"MAT", std::int64_t{256}, TValue{}},
@@ -99,6 +100,9 @@ TEST(DataModule, FieldValuesAreCutOrRefusedButNeverWrapped)
     d.Post();
     EXPECT_EQ(d.AsString("SERIALNO"), std::string(15, 'S'));
     EXPECT_EQ(d.AsInteger("MAT"), 255);
+    EXPECT_EQ(d.AsString("HW"), std::string(20, '\xB5'));
+    EXPECT_FALSE(d.Locate("MAT", std::int64_t{256 + 255}));
+    EXPECT_TRUE(d.Locate("MAT", std::int64_t{255}));
 }
 
 TEST(DataModule, RecordersOfAProjectInOrderOfSerialNumberThenId)

@@ -93,15 +93,6 @@ protected:
         return static_cast<int>(DM.nxTDevices.CurrentId());
     }
 
-    void AddLayer(int N, double D, int Mat)
-    {
-        DM.nxTLayers.Append();
-        DM.nxTLayers.Edit();
-        DM.nxTLayers.SetValue("N", std::int64_t{N});
-        DM.nxTLayers.SetValue("D", D);
-        DM.nxTLayers.SetValue("MAT", std::int64_t{Mat});
-        DM.nxTLayers.Post();
-    }
 
     int AddMatrix()
     {
@@ -154,9 +145,9 @@ TEST_F(MatrixWindow, StrandDataReadLayersWithTheirMaterials)
     DM.nxTDevices.Edit();
     DM.nxTDevices.SetValue("DOUT", 3.5);
     DM.nxTDevices.Post();
-    AddLayer(1, 3.5, 1);  // steel, 206,010 N/mm²
-    AddLayer(6, 3.5, 1);
-    AddLayer(12, 3.5, 2);  // aluminium, 70,000 N/mm²
+    AddLayer(DM, 1, 3.5, 1);  // steel, 206,010 N/mm²
+    AddLayer(DM, 6, 3.5, 1);
+    AddLayer(DM, 12, 3.5, 2);  // aluminium, 70,000 N/mm²
     const int matrix = AddMatrix();
     auto w = Open(device, matrix, true);
     EXPECT_NEAR(w->Matrix().AREA, 182.801422531, 1e-8);  // 19 x 3.5² x pi / 4
@@ -331,9 +322,9 @@ TEST_F(MatrixWindow, ChartsPaintForReportsAndAsScreenshots)
     DM.nxTDevices.SetValue("DOUT", 3.5);
     DM.nxTDevices.SetValue("MAXBEND", 80.0);  // within the measured classes: the limit line shows
     DM.nxTDevices.Post();
-    AddLayer(1, 3.5, 1);
-    AddLayer(6, 3.5, 1);
-    AddLayer(12, 3.5, 2);
+    AddLayer(DM, 1, 3.5, 1);
+    AddLayer(DM, 6, 3.5, 1);
+    AddLayer(DM, 12, 3.5, 2);
     auto w = Open(device, AddMatrix(), true);
     QCustomPlot* max = w->Chart(TMatrixChart::MaxAmplitude);
     ASSERT_EQ(max->plottableCount(), 2);
@@ -369,4 +360,70 @@ TEST_F(MatrixWindow, ChartsPaintForReportsAndAsScreenshots)
     }
     w->Pages()->setCurrentIndex(w->Pages()->count() - 1);
     EXPECT_TRUE(w->grab().save(folder + "/matrix_window_grid.png"));
+}
+
+TEST(MatrixWindowBundleProgram, ShowsSubspanAmplitudesWithTheWindowsOwnBundleData)
+{
+    SelectVariant(OrmalixQL2Variant());
+    struct Restore {
+        ~Restore() { SelectVariant(OrmalixVariant()); }
+    } restore;
+    TDM dm(OrmalixQL2Variant());
+    OpenNewProject(dm, "", OrmalixQL2Variant());
+    TDMMatrixWindowStore store(dm);
+    FakePrompts prompts;
+    TRecorderSetup setup;
+    TMatrixData matrix;
+    RealisticMatrix(setup, matrix);
+
+    auto addDevice = [&](const std::string& Serial, double Force, double Weight, double Subspan, double Dist) {
+        AddDevice(dm, Serial);
+        dm.nxTDevices.Edit();
+        dm.nxTDevices.SetValue("FORCE", Force);
+        dm.nxTDevices.SetValue("WEIGHT", Weight);
+        dm.nxTDevices.SetValue("SUBSPAN", Subspan);
+        dm.nxTDevices.SetValue("DIST", Dist);
+        dm.nxTDevices.Post();
+        const int id = static_cast<int>(dm.nxTDevices.CurrentId());
+        dm.nxTMatrices.Append();
+        dm.nxTMatrices.Edit();
+        dm.WriteMatrixData(dm.nxTMatrices, setup, matrix);
+        dm.nxTMatrices.Post();
+        return std::pair{id, static_cast<int>(dm.nxTMatrices.CurrentId())};
+    };
+    // FORCE 20,000 N, WEIGHT 1.5 kg/m, SUBSPAN 50 m: F0 = sqrt(20000 / 1.5) / 100 = 1.1547 Hz.
+    const auto [bundled, bundledMatrix] = addDevice("2001", 20000, 1.5, 50, 1);
+    const auto [plain, plainMatrix] = addDevice("2002", 0, 0, 0, 0);  // current row: no bundle data
+
+    TfrmChild2DGraphs w(setup, matrix, "2001", bundled, bundledMatrix, store, prompts, true);
+    EXPECT_NEAR(w.Matrix().F0, 1.1547005, 1e-6);
+    EXPECT_EQ(w.Matrix().Force, 20000);
+    auto title = [](QCustomPlot* Plot) {
+        return qobject_cast<QCPTextElement*>(Plot->plotLayout()->element(0, 0))->text();
+    };
+    EXPECT_EQ(title(w.Chart(TMatrixChart::Amplitude)), "Amplitude classes");
+    EXPECT_EQ(title(w.Chart(TMatrixChart::MaxAmplitude)), "Maximum amplitude");
+    EXPECT_EQ(w.Chart(TMatrixChart::Accumulated), nullptr);
+    EXPECT_EQ(w.Chart(TMatrixChart::Papailiou), nullptr);
+    EXPECT_FALSE(w.Chart(TMatrixChart::Amplitude)->yAxis2->visible());
+    EXPECT_EQ(w.Chart(TMatrixChart::Amplitude)->yAxis->label(), "Amplitude (p-p) [mm]");
+    EXPECT_EQ(w.Chart(TMatrixChart::Amplitude)->xAxis->range().upper, 1e9);
+    EXPECT_EQ(w.Chart(TMatrixChart::MaxAmplitude)->xAxis->range().upper, 5);
+    EXPECT_EQ(w.Grid()->item(0, 0)->text(), "[Hz] / [mm]");
+    EXPECT_EQ(w.Grid()->item(1, 0)->text(), "15.0");
+    EXPECT_EQ(w.Pages()->tabText(w.Pages()->count() - 1), "Matri&x");
+    EXPECT_TRUE(prompts.Warnings.empty());
+    EXPECT_TRUE(prompts.Errors.empty());
+
+    TfrmChild2DGraphs measured(setup, matrix, "2002", plain, plainMatrix, store, prompts, true);
+    EXPECT_EQ(measured.Matrix().F0, -1);
+    EXPECT_EQ(measured.Matrix().SubspanCounts[3][2], matrix.Counts[3][2]);
+    EXPECT_EQ(title(measured.Chart(TMatrixChart::Amplitude)), "Amplitude classes (measured)");
+    EXPECT_EQ(title(measured.Chart(TMatrixChart::MaxAmplitude)), "Maximum amplitude (measured)");
+    // The counts as measured, not scaled to a year: class 0 sums its row.
+    double row0 = 0;
+    for (int f = 0; f < 16; ++f)
+        row0 += matrix.Counts[0][f];
+    const auto bars = qobject_cast<QCPBars*>(measured.Chart(TMatrixChart::Amplitude)->plottable(0));
+    EXPECT_EQ(bars->data()->at(1)->value, row0);
 }

@@ -32,6 +32,17 @@ inline void AddDevice(TDM& DM, const std::string& Serial)
     DM.nxTDevices.Post();
 }
 
+// A layers row of the current recorder: wires, wire diameter (mm), material ID.
+inline void AddLayer(TDM& DM, int N, double D, int Mat)
+{
+    DM.nxTLayers.Append();
+    DM.nxTLayers.Edit();
+    DM.nxTLayers.SetValue("N", std::int64_t{N});
+    DM.nxTLayers.SetValue("D", D);
+    DM.nxTLayers.SetValue("MAT", std::int64_t{Mat});
+    DM.nxTLayers.Post();
+}
+
 inline TBytes RandomBytes(std::size_t Size, unsigned Seed)
 {
     std::mt19937 gen(Seed);

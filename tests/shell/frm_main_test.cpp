@@ -37,7 +37,6 @@ protected:
         options.Prompts = &Prompts;
         options.Link = &Link;
         options.ShowSplash = false;
-        options.Pause = [this](int Ms) { Pauses.push_back(Ms); };
         auto main = std::make_unique<TfrmMain>(options);
         DM = std::make_unique<TDM>(Variant);
         Project = std::make_unique<TProjectFile>(*DM, Prompts);
@@ -58,7 +57,6 @@ protected:
     std::unique_ptr<TDM> DM;
     std::unique_ptr<TProjectFile> Project;
     TScriptedLink Link;
-    std::vector<int> Pauses;
 };
 
 // Every command with its caption, tag and menu from the start.

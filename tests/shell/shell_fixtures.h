@@ -75,6 +75,8 @@ public:
         return r;
     }
     void CloseDown() override { ++CloseDowns; }
+    std::vector<int> Pauses;
+    void Pause(int Milliseconds) override { Pauses.push_back(Milliseconds); }
 };
 
 // A private HOME with XDG folders for one test; the current directory comes back afterwards.

@@ -24,12 +24,10 @@ TEST_P(WakeRecorderScripted, ChecksPausesAndResult)
     TScriptedLink link;
     link.FType = c.Type;
     link.Replies = c.Replies;
-    std::vector<int> pauses;
-    const int result = WakeRecorder(link, c.AllowAnyType, c.QL2 ? OrmalixQL2Variant() : OrmalixVariant(),
-                                    [&](int Ms) { pauses.push_back(Ms); });
+    const int result = WakeRecorder(link, c.AllowAnyType, c.QL2 ? OrmalixQL2Variant() : OrmalixVariant());
     EXPECT_EQ(result, c.Result);
     EXPECT_EQ(link.Checks, c.Checks);
-    EXPECT_EQ(pauses, std::vector<int>(c.Pauses, 200));
+    EXPECT_EQ(link.Pauses, std::vector<int>(c.Pauses, 200));
     EXPECT_EQ(link.Counters[0], c.StatisticReset ? 0 : 7);
 }
 

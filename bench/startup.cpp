@@ -1,0 +1,67 @@
+// Start-up of the main window to its first idle moment, with an empty scratch project and no splash:
+// create handler, data module, project life cycle, show handler (settings, conductor library,
+// scratch project), then the event loop until the idle handler has run once.
+#include "project/dm.h"
+#include "project/project_file.h"
+#include "shell/frm_main.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class TSilentPrompts : public TUserPrompts {
+public:
+    void Message(const QString&) override {}
+    void Information(const QString&, const QString&) override {}
+    void Warning(const QString&, const QString&) override {}
+    void Error(const QString&, const QString&) override {}
+    TPromptAnswer Question(const QString&, bool, const QString&) override { return TPromptAnswer::No; }
+    QString OpenFileName(const TFileDialogOptions&) override { return {}; }
+    QString SaveFileName(const TFileDialogOptions&) override { return {}; }
+};
+
+void BM_StartUpToFirstIdle(benchmark::State& State)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    TSilentPrompts prompts;
+    for (auto _ : State) {
+        TMainOptions options;
+        options.Variant = &OrmalixVariant();
+        options.Prompts = &prompts;
+        options.ShowSplash = false;
+        TfrmMain main(options);
+        TDM dm(OrmalixVariant());
+        TProjectFile project(dm, prompts);
+        main.ConnectProject(project, dm);
+        main.show();
+        main.FormShow();
+        QEventLoop loop;
+        QObject::connect(&main, &TfrmMain::MainActionsUpdated, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        State.PauseTiming();
+        main.hide();
+        State.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartUpToFirstIdle)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,84 @@
+// Saves a picture of the main window with its Project menu open (artifacts/main_window.png in the
+// build folder) for a person to look at; checks only that a real picture came out.
+#include "shell_fixtures.h"
+
+#include "project/dm.h"
+#include "project/project_file.h"
+#include "shell/frm_main.h"
+#include "shell/main_status_bar.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QLabel>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MainWindowScreenshot, SavesThePictureWithAMenuOpen)
+{
+    TTempHome home;
+    TFakePrompts prompts;
+    TScriptedLink link;
+    link.FLinked = true;
+    link.FConnected = true;
+    TMainOptions options;
+    options.Variant = &OrmalixVariant();
+    options.Prompts = &prompts;
+    options.Link = &link;
+    options.ShowSplash = false;
+    TfrmMain main(options);
+    TDM dm(OrmalixVariant());
+    TProjectFile project(dm, prompts);
+    main.ConnectProject(project, dm);
+    main.FormShow();
+    main.setGeometry(0, 0, 1200, 720);
+    main.show();
+    auto* child = new QLabel("  Matrix chart windows open here.");
+    child->setMinimumSize(420, 220);
+    main.MdiArea()->addSubWindow(child)->setWindowTitle("Span 12 - Recorder 4711");
+    child->parentWidget()->show();
+    main.ShowRecorderIndicator(true);
+    main.ShowActivityIndicator(true, false);
+    main.StatusBar()->SetPanelText(1, " KD300 4711 (cable)");
+    main.UpdateMainActions();
+    QCoreApplication::processEvents();
+
+    QPixmap picture = main.grab();
+    QMenu* menu = main.Menu("Project");
+    QMenu* results = main.Menu("Measurement results");
+    const QRect item = main.menuBar()->actionGeometry(menu->menuAction());
+    const QPoint at = main.menuBar()->mapTo(&main, item.bottomLeft());
+    menu->popup(main.mapToGlobal(at));
+    results->popup(main.mapToGlobal(at + QPoint(menu->sizeHint().width() - 4, menu->actionGeometry(results->menuAction()).top())));
+    QCoreApplication::processEvents();
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(at, menu->grab());
+        painter.drawPixmap(at + QPoint(menu->sizeHint().width() - 4, menu->actionGeometry(results->menuAction()).top()),
+                           results->grab());
+    }
+    results->hide();
+    menu->hide();
+
+    const QString folder = QStringLiteral(ORMALIX_BINARY_DIR) + "/artifacts";
+    QDir().mkpath(folder);
+    const QString file = folder + "/main_window.png";
+    ASSERT_TRUE(picture.save(file));
+    const QImage image(file);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GE(image.width(), 1200);
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 20);  // not an empty or single-colour picture
+    main.close();
+}
+
+}  // namespace
