@@ -104,11 +104,6 @@ std::int64_t DaysFromCivil(std::int64_t Y, unsigned M, unsigned D)
     return Era * 146097 + static_cast<std::int64_t>(Doe) - 719468;
 }
 
-std::uint32_t ClockNow(const TSimRecorder& R)
-{
-    return R.State.ClockSeconds + static_cast<std::uint32_t>((R.NowUs - R.Commands.ClockSetAtUs) / 1000000);
-}
-
 // The wind/temperature ring's first entry in ring order, as the host places it.
 int SlowFirstPosition(const TSimRecorderState& S)
 {
@@ -272,7 +267,6 @@ TSimReply DateTimeSet(TSimRecorder& R, const std::string& Args)
     const std::int64_t Days = DaysFromCivil(static_cast<std::int64_t>(Year), static_cast<unsigned>(Month),
                                             static_cast<unsigned>(Day));
     R.State.ClockSeconds = static_cast<std::uint32_t>(Days * 86400 + static_cast<std::int64_t>(Hour * 3600 + Minute * 60));
-    R.Commands.ClockSetAtUs = R.NowUs;
     return Ok();
 }
 
@@ -453,7 +447,7 @@ void RegisterRecorderCommands(TSimRecorder& Recorder)
 
     Simple("KDxD", false, [](TSimRecorder& R, const std::string&) {
         TBytes Out;
-        PutLong(Out, ClockNow(R));
+        PutLong(Out, R.State.ClockSeconds);  // the device runs it with the line
         return Ok(std::move(Out));
     });
     Simple("KDm", false, [](TSimRecorder& R, const std::string&) {

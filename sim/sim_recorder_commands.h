@@ -41,9 +41,6 @@ struct TSimCommandState {
     std::shared_ptr<TSimRecorderState> DefaultSetup;  // "KDS" / "KDR"
     std::uint8_t FactorySensors = 0;                  // the last "KDaa" sensor choice
 
-    // The clock runs: State.ClockSeconds was the time at ClockSetAtUs (device clock).
-    std::int64_t ClockSetAtUs = 0;
-
     // Time-history ring (one slot per NumOfTimeHists); the state's StatWords [0], [1] are its top and
     // bottom. Wind/temperature ring of 35,040 entries; StatWords [2], [3].
     std::vector<TSimTimeHist> TimeHists;

@@ -72,7 +72,6 @@ TEST_F(CommandsService, ConductorTemperatureAndClock)
     }
 
     Device->Recorder().State.ClockSeconds = 0;
-    Device->Recorder().Commands.ClockSetAtUs = NowUs();
     TDateTime Clock = -1;
     ASSERT_EQ(Comm->GetDateTime(Clock), rcOk);
     EXPECT_EQ(Clock, Epoch);  // the request took less than a second
