@@ -101,38 +101,28 @@ private:
 
 int TfrmComm::GetTimeHistStat(std::uint16_t& Top, std::uint16_t& Bottom, std::uint32_t& Counter)
 {
-    std::lock_guard Lock(CommLock());
-    int Result = rcOk;
-    TCommandTrace Scope(*this, "GetTimeHistStat", TCommandTrace::Always, Result);
-    TReplyBuffer Buffer;
-    if ((Result = GetCrcDataPack("KDxs", Buffer, Tries, IdleReads, 0)) != rcOk)
-        return Result;
-    TReplyCursor C = Buffer.Payload();
-    C.Pos += std::min(StatisticsRingOffset, C.Remaining());
-    const std::uint16_t T = ReadBEWord(C), B = ReadBEWord(C);
-    ReadBEWord(C), ReadBEWord(C);
-    const std::uint32_t N = ReadBELongWord(C);
-    if (C.Overrun)
-        return Result = rcIncorrectData;
-    Top = T, Bottom = B, Counter = N;
-    return Result;
+    return RunCommand(*this, "GetTimeHistStat", "KDxs", {}, [&](TReplyCursor C) {
+        C.Pos += std::min(StatisticsRingOffset, C.Remaining());
+        const std::uint16_t T = ReadBEWord(C), B = ReadBEWord(C);
+        ReadBEWord(C), ReadBEWord(C);
+        const std::uint32_t N = ReadBELongWord(C);
+        if (C.Overrun)
+            return static_cast<int>(rcIncorrectData);
+        Top = T, Bottom = B, Counter = N;
+        return static_cast<int>(rcOk);
+    });
 }
 
 int TfrmComm::GetSlowTimeHistStat(std::uint16_t& Top, std::uint16_t& Bottom)
 {
-    std::lock_guard Lock(CommLock());
-    int Result = rcOk;
-    TCommandTrace Scope(*this, "GetSlowTimeHistStat", TCommandTrace::Always, Result);
-    TReplyBuffer Buffer;
-    if ((Result = GetCrcDataPack("KDxs", Buffer, Tries, IdleReads, 0)) != rcOk)
-        return Result;
-    TReplyCursor C = Buffer.Payload();
-    C.Pos += std::min(StatisticsRingOffset + 4, C.Remaining());
-    const std::uint16_t T = ReadBEWord(C), B = ReadBEWord(C);
-    if (C.Overrun)
-        return Result = rcIncorrectData;
-    Top = T, Bottom = B;
-    return Result;
+    return RunCommand(*this, "GetSlowTimeHistStat", "KDxs", {}, [&](TReplyCursor C) {
+        C.Pos += std::min(StatisticsRingOffset + 4, C.Remaining());
+        const std::uint16_t T = ReadBEWord(C), B = ReadBEWord(C);
+        if (C.Overrun)
+            return static_cast<int>(rcIncorrectData);
+        Top = T, Bottom = B;
+        return static_cast<int>(rcOk);
+    });
 }
 
 int TfrmComm::GetTimeHistList(std::uint16_t Top, std::uint16_t Bottom, std::uint16_t Capacity, TTimeHistStats& List)
@@ -174,11 +164,7 @@ int TfrmComm::GetTimeHistList(std::uint16_t Top, std::uint16_t Bottom, std::uint
 
 int TfrmComm::SetTimeHistIndex(int Number)
 {
-    std::lock_guard Lock(CommLock());
-    int Result = rcOk;
-    TCommandTrace Scope(*this, "SetTimeHistIndex", TCommandTrace::Always, Result);
-    TReplyBuffer Buffer;
-    return Result = GetCrcDataPack("KDHh" + std::to_string(Number), Buffer, Tries, IdleReads, 0);
+    return RunCommand(*this, "SetTimeHistIndex", "KDHh" + std::to_string(Number));
 }
 
 int TfrmComm::GetTimeHistory(TTimeHistData& Data)

@@ -32,42 +32,33 @@ int TfrmComm::GetMonitorData(std::uint16_t& MinValue, std::uint16_t& MaxValue, s
                              std::uint32_t& LongValue, std::uint16_t& ThirdAndWind, std::uint8_t& WindLow,
                              std::int8_t& Temperature)
 {
-    std::lock_guard Lock(CommLock());
-    int Result = rcOk;
-    TCommandTrace Scope(*this, "GetMonitorData", TCommandTrace::OnSuccess, Result);
-    TReplyBuffer Buffer;
-    if ((Result = GetCrcDataPack("KDm", Buffer, Tries, IdleReads, MonitorDelayMs)) != rcOk)
-        return Result;
-    TReplyCursor C = Buffer.Payload();
-    const std::uint16_t Min = ReadBEWord(C), Max = ReadBEWord(C), Per = ReadBEWord(C);
-    const std::uint32_t Long = ReadBELongWord(C);
-    const std::uint16_t Third = ReadBEWord(C);
-    const std::uint8_t Low = ReadByte(C);
-    const std::int8_t Temp = ReadShortInt(C);
-    if (C.Overrun)
-        return Result = rcIncorrectData;
-    MinValue = Min, MaxValue = Max, Period = Per, LongValue = Long, ThirdAndWind = Third, WindLow = Low;
-    Temperature = Temp;
-    return Result;
+    const TCommandParams Params{.Close = TCommandTrace::OnSuccess, .DelayMs = MonitorDelayMs};
+    return RunCommand(*this, "GetMonitorData", "KDm", Params, [&](TReplyCursor C) {
+        const std::uint16_t Min = ReadBEWord(C), Max = ReadBEWord(C), Per = ReadBEWord(C);
+        const std::uint32_t Long = ReadBELongWord(C);
+        const std::uint16_t Third = ReadBEWord(C);
+        const std::uint8_t Low = ReadByte(C);
+        const std::int8_t Temp = ReadShortInt(C);
+        if (C.Overrun)
+            return static_cast<int>(rcIncorrectData);
+        MinValue = Min, MaxValue = Max, Period = Per, LongValue = Long, ThirdAndWind = Third, WindLow = Low;
+        Temperature = Temp;
+        return static_cast<int>(rcOk);
+    });
 }
 
 int TfrmComm::GetSimpleMonitorData(std::uint16_t& LVDTAmplitude, std::uint16_t& LVDTAbsolute,
                                    std::uint16_t& BridgeCorrected, std::uint16_t& BridgeRaw)
 {
-    std::lock_guard Lock(CommLock());
-    int Result = rcOk;
-    TCommandTrace Scope(*this, "GetSimpleMonitorData", TCommandTrace::OnSuccess, Result);
-    TReplyBuffer Buffer;
-    if ((Result = GetCrcDataPack("KDM", Buffer, Tries, IdleReads, 0)) != rcOk)
-        return Result;
-    // Reply order: LVDT absolute, LVDT amplitude, bridge corrected, bridge raw.
-    TReplyCursor C = Buffer.Payload();
-    const std::uint16_t Absolute = ReadBEWord(C), Amplitude = ReadBEWord(C), Corrected = ReadBEWord(C),
-                        Raw = ReadBEWord(C);
-    if (C.Overrun)
-        return Result = rcIncorrectData;
-    LVDTAbsolute = Absolute, LVDTAmplitude = Amplitude, BridgeCorrected = Corrected, BridgeRaw = Raw;
-    return Result;
+    return RunCommand(*this, "GetSimpleMonitorData", "KDM", {.Close = TCommandTrace::OnSuccess}, [&](TReplyCursor C) {
+        // Reply order: LVDT absolute, LVDT amplitude, bridge corrected, bridge raw.
+        const std::uint16_t Absolute = ReadBEWord(C), Amplitude = ReadBEWord(C), Corrected = ReadBEWord(C),
+                            Raw = ReadBEWord(C);
+        if (C.Overrun)
+            return static_cast<int>(rcIncorrectData);
+        LVDTAbsolute = Absolute, LVDTAmplitude = Amplitude, BridgeCorrected = Corrected, BridgeRaw = Raw;
+        return static_cast<int>(rcOk);
+    });
 }
 
 int TfrmComm::GetDateTime(TDateTime& DateTime)
@@ -89,18 +80,13 @@ int TfrmComm::GetDateTime(TDateTime& DateTime)
 
 int TfrmComm::GetTSicTemp(double& Temperature)
 {
-    std::lock_guard Lock(CommLock());
-    int Result = rcOk;
-    TCommandTrace Scope(*this, "GetTSicTemp", TCommandTrace::OnSuccess, Result);
-    TReplyBuffer Buffer;
-    if ((Result = GetCrcDataPack("KDV", Buffer, Tries, IdleReads, 0)) != rcOk)
-        return Result;
-    TReplyCursor C = Buffer.Payload();
-    const std::uint16_t Raw = ReadBEWord(C);
-    if (C.Overrun)
-        return Result = rcIncorrectData;
-    Temperature = Raw * 200.0 / 1023.0 - 50.0;
-    return Result;
+    return RunCommand(*this, "GetTSicTemp", "KDV", {.Close = TCommandTrace::OnSuccess}, [&](TReplyCursor C) {
+        const std::uint16_t Raw = ReadBEWord(C);
+        if (C.Overrun)
+            return static_cast<int>(rcIncorrectData);
+        Temperature = Raw * 200.0 / 1023.0 - 50.0;
+        return static_cast<int>(rcOk);
+    });
 }
 
 int TfrmComm::TestDataTransfer(char Character, std::uint32_t& RoundTripMs)
@@ -117,35 +103,22 @@ int TfrmComm::TestDataTransfer(char Character, std::uint32_t& RoundTripMs)
 
 int TfrmComm::GetVersionInfo(std::string& Release, std::string& SerialNumber, std::string& SerialSuffix)
 {
-    std::lock_guard Lock(CommLock());
-    int Result = rcOk;
-    TCommandTrace Scope(*this, "GetVersionInfo", TCommandTrace::OnSuccess, Result);
-    TReplyBuffer Buffer;
-    if ((Result = GetCrcDataPack("KDxv", Buffer, Tries, IdleReads, 0)) != rcOk)
-        return Result;
-    const TReplyCursor C = Buffer.Payload();
-    Release = PayloadText(C, 0, VersionSerialOffset);
-    SerialNumber = PayloadText(C, VersionSerialOffset, VersionSuffixOffset - VersionSerialOffset);
-    SerialSuffix = PayloadText(C, VersionSuffixOffset, ReplyBufferSize);
-    return Result;
+    return RunCommand(*this, "GetVersionInfo", "KDxv", {.Close = TCommandTrace::OnSuccess}, [&](TReplyCursor C) {
+        Release = PayloadText(C, 0, VersionSerialOffset);
+        SerialNumber = PayloadText(C, VersionSerialOffset, VersionSuffixOffset - VersionSerialOffset);
+        SerialSuffix = PayloadText(C, VersionSuffixOffset, ReplyBufferSize);
+        return static_cast<int>(rcOk);
+    });
 }
 
 int TfrmComm::ClearData()
 {
-    std::lock_guard Lock(CommLock());
-    int Result = rcOk;
-    TCommandTrace Scope(*this, "ClearData", TCommandTrace::Always, Result);
-    TReplyBuffer Buffer;
-    return Result = GetCrcDataPack("KDFf", Buffer, Tries, IdleReads, 0);
+    return RunCommand(*this, "ClearData", "KDFf");
 }
 
 int TfrmComm::ClearBatteryUsage()
 {
-    std::lock_guard Lock(CommLock());
-    int Result = rcOk;
-    TCommandTrace Scope(*this, "ClearBatteryUsage", TCommandTrace::Always, Result);
-    TReplyBuffer Buffer;
-    return Result = GetCrcDataPack("KDab", Buffer, Tries, IdleReads, 0);
+    return RunCommand(*this, "ClearBatteryUsage", "KDab");
 }
 
 int TfrmComm::DoSingleMeasurement()
@@ -162,42 +135,28 @@ int TfrmComm::DoSingleMeasurement()
 
 int TfrmComm::StartBootLoader()
 {
-    std::lock_guard Lock(CommLock());
-    int Result = rcOk;
-    TCommandTrace Scope(*this, "StartBootLoader", TCommandTrace::Always, Result);
-    TReplyBuffer Buffer;
-    return Result = GetCrcDataPack("KDP", Buffer, Tries, IdleReads, 0);
+    return RunCommand(*this, "StartBootLoader", "KDP");
 }
 
 int TfrmComm::EraseFlash(std::string& Text)
 {
-    std::lock_guard Lock(CommLock());
-    int Result = rcOk;
-    TCommandTrace Scope(*this, "EraseFlash", TCommandTrace::Always, Result);
-    TReplyBuffer Buffer;
-    Text.clear();
-    if ((Result = GetCrcDataPack("KD1", Buffer, Tries, IdleReads, 0)) == rcOk)
-        Text = PayloadText(Buffer.Payload(), 0, ReplyBufferSize);
-    return Result;
+    Text.clear();  // also when the exchange fails
+    return RunCommand(*this, "EraseFlash", "KD1", {}, [&](TReplyCursor C) {
+        Text = PayloadText(C, 0, ReplyBufferSize);
+        return static_cast<int>(rcOk);
+    });
 }
 
 int TfrmComm::ProgramFlash(const std::string& Data)
 {
-    std::lock_guard Lock(CommLock());
-    int Result = rcOk;
-    TCommandTrace Scope(*this, "ProgramFlash", TCommandTrace::Always, Result);
-    TReplyBuffer Buffer;
-    return Result = GetCrcDataPack("KD2" + Data, Buffer, Tries, IdleReads, 0);
+    return RunCommand(*this, "ProgramFlash", "KD2" + Data);
 }
 
 int TfrmComm::LeaveBootLoader(std::string& Text)
 {
-    std::lock_guard Lock(CommLock());
-    int Result = rcOk;
-    TCommandTrace Scope(*this, "LeaveBootLoader", TCommandTrace::Always, Result);
-    TReplyBuffer Buffer;
-    Text.clear();
-    if ((Result = GetCrcDataPack("KD3", Buffer, Tries, IdleReads, 0)) == rcOk)
-        Text = PayloadText(Buffer.Payload(), 0, ReplyBufferSize);
-    return Result;
+    Text.clear();  // also when the exchange fails
+    return RunCommand(*this, "LeaveBootLoader", "KD3", {}, [&](TReplyCursor C) {
+        Text = PayloadText(C, 0, ReplyBufferSize);
+        return static_cast<int>(rcOk);
+    });
 }

@@ -65,10 +65,7 @@ int TfrmComm::SetSetupDetails(const TRecorderSetup& Setup)
 
 int TfrmComm::SaveSetup()
 {
-    int Result = rcOk;
-    TCommandTrace Scope(*this, "SaveSetup", TCommandTrace::Always, Result);
-    TReplyBuffer Buffer;
-    return Result = GetCrcDataPack("KDs", Buffer, Tries, StoreIdleReads, 0);
+    return RunCommand(*this, "SaveSetup", "KDs", {.MaxIdleReads = StoreIdleReads});
 }
 
 int TfrmComm::SetAdminSetup(const TRecorderSetup& Setup)
@@ -87,11 +84,7 @@ int TfrmComm::SetAdminSetup(const TRecorderSetup& Setup)
 
 int TfrmComm::SaveSetupAsDefault()
 {
-    std::lock_guard Lock(CommLock());
-    int Result = rcOk;
-    TCommandTrace Scope(*this, "SaveSetupAsDefault", TCommandTrace::Always, Result);
-    TReplyBuffer Buffer;
-    return Result = GetCrcDataPack("KDS", Buffer, Tries, StoreIdleReads, 0);
+    return RunCommand(*this, "SaveSetupAsDefault", "KDS", {.MaxIdleReads = StoreIdleReads});
 }
 
 int TfrmComm::ResetToDefault()
@@ -108,11 +101,8 @@ int TfrmComm::ResetToDefault()
 
 int TfrmComm::ResetToFactoryDefaults(std::uint8_t Sensors, std::uint8_t WindSensor)
 {
-    std::lock_guard Lock(CommLock());
-    int Result = rcOk;
-    TCommandTrace Scope(*this, "ResetToFactoryDefaults", TCommandTrace::Always, Result);
-    TReplyBuffer Buffer;
-    return Result = GetCrcDataPack(BuildFactoryResetCommand(Sensors, WindSensor), Buffer, Tries, StoreIdleReads, 0);
+    return RunCommand(*this, "ResetToFactoryDefaults", BuildFactoryResetCommand(Sensors, WindSensor),
+                      {.MaxIdleReads = StoreIdleReads});
 }
 
 int TfrmComm::SetDateTime(TDateTime DateTime)
@@ -129,9 +119,5 @@ int TfrmComm::SetDateTime(TDateTime DateTime)
 
 int TfrmComm::SetDACSetup(const TRecorderSetup& Setup)
 {
-    std::lock_guard Lock(CommLock());
-    int Result = rcOk;
-    TCommandTrace Scope(*this, "SetDACSetup", TCommandTrace::Always, Result);
-    TReplyBuffer Buffer;
-    return Result = GetCrcDataPack(BuildDACCommand(Setup), Buffer, Tries, IdleReads, 0);
+    return RunCommand(*this, "SetDACSetup", BuildDACCommand(Setup));
 }

@@ -1,31 +1,13 @@
 #include "sim/sim_recorder.h"
 
 #include "records/tools.h"
+#include "sim/sim_payload.h"
 
 #include <bit>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-void PutByte(TBytes& Out, std::uint8_t Value) { Out.push_back(Value); }
-void PutWord(TBytes& Out, std::uint16_t Value)
-{
-    Out.push_back(static_cast<std::uint8_t>(Value >> 8));
-    Out.push_back(static_cast<std::uint8_t>(Value));
-}
-void PutLong(TBytes& Out, std::uint32_t Value)
-{
-    PutWord(Out, static_cast<std::uint16_t>(Value >> 16));
-    PutWord(Out, static_cast<std::uint16_t>(Value));
-}
-void PutSingle(TBytes& Out, float Value) { PutLong(Out, std::bit_cast<std::uint32_t>(Value)); }
-// A text field of Width bytes, zero-filled behind the text (a full field has no zero byte).
-void PutText(TBytes& Out, const std::string& Text, std::size_t Width)
-{
-    for (std::size_t i = 0; i < Width; ++i)
-        Out.push_back(i < Text.size() ? static_cast<std::uint8_t>(Text[i]) : 0);
-}
 
 bool IsUpperHex(char C) { return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'F'); }
 

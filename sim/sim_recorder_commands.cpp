@@ -1,6 +1,7 @@
 #include "sim/sim_recorder_commands.h"
 
 #include "records/number_text.h"
+#include "sim/sim_payload.h"
 #include "sim/sim_recorder.h"
 
 #include <algorithm>
@@ -10,22 +11,6 @@ namespace {
 
 TSimReply Ok(TBytes Payload = {}) { return TSimReply{'0', std::move(Payload), false}; }
 TSimReply Unknown() { return TSimReply{'1', {}, false}; }
-
-void PutWord(TBytes& Out, std::uint16_t Value)
-{
-    Out.push_back(static_cast<std::uint8_t>(Value >> 8));
-    Out.push_back(static_cast<std::uint8_t>(Value));
-}
-void PutLong(TBytes& Out, std::uint32_t Value)
-{
-    PutWord(Out, static_cast<std::uint16_t>(Value >> 16));
-    PutWord(Out, static_cast<std::uint16_t>(Value));
-}
-void PutText(TBytes& Out, const std::string& Text, std::size_t Width)
-{
-    for (std::size_t i = 0; i < Width; ++i)
-        Out.push_back(i < Text.size() ? static_cast<std::uint8_t>(Text[i]) : 0);
-}
 
 // Reads fixed-width fields by position, as the recorder does.
 class TFieldReader {
