@@ -11,6 +11,20 @@ constexpr std::uint16_t IdleReads = 80;
 // Storing makes the recorder write its memory before it answers.
 constexpr std::uint16_t StoreIdleReads = 500;
 
+// One part of a setup write: the trace lines, the request built from the record (nothing is sent
+// when a value has no raw form), the exchange.
+template <class TBuild>
+int SendBuilt(TfrmComm& Comm, const char* Method, TBuild Build)
+{
+    int Result = rcOk;
+    TCommandTrace Scope(Comm, Method, TCommandTrace::Always, Result);
+    std::string Command;
+    if ((Result = Build(Command)) != rcOk)
+        return Result;
+    TReplyBuffer Buffer;
+    return Result = Comm.GetCrcDataPack(Command, Buffer, Tries, IdleReads, 0);
+}
+
 }  // namespace
 
 int TfrmComm::SetSetup(const TRecorderSetup& Setup)
@@ -32,35 +46,17 @@ int TfrmComm::SetSetup(const TRecorderSetup& Setup)
 
 int TfrmComm::SetClasses(const TRecorderSetup& Setup)
 {
-    int Result = rcOk;
-    TCommandTrace Scope(*this, "SetClasses", TCommandTrace::Always, Result);
-    std::string Command;
-    if ((Result = BuildClassesCommand(Setup, Command)) != rcOk)
-        return Result;
-    TReplyBuffer Buffer;
-    return Result = GetCrcDataPack(Command, Buffer, Tries, IdleReads, 0);
+    return SendBuilt(*this, "SetClasses", [&](std::string& Command) { return BuildClassesCommand(Setup, Command); });
 }
 
 int TfrmComm::SetWindClass(const TRecorderSetup& Setup)
 {
-    int Result = rcOk;
-    TCommandTrace Scope(*this, "SetWindClass", TCommandTrace::Always, Result);
-    std::string Command;
-    if ((Result = BuildWindClassCommand(Setup, Command)) != rcOk)
-        return Result;
-    TReplyBuffer Buffer;
-    return Result = GetCrcDataPack(Command, Buffer, Tries, IdleReads, 0);
+    return SendBuilt(*this, "SetWindClass", [&](std::string& Command) { return BuildWindClassCommand(Setup, Command); });
 }
 
 int TfrmComm::SetSetupDetails(const TRecorderSetup& Setup)
 {
-    int Result = rcOk;
-    TCommandTrace Scope(*this, "SetSetupDetails", TCommandTrace::Always, Result);
-    std::string Command;
-    if ((Result = BuildSetupDetailsCommand(Setup, Command)) != rcOk)
-        return Result;
-    TReplyBuffer Buffer;
-    return Result = GetCrcDataPack(Command, Buffer, Tries, IdleReads, 0);
+    return SendBuilt(*this, "SetSetupDetails", [&](std::string& Command) { return BuildSetupDetailsCommand(Setup, Command); });
 }
 
 int TfrmComm::SaveSetup()
@@ -108,13 +104,7 @@ int TfrmComm::ResetToFactoryDefaults(std::uint8_t Sensors, std::uint8_t WindSens
 int TfrmComm::SetDateTime(TDateTime DateTime)
 {
     std::lock_guard Lock(CommLock());
-    int Result = rcOk;
-    TCommandTrace Scope(*this, "SetDateTime", TCommandTrace::Always, Result);
-    std::string Command;
-    if ((Result = BuildDateTimeCommand(DateTime, Command)) != rcOk)
-        return Result;
-    TReplyBuffer Buffer;
-    return Result = GetCrcDataPack(Command, Buffer, Tries, IdleReads, 0);
+    return SendBuilt(*this, "SetDateTime", [&](std::string& Command) { return BuildDateTimeCommand(DateTime, Command); });
 }
 
 int TfrmComm::SetDACSetup(const TRecorderSetup& Setup)
