@@ -67,14 +67,26 @@ TBigProject& BigProject()
     return project;
 }
 
+// The data module and life cycle of a program whose settings folder holds the big project.
+struct TProgram {
+    TBigProject& Big = BigProject();
+    TDM DM{OrmalixVariant()};
+    TSilentPrompts Prompts;
+    TProjectFile Project{DM, Prompts};
+
+    TProgram()
+    {
+        Project.DatabaseFolder = Big.Dir.path();
+        Project.OpenConductorLibrary();
+    }
+};
+
 void BM_OpenProjectAndReadOneMatrix(benchmark::State& State)
 {
-    TBigProject& big = BigProject();
-    TDM dm(OrmalixVariant());
-    TSilentPrompts prompts;
-    TProjectFile project(dm, prompts);
-    project.DatabaseFolder = big.Dir.path();
-    project.OpenConductorLibrary();
+    TProgram program;
+    TBigProject& big = program.Big;
+    TDM& dm = program.DM;
+    TProjectFile& project = program.Project;
     for (auto _ : State) {
         if (!project.OpenProject(big.File))
             State.SkipWithError("cannot open");
@@ -90,12 +102,10 @@ BENCHMARK(BM_OpenProjectAndReadOneMatrix)->Unit(benchmark::kMillisecond);
 
 void BM_SaveAfterOneChange(benchmark::State& State)
 {
-    TBigProject& big = BigProject();
-    TDM dm(OrmalixVariant());
-    TSilentPrompts prompts;
-    TProjectFile project(dm, prompts);
-    project.DatabaseFolder = big.Dir.path();
-    project.OpenConductorLibrary();
+    TProgram program;
+    TBigProject& big = program.Big;
+    TDM& dm = program.DM;
+    TProjectFile& project = program.Project;
     project.OpenProject(big.File);
     int n = 0;
     for (auto _ : State) {
@@ -111,12 +121,10 @@ BENCHMARK(BM_SaveAfterOneChange)->Unit(benchmark::kMillisecond);
 
 void BM_SaveProjectAs(benchmark::State& State)
 {
-    TBigProject& big = BigProject();
-    TDM dm(OrmalixVariant());
-    TSilentPrompts prompts;
-    TProjectFile project(dm, prompts);
-    project.DatabaseFolder = big.Dir.path();
-    project.OpenConductorLibrary();
+    TProgram program;
+    TBigProject& big = program.Big;
+    TDM& dm = program.DM;
+    TProjectFile& project = program.Project;
     project.OpenProject(big.File);
     const std::string target = QFile::encodeName(big.Dir.filePath("copy.kd3")).toStdString();
     for (auto _ : State) {

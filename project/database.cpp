@@ -208,7 +208,8 @@ void TDatabase::Begin()
 
 void TDatabase::Commit()
 {
-    // A failed COMMIT (disk full, locked) leaves the transaction open, so nothing is lost.
+    // A COMMIT refused for a lock leaves the transaction open; after an I/O error or a full disk
+    // SQLite may have rolled it back already (InTransaction tells).
     Exec("COMMIT");
 }
 

@@ -239,7 +239,14 @@ void TDM::CommitEditTransaction()
 {
     if (!InTransaction())
         return;
-    ProjectDb->Commit();
+    try {
+        ProjectDb->Commit();
+    } catch (const EDatabaseError&) {
+        // When the engine had to give the transaction up, the tables show what the file holds.
+        if (!ProjectDb->InTransaction())
+            nxTProjects.Refresh();
+        throw;
+    }
     nxTProjects.Refresh();
 }
 
@@ -288,12 +295,15 @@ void TDM::OpenLibraryTables(const std::string& LibraryFolder)
         nxTCondLayers.Open(*CondLayersDb);
         nxTMaterial.Open(*MaterialsDb);
         if (create) {
+            MaterialsDb->Begin();  // one commit for the three, not one each
             for (const auto& [name, e] : {std::pair{"Steel", 206010.0}, {"Aluminium", 70000.0}, {"Alloy", 71000.0}}) {
                 nxTMaterial.Append();
                 nxTMaterial.SetValue("NAME", std::string(name));
                 nxTMaterial.SetValue("E", e);
                 nxTMaterial.Post();
             }
+            MaterialsDb->Commit();
+            nxTMaterial.Refresh();
             nxTMaterial.First();
         }
     } catch (const std::filesystem::filesystem_error& e) {

@@ -49,7 +49,7 @@ public:
 
     bool InTransaction() const { return ProjectDb && ProjectDb->InTransaction(); }
     void BeginEditTransaction();
-    // Commit: on failure throws and keeps the transaction open, so nothing is lost.
+    // Commit: on failure throws; a commit refused for a lock keeps the transaction and its changes.
     void CommitEditTransaction();
     void RollbackEditTransaction();
 

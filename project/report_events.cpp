@@ -478,21 +478,29 @@ namespace {
 
 const QString ReportTitle = QStringLiteral("Report");
 
+// Loads the template and fills it; the fault goes to the user.
+template <typename TPrepare>
+std::optional<TPreparedReport> BuildReport(TUserPrompts& Prompts, const QString& TemplateFile, TPrepare Prepare)
+{
+    TReportTemplate tmpl;
+    TPreparedReport report;
+    QString error;
+    if (!LoadReportTemplate(TemplateFile, tmpl, error) || !Prepare(tmpl, report, error)) {
+        Prompts.Error(error, ReportTitle);
+        return std::nullopt;
+    }
+    return report;
+}
+
 }  // namespace
 
 std::optional<TPreparedReport> BuildMatrixReport(TUserPrompts& Prompts, const QString& TemplateFile,
                                                  const TVariant& Variant, const TReportFlags& Flags,
                                                  const TMatrixReportData& Data, const TChartPainter& PaintChart)
 {
-    TReportTemplate tmpl;
-    TPreparedReport report;
-    QString error;
-    if (!LoadReportTemplate(TemplateFile, tmpl, error) ||
-        !PrepareMatrixReport(tmpl, Variant, Flags, Data, PaintChart, report, error)) {
-        Prompts.Error(error, ReportTitle);
-        return std::nullopt;
-    }
-    return report;
+    return BuildReport(Prompts, TemplateFile, [&](const TReportTemplate& Template, TPreparedReport& Report, QString& Error) {
+        return PrepareMatrixReport(Template, Variant, Flags, Data, PaintChart, Report, Error);
+    });
 }
 
 std::optional<TPreparedReport> BuildChartReport(TUserPrompts& Prompts, const QString& TemplateFile,
@@ -500,15 +508,9 @@ std::optional<TPreparedReport> BuildChartReport(TUserPrompts& Prompts, const QSt
                                                 const TMatrixReportData& Data, const TChartPainter& PaintChart,
                                                 const TChartPageRestorer& RestorePage)
 {
-    TReportTemplate tmpl;
-    TPreparedReport report;
-    QString error;
-    if (!LoadReportTemplate(TemplateFile, tmpl, error) ||
-        !PrepareChartReport(tmpl, Variant, Window, Data, PaintChart, RestorePage, report, error)) {
-        Prompts.Error(error, ReportTitle);
-        return std::nullopt;
-    }
-    return report;
+    return BuildReport(Prompts, TemplateFile, [&](const TReportTemplate& Template, TPreparedReport& Report, QString& Error) {
+        return PrepareChartReport(Template, Variant, Window, Data, PaintChart, RestorePage, Report, Error);
+    });
 }
 
 TFileDialogOptions PdfFileDialogOptions()

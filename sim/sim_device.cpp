@@ -85,7 +85,7 @@ private:
 TSimDevice::TSimDevice(std::string Serial, std::string Desc, TSimRecorderState State,
                        std::shared_ptr<TLinkClock> Clock)
     : SerialNumber(std::move(Serial)), Description(std::move(Desc)), FRecorder(std::move(State)),
-      FClock(std::move(Clock))
+      FClock(std::move(Clock)), FClockTickUs(FClock->NowUs())
 {
 }
 
@@ -217,6 +217,12 @@ void TSimDevice::Respond(const std::string& Line, std::int64_t EndUs)
     TSimFault* Delay = ActiveFault(TSimFaultKind::Delay);
     FRequests.push_back(Line);
     FBabbleNextUs.reset();
+    // The recorder's clock runs with the line's clock, in whole seconds.
+    const std::int64_t Seconds = (EndUs - FClockTickUs) / 1000000;
+    if (Seconds > 0) {
+        FRecorder.State.ClockSeconds += static_cast<std::uint32_t>(Seconds);
+        FClockTickUs += Seconds * 1000000;
+    }
 
     TSimReply Reply = FRecorder.HandleRequest(Line);
     if (Status)

@@ -403,3 +403,16 @@ TEST_F(LifeCycle, TheSecondProgramHasNoLibraryAndItsOwnExtension)
     EXPECT_TRUE(QDir(project.DatabaseFolder).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(project.IsProjectFile(Doc("A.kd3")));
 }
+
+TEST_F(LifeCycle, CreatingOverAnExistingProjectLeavesAnEmptyOne)
+{
+    MakeSavedProject();
+    ASSERT_TRUE(Project.CreateProjectFile(Doc("A")));
+    EXPECT_EQ(Project.OpenFileName(), Doc("A.kd3"));
+    EXPECT_EQ(RowsInFile(Doc("A.kd3"), "project"), 1);
+    EXPECT_EQ(RowsInFile(Doc("A.kd3"), "devices"), 0);
+    EXPECT_EQ(RowsInFile(Doc("A.kd3"), "matrices"), 0);
+    EXPECT_FALSE(DM.InTransaction());
+    // The scratch project went with the engine restart of the opening.
+    EXPECT_FALSE(Project.OpenProject(Project.ScratchPath()));
+}
