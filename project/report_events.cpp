@@ -4,6 +4,7 @@
 #include "platform/report/report_text.h"
 
 #include <QCoreApplication>
+#include <qcustomplot.h>
 #include <QPicture>
 
 #include <algorithm>
@@ -339,6 +340,12 @@ QStringList MissingMatrixReportObjects(const TReportTemplate& Template, const TV
 QStringList MissingChartReportObjects(const TReportTemplate& Template)
 {
     return Missing(Template, {"GraphicsBand", "Picture1"});
+}
+
+void DrawPlotForReport(QCustomPlot& Plot, QPaintDevice& Device, const QSizeF& Size)
+{
+    QCPPainter painter(&Device);
+    Plot.toPainter(&painter, qRound(Size.width()), qRound(Size.height()));
 }
 
 namespace {

@@ -402,10 +402,8 @@ void TfrmMain::Guarded(const std::function<void()>& Handler)
     try {
         Handler();
     } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
         Prompts().Error(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        QApplication::restoreOverrideCursor();
         Prompts().Error(QStringLiteral("Unknown error"));
     }
 }
@@ -518,6 +516,11 @@ void TfrmMain::UpdateMainActions()
     }
     ShowDeviceIndicator(FLink && FLink->DeviceConnected());
     emit MainActionsUpdated();
+}
+
+void TfrmMain::InstallIdleHandler()
+{
+    SetApplicationIdleHandler([this] { Guarded([this] { UpdateMainActions(); }); });
 }
 
 void TfrmMain::ApplyStyle()
@@ -675,7 +678,7 @@ void TfrmMain::FormShow()
         Guarded([&] { databasesOpen = OpenDatabases(); });
     ShowRecorderIndicator(false);
     ShowActivityIndicator(false, false);
-    SetApplicationIdleHandler([this] { Guarded([this] { UpdateMainActions(); }); });
+    InstallIdleHandler();
     if (!databasesOpen)
         close();
 }

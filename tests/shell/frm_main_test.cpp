@@ -9,7 +9,10 @@
 #include "project/frm_child_time_hist.h"
 #include "shell/main_status_bar.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -538,6 +541,31 @@ TEST_F(MainWindow, HelpOpensTheProgramsTopic)
         EXPECT_TRUE(main->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(HelpWindow(), nullptr);
+    }
+}
+
+TEST_F(MainWindow, AboutBoxNamesTheProgramAndVersion)
+{
+    for (const TVariant* variant : {&OrmalixVariant(), &OrmalixQL2Variant()}) {
+        auto main = Make(*variant);
+        QString caption, product, version;
+        bool okEnabled = false;
+        QTimer::singleShot(0, [&] {
+            auto* about = qobject_cast<TfrmAbout*>(QApplication::activeModalWidget());
+            ASSERT_NE(about, nullptr);
+            caption = about->windowTitle();
+            product = about->lblProductName->text();
+            version = about->lblVersion->text();
+            okEnabled = about->OKButton->isEnabled();
+            about->OKButton->click();
+        });
+        main->Command("dxBarButton21Click")->trigger();
+        const QString title = variant->IsQL2() ? "ORMALIX-QL2" : "ORMALIX";
+        EXPECT_EQ(caption, "About " + title);
+        EXPECT_EQ(product, title);
+        EXPECT_EQ(version, "Version " + ProgramVersionText());
+        EXPECT_TRUE(okEnabled);
+        EXPECT_EQ(main->Command("dxBarButton21Click")->text(), "About ORMALIX");
     }
 }
 
