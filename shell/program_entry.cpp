@@ -8,6 +8,7 @@
 #include "project/dm.h"
 #include "shell/comm_link.h"
 #include "shell/float_edit.h"
+#include "shell/frm_main_link_status.h"
 #include "project/project_file.h"
 
 #include <cstdio>
@@ -72,6 +73,7 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
     TfrmComm frmComm;
     TCommLink link(frmComm);
     frmMain.SetLink(&link);
+    ConnectLinkStatus(frmMain, frmComm);
 
     QObject::connect(&guard, &TInstanceGuard::ActivationRequested, &frmMain, [&frmMain] {
         if (frmMain.isMinimized())
