@@ -112,6 +112,7 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
     TCommLink link(frmComm);
     frmMain.SetLink(&link);
     ConnectLinkStatus(frmMain, frmComm);
+    frmMain.ConnectRecorderActions(*DM, frmComm);
 
     QObject::connect(&guard, &TInstanceGuard::ActivationRequested, &frmMain, [&frmMain] {
         if (frmMain.isMinimized())
