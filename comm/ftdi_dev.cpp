@@ -36,10 +36,10 @@ std::string DefaultDateTimeText()
 void CutAtNul(std::string& Text)
 {
     const auto Nul = Text.find('\0');
-    if (Nul != std::string::npos && Nul + 1 < Text.size())
+    if (Nul != std::string::npos)
         Text.resize(Nul);
     else if (!Text.empty())
-        Text.resize(Nul == std::string::npos ? Text.size() - 1 : Nul);
+        Text.pop_back();
 }
 
 TFTDI_Dev::TFTDI_Dev(std::shared_ptr<TFtDriver> Driver)
@@ -80,16 +80,22 @@ int TFTDI_Dev::PortCall(const std::function<int(TFtPort&)>& Call)
 
 bool TFTDI_Dev::OpenBySerial()
 {
+    // Reports run outside the port mutex: an error box lets messages run, which may read.
+    int Status;
     {
         std::lock_guard Guard(FPortMutex);
         std::unique_ptr<TFtPort> Port;
-        const int Status = FDriver->OpenBySerialNumber(SerialNumber, Port);
-        if (Status != ftOk || !Port) {
-            ReportError("FT_OpenEx", Status != ftOk ? Status : ftOtherError);
-            return false;
+        Status = FDriver->OpenBySerialNumber(SerialNumber, Port);
+        if (Status == ftOk && !Port)
+            Status = ftOtherError;
+        if (Status == ftOk) {
+            FPort = std::move(Port);
+            FConnected = true;
         }
-        FPort = std::move(Port);
-        FConnected = true;
+    }
+    if (Status != ftOk) {
+        ReportError("FT_OpenEx", Status);
+        return false;
     }
     ApplyLineSettings();
     if (!TraceName.empty()) {
@@ -112,16 +118,17 @@ void TFTDI_Dev::Close()
 {
     // Readers on other threads stop starting driver calls at once; the port goes when they are out.
     const bool WasConnected = FConnected.exchange(false);
+    int Status;
     {
         std::lock_guard Guard(FPortMutex);
-        const int Status = FPort ? FPort->Close() : ftInvalidHandle;
-        if (Status == ftOk) {
+        Status = FPort ? FPort->Close() : ftInvalidHandle;
+        if (Status == ftOk)
             FPort.reset();
-        } else {
+        else
             FConnected = WasConnected;
-            ReportError("FT_Close", Status);
-        }
     }
+    if (Status != ftOk)
+        ReportError("FT_Close", Status);
     std::lock_guard Guard(FTraceMutex);
     if (FTraceFile) {
         std::fclose(FTraceFile);

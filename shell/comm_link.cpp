@@ -6,8 +6,12 @@
 
 bool TCommLink::DeviceConnected()
 {
-    std::lock_guard lock(CommLock());
-    return Comm.FTDI_Dev1.Connected();
+    // The search and connect threads hold the lock for minutes; the idle handler must not wait for
+    // them, so it keeps the last state it saw until the lock is free.
+    std::unique_lock lock(CommLock(), std::try_to_lock);
+    if (lock.owns_lock())
+        LastConnected = Comm.FTDI_Dev1.Connected();
+    return LastConnected;
 }
 
 int TCommLink::ErrorCounter(int Index) const
@@ -17,5 +21,6 @@ int TCommLink::ErrorCounter(int Index) const
 
 void TCommLink::CloseDown()
 {
-    // Ending the radio session and stopping the keep-alive polling come with the radio control.
+    Comm.DisconnectRadio(false);
+    Comm.StopPing();
 }

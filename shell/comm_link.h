@@ -19,4 +19,5 @@ public:
 
 private:
     TfrmComm& Comm;
+    bool LastConnected = false;
 };

@@ -80,6 +80,8 @@ public:
 
     // The idle handler: enables the tagged commands, fills the statistics panel, sets the device lamp.
     void UpdateMainActions();
+    // Makes UpdateMainActions the application's idle handler again (after a dialog had its own).
+    void InstallIdleHandler();
     TLinkState CurrentLinkState() const;
     TActiveChart ActiveChart() const;
     void ApplyStyle();

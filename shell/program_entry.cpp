@@ -7,6 +7,8 @@
 #include "comm/frm_comm.h"
 #include "project/dm.h"
 #include "shell/comm_link.h"
+#include "shell/float_edit.h"
+#include "shell/frm_main_link_status.h"
 #include "project/project_file.h"
 
 #include <cstdio>
@@ -54,6 +56,7 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
     options.Variant = &Variant;
     options.CommandLine = ParseCommandLine(QApplication::arguments().mid(1), Variant);
     options.Prompts = &prompts;
+    TFloatEdit::SetConversionErrorHandler([&prompts](const QString& Text) { prompts.Error(Text); });
     // Test-only: process tests and benchmarks skip the three-second splash.
     options.ShowSplash = qEnvironmentVariableIsEmpty("ORMALIX_NO_SPLASH");
     // ORMALIX makes its main window first, ORMALIX_QL2 its data module; the window is the main one either way.
@@ -70,6 +73,7 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
     TfrmComm frmComm;
     TCommLink link(frmComm);
     frmMain.SetLink(&link);
+    ConnectLinkStatus(frmMain, frmComm);
 
     QObject::connect(&guard, &TInstanceGuard::ActivationRequested, &frmMain, [&frmMain] {
         if (frmMain.isMinimized())
@@ -82,5 +86,6 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
     frmMain.FormShow();
     const int result = frmMain.isVisible() ? app.exec() : 0;
     app.SetPrompts(nullptr);
+    TFloatEdit::SetConversionErrorHandler(nullptr);
     return result;
 }

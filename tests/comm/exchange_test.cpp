@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+#include <thread>
+
 namespace {
 
 struct TRequestCase {
@@ -207,6 +209,17 @@ TEST_F(TLinkFixture, NestedExchangeFromTheMessageLoopIsRefused)
     EXPECT_EQ(Device->RequestCount(), 1);
     EXPECT_FALSE(Comm->ExchangeActive);
     EXPECT_EQ(Comm->GetConnection(), rcOk);  // the flag is clear between exchanges
+}
+
+TEST_F(TLinkFixture, WorkerThreadExchangesWithoutTheMessageLoop)
+{
+    bool TimerRan = false;
+    QTimer::singleShot(0, [&] { TimerRan = true; });
+    int Result = -1;
+    std::thread Worker([&] { Result = Comm->GetConnection(); });
+    Worker.join();
+    EXPECT_EQ(Result, rcOk);
+    EXPECT_FALSE(TimerRan);  // the GUI thread's messages run only in the GUI thread's waits
 }
 
 TEST_F(TLinkFixture, DeviceClosedDuringTheWaitEndsTheCallWithoutCounting)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -159,6 +160,49 @@ TEST_F(TracedLink, LinkCheckTraceReadsLineByLine)
         EXPECT_EQ(Lines[i], Expected[i]) << "line " << i + 1;
     EXPECT_TRUE(CrLf);
 }
+
+struct TClosingCase {
+    const char* Method;
+    std::function<int(TfrmComm&)> Run;
+    const char* LastLine;  // after a failed exchange
+};
+
+class ClosingLines : public TracedLink, public ::testing::WithParamInterface<TClosingCase> {};
+
+TEST_P(ClosingLines, AreWrittenAlwaysOrOnlyOnSuccess)
+{
+    TSimFault Silence;
+    Silence.Kind = TSimFaultKind::Silence;
+    Silence.Times = -1;
+    Bus->Plug("FT4XQ2ZC", "KD300")->InjectFault(Silence);
+    Comm.FTDI_Dev1.SerialNumber = "FT4XQ2ZC";
+    Comm.FTDI_Dev1.SetConnected(true);
+    EXPECT_EQ(GetParam().Run(Comm), rcTimeout);
+    Comm.FTDI_Dev1.SetConnected(false);
+    bool CrLf = false;
+    const auto Lines = FileLines(TracePath, CrLf);
+    ASSERT_FALSE(Lines.empty());
+    EXPECT_EQ(Lines.back().substr(9), GetParam().LastLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, ClosingLines,
+    ::testing::Values(
+        TClosingCase{"GetConnection", [](TfrmComm& C) { return C.GetConnection(); }, "< TfrmComm.GetConnection"},
+        TClosingCase{"Disconnect", [](TfrmComm& C) { return C.Disconnect(); }, "< TfrmComm.Disconnect"},
+        TClosingCase{"GetSetup",
+                     [](TfrmComm& C) {
+                         TRecorderSetup S;
+                         return C.GetSetup(S);
+                     },
+                     "< TfrmComm.GetCrcDataPack (2)"},
+        TClosingCase{"GetDaten",
+                     [](TfrmComm& C) {
+                         TMatrixData M;
+                         return C.GetDaten(M);
+                     },
+                     "< TfrmComm.GetCrcDataPack (2)"}),
+    [](const auto& Info) { return std::string(Info.param.Method); });
 
 TEST_F(TracedLink, EveryOpeningAppendsItsHeader)
 {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -344,6 +345,12 @@ TEST_F(MatrixWindow, ChartsPaintForReportsAndAsScreenshots)
         for (int x = 0; x < image.width(); x += 4)
             dark += qGray(image.pixel(x, y)) < 128;
     EXPECT_GT(dark, 100);
+    QPicture picture;
+    w->ReportChartPainter()(TReportChart::MaxAmpliChart, 0, picture, QSizeF(600, 400));
+    EXPECT_GT(picture.boundingRect().width(), 300);
+    QPicture none;
+    w->ReportChartPainter()(TReportChart::SpectrumChart, 0, none, QSizeF(600, 400));
+    EXPECT_EQ(none.size(), 0u);
 
     const QString folder = QString(ORMALIX_BINARY_DIR) + "/artifacts";
     QDir().mkpath(folder);

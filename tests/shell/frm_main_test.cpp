@@ -9,7 +9,10 @@
 #include "project/frm_child_time_hist.h"
 #include "shell/main_status_bar.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -330,6 +333,43 @@ TEST_F(MainWindow, StartUpOpensTheNamedProjectOrTheScratchProject)
     EXPECT_EQ(TMyIniFile(main->SettingsFile()).ReadString("Project", "Name", "x"), "");
 }
 
+TEST_F(MainWindow, SettingsFolderThatCannotBeMadeIsReported)
+{
+    const QString blocker = Home.Path() + "/.local/share";
+    QDir().mkpath(Home.Path() + "/.local");
+    QFile(blocker).open(QIODevice::WriteOnly);  // a file where the data folder should be
+    auto main = Make();
+    ASSERT_EQ(Prompts.Shown.size(), 1u);
+    EXPECT_EQ(Prompts.Shown[0].Kind, "Error");
+    EXPECT_EQ(Prompts.Shown[0].Text, "Cannot create " + blocker + "/ORMALIX/");
+    EXPECT_TRUE(main->DatabaseFolder.isEmpty());
+    EXPECT_TRUE(main->SettingsFolder.isEmpty());
+    const QString cwd = QDir::currentPath();
+    main->show();
+    main->FormShow();
+    EXPECT_EQ(main->Style, 1);
+    ASSERT_EQ(Prompts.Shown.size(), 3u);
+    EXPECT_EQ(Prompts.Shown[1].Text, "Cannot open database:\r");
+    EXPECT_EQ(Prompts.Shown[2].Text, "Cannot create database:\r<ORMALIX>");
+    EXPECT_FALSE(main->isVisible());  // the program ends
+    for (const char* file : {"ORMALIX.ini", "FORM.INI", "conductors.kd3", "layers.kd3", "materials.kd3"})
+        EXPECT_FALSE(QFile::exists(cwd + "/" + file)) << file;
+}
+
+TEST_F(MainWindow, LibraryThatCannotBeOpenedEndsTheProgram)
+{
+    QDir().mkpath(Home.SettingsFolder() + "conductors.kd3/not-a-file");
+    auto main = Make();
+    main->show();
+    main->FormShow();
+    ASSERT_GE(Prompts.Shown.size(), 1u);
+    EXPECT_EQ(Prompts.Shown[0].Kind, "Error");
+    EXPECT_EQ(Prompts.Shown[0].Text, "Cannot open database:\r" + Home.SettingsFolder());
+    EXPECT_FALSE(main->isVisible());
+    // The close wrote the settings all the same.
+    EXPECT_TRUE(TMyIniFile(main->SettingsFile()).ValueExists("Main", "Build"));
+}
+
 TEST_F(MainWindow, HugeDeviceCountDoesNotHangStartUp)
 {
     WriteIni("ORMALIX", "[Devices]\nNumberOfDevices=2000000000\nDevice1=A1\nSelectedDevice=-40\n");
@@ -538,6 +578,31 @@ TEST_F(MainWindow, HelpOpensTheProgramsTopic)
         EXPECT_TRUE(main->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(HelpWindow(), nullptr);
+    }
+}
+
+TEST_F(MainWindow, AboutBoxNamesTheProgramAndVersion)
+{
+    for (const TVariant* variant : {&OrmalixVariant(), &OrmalixQL2Variant()}) {
+        auto main = Make(*variant);
+        QString caption, product, version;
+        bool okEnabled = false;
+        QTimer::singleShot(0, [&] {
+            auto* about = qobject_cast<TfrmAbout*>(QApplication::activeModalWidget());
+            ASSERT_NE(about, nullptr);
+            caption = about->windowTitle();
+            product = about->lblProductName->text();
+            version = about->lblVersion->text();
+            okEnabled = about->OKButton->isEnabled();
+            about->OKButton->click();
+        });
+        main->Command("dxBarButton21Click")->trigger();
+        const QString title = variant->IsQL2() ? "ORMALIX-QL2" : "ORMALIX";
+        EXPECT_EQ(caption, "About " + title);
+        EXPECT_EQ(product, title);
+        EXPECT_EQ(version, "Version " + ProgramVersionText());
+        EXPECT_TRUE(okEnabled);
+        EXPECT_EQ(main->Command("dxBarButton21Click")->text(), "About ORMALIX");
     }
 }
 

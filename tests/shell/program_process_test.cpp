@@ -76,7 +76,7 @@ TEST_F(ProgramProcess, BothProgramsRunSideBySide)
     QProcess* first = Start("ORMALIX");
     QProcess* second = Start("ORMALIX_QL2");
     EXPECT_TRUE(WaitUntilUp(Home.path() + "/.local/share/ORMALIX/conductors.kd3"));
-    EXPECT_TRUE(QDir(Home.path() + "/.local/share/ORMALIX_QL2").exists());
+    EXPECT_TRUE(WaitUntilUp(Home.path() + "/.local/share/ORMALIX_QL2"));
     EXPECT_FALSE(second->waitForFinished(1000));
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_EQ(second->state(), QProcess::Running);

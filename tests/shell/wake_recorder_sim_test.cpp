@@ -1,9 +1,12 @@
 // The wake-up against the simulated recorder on virtual time.
+#include "comm/comm_lock.h"
 #include "comm/frm_comm.h"
 #include "shell/comm_link.h"
 #include "sim/sim_device.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -73,6 +76,31 @@ TEST(WakeRecorderSimulated, ThirdCheckAnswersAfterExactlyTwoPauses)
     EXPECT_EQ(WakeRecorder(link, false, OrmalixVariant()), 2);
     EXPECT_EQ(device->RequestCount(), 5 + 10);  // five checks
     EXPECT_GE(bus->Clock().NowUs() - start, 5 * 200000LL);  // a pause after every failed check
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommLinkState, DeviceStateDoesNotWaitForABusyLink)
+{
+    auto bus = TSimBus::Virtual();
+    bus->Plug("FT4XQ2ZB", "KD300");
+    TfrmComm comm(nullptr, bus);
+    TCommLink link(comm);
+    comm.FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
+    comm.FTDI_Dev1.SetConnected(true);
+    ASSERT_TRUE(link.DeviceConnected());
+    bool seen = false;
+    std::thread holder([&] {
+        std::lock_guard lock(CommLock());  // a search thread holding the link
+        comm.FTDI_Dev1.SetConnected(false);
+        std::thread idle([&] { seen = link.DeviceConnected(); });  // the GUI's idle moment
+        idle.join();
+    });
+    holder.join();
+    EXPECT_TRUE(seen);  // the last state seen, without waiting
+    EXPECT_FALSE(link.DeviceConnected());
 }
 
 }  // namespace

@@ -103,6 +103,17 @@ TEST_F(SimLine, RepliesArePacedAtTheLineRateAfterTheLatency)
     EXPECT_EQ(Total, 265u);
 }
 
+TEST_F(SimLine, RecorderClockRunsWithTheLine)
+{
+    const std::uint32_t Start = Device->Recorder().State.ClockSeconds;
+    Bus->Clock().SleepMs(2500);
+    Exchange("KDxp1574\r");
+    EXPECT_EQ(Device->Recorder().State.ClockSeconds, Start + 2);
+    Bus->Clock().SleepMs(600);
+    Exchange("KDxp1574\r");
+    EXPECT_EQ(Device->Recorder().State.ClockSeconds, Start + 3);
+}
+
 TEST_F(SimLine, UnpluggedDeviceFailsAndLeavesTheBus)
 {
     std::uint32_t Count = 0;
