@@ -480,7 +480,7 @@ bool TfrmChild2DGraphs::CheckRows()
 {
     bool ok = false;
     try {
-        ok = FStore.MatrixBelongsToDevice(FMatrixID, FDeviceID);
+        ok = FStore.MatrixBelongsToDevice(FMatrixID, FDeviceID, FMatrix);
     } catch (const std::exception&) {
         ok = false;
     }

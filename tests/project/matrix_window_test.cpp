@@ -262,6 +262,18 @@ TEST_F(MatrixWindow, SaveIsRefusedWhenTheRowsAreGoneOrNoLongerBelongTogether)
     DM.RollbackEditTransaction();
     EXPECT_FALSE(fresh->CheckRows());
     EXPECT_TRUE(w->CheckRows());
+    // The next download may be given the same IDs again; it is another measurement all the same.
+    DM.nxTDevices.Append();
+    const int reusedDevice = static_cast<int>(DM.nxTDevices.CurrentId());
+    Matrix.FirstMeas += 40;
+    Matrix.LastMeas += 40;
+    const int reusedMatrix = AddMatrix();
+    SCOPED_TRACE(testing::Message() << "IDs " << newDevice << "/" << newMatrix << " then " << reusedDevice << "/"
+                                    << reusedMatrix);
+    fresh->Grid()->item(1, 1)->setText("1");
+    EXPECT_FALSE(fresh->btnSaveClick());
+    DM.nxTMatrices.Locate("ID", std::int64_t{reusedMatrix});
+    EXPECT_EQ(Stored(reusedMatrix).Counts[0][0], Matrix.Counts[0][0]);
 }
 
 TEST_F(MatrixWindow, CancelRestoresTheCellsAndCloseAsksAboutEdits)
