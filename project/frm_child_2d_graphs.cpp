@@ -301,7 +301,8 @@ void TfrmChild2DGraphs::RefreshView()
             CalcLifetimeData();
         else
             PrepareBundleMatrix();
-        FillGrid();
+        if (!FModified)  // a refresh after the project was edited keeps counts typed but not saved
+            FillGrid();
         ApplyAxisRanges();
         const bool strain = style.Lifetime && FMatrix.FACTOR > 0;
         const QString leftTitle = !style.Lifetime ? "Amplitude (p-p) [mm]"
@@ -513,10 +514,10 @@ bool TfrmChild2DGraphs::btnSaveClick()
         return false;
     }
     FMatrix = updated;
-    RefreshView();
+    FModified = false;
     btnSave->setEnabled(false);
     btnCancel->setEnabled(false);
-    FModified = false;
+    RefreshView();
     return true;
 }
 

@@ -292,6 +292,8 @@ TEST_F(MatrixWindow, CancelRestoresTheCellsAndCloseAsksAboutEdits)
     auto edited = Open(device, matrix);
     edited->show();
     edited->Grid()->item(1, 1)->setText("x");
+    edited->RefreshView();  // as after the project editor closed: typed counts stay
+    EXPECT_EQ(edited->Grid()->item(1, 1)->text(), "x");
     Prompts.Answer = TPromptAnswer::Cancel;
     EXPECT_FALSE(edited->close());
     EXPECT_EQ(Prompts.Questions, std::vector<std::string>{"Save changes? [Yes/No/Cancel]"});
