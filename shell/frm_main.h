@@ -24,6 +24,7 @@ class QToolBar;
 class TFormSize;
 class TMainLink;
 class TMainStatusBar;
+class TPreparedReport;
 
 struct TMainOptions {
     const TVariant* Variant = nullptr;  // nullptr: the current variant
@@ -137,6 +138,15 @@ public:
     void DropFiles(const QStringList& Files);
     std::function<void(const QString& File)> OpenRecentFile;
 
+    // Report commands ("Report setup...", "Generate Report...", "Create PDF...", "Print"). The
+    // templates are read from ReportTemplateFolder (ends in "/"; empty: beside the program);
+    // ShowReport shows a prepared report (the modal preview unless replaced).
+    void ReportSetupClick();
+    void DisplayReportClick(bool CreatePdf);
+    void PrintClick();
+    QString ReportTemplateFolder;
+    std::function<void(const TPreparedReport& Report)> ShowReport;
+
 signals:
     void MainActionsUpdated();
 
@@ -157,6 +167,8 @@ private:
     void ReadSettings();
     TMainSettings CurrentSettings() const;
     void MakeFolder(const QString& Path);
+    void ConnectReportCommands();
+    QString ReportTemplateFile(int Report) const;
 
     TMainOptions Options;
     std::unique_ptr<TUserPrompts> OwnPrompts;
@@ -175,6 +187,7 @@ private:
     int BusyDepth = 0;
     bool Shown = false;
     bool Closed = false;
+    TDM* ReportDM = nullptr;  // the data module the report commands read their rows from
 };
 
 // The toolbar layout's settings key ([Toolbars] State), written at close.
