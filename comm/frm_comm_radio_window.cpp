@@ -27,7 +27,9 @@ constexpr int LoopSeconds = 180;
 
 TRadioWindow::TRadioWindow(TfrmComm& Comm, QWidget* Parent) : QDialog(Parent), FComm(Comm)
 {
-    setWindowTitle(QStringLiteral("Radio control"));
+    // The plug detection names the device in the form's caption, which is this window's.
+    setWindowTitle(Comm.windowTitle().isEmpty() ? QStringLiteral("Radio control") : Comm.windowTitle());
+    connect(&Comm, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
     resize(513, 420);
     setMinimumSize(529, 458);
     InfoBox = [this](const QString& Text) { QMessageBox::information(this, windowTitle(), Text, QMessageBox::Ok); };

@@ -3,6 +3,7 @@
 // conductor data, edited straight in the open project's rows inside its edit transaction.
 #include <QDialog>
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -72,4 +73,5 @@ private:
     TUserPrompts& Prompts;
     std::map<TFloatEdit*, std::string> EditFields;
     bool Filling = false;
+    std::int64_t ShownDevice = 0;  // the recorder whose values the edits show
 };

@@ -255,10 +255,11 @@ void TSimDevice::RespondFrame(TSimRecorder& Recorder, const std::string& Line, s
         FClockTickUs += Seconds * 1000000;
     }
 
+    Recorder.NowUs = EndUs;
     TSimReply Reply = Recorder.HandleRequest(Line);
     if (Status)
         Reply = TSimReply{Status->Status, {}, false};
-    std::int64_t At = EndUs + FTiming.LatencyUs + (Delay ? Delay->GapUs : 0);
+    std::int64_t At = EndUs + FTiming.LatencyUs + (Delay ? Delay->GapUs : 0) + Reply.DelayUs;
     if (Babble) {
         FBabbleNextUs = At;
         return;

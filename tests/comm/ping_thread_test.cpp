@@ -140,6 +140,22 @@ TEST_F(PingThreadTest, AFailedPollIsReportedWithItsCodeAndAMissingReplyBlinksRed
     }
 }
 
+TEST_F(PingThreadTest, DeviceClosedByThePlugDetectionMakesEveryPollFailWithTwo)
+{
+    AttachCable();
+    TRecordingSink Sink(Bus->Clock());
+    {
+        TPingThrd Thread(Comm->FTDI_Dev1, Sink);
+        ASSERT_TRUE(Sink.WaitFor([](const auto& E) { return TRecordingSink::Count(E, TEvent::Status) >= 1; }));
+        Bus->Unplug("FT4XQ2ZB");
+        Comm->FTDI_Dev1.SetConnected(false);  // as the plug detection does, on the GUI thread
+        ASSERT_TRUE(Sink.WaitFor([](const auto& E) { return TRecordingSink::Count(E, TEvent::Error) >= 2; }));
+    }
+    for (const TEvent& E : Sink.Events())
+        if (E.Kind == TEvent::Error)
+            EXPECT_EQ(E.Result, rcTimeout);
+}
+
 TEST_F(PingThreadTest, SingleMeasurementCountsDownThenListensAndReportsDone)
 {
     AttachCable();

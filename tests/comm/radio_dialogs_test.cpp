@@ -88,6 +88,10 @@ TEST_F(RadioDialogsTest, RadioWindowSearchesConnectsAndKeepsItsListForTheNextSho
     Target.Nacks = 2;
     AttachDongle({Peer("AB12", 100000), Target});
     TRadioWindow Window(*Comm);
+    EXPECT_EQ(Window.windowTitle(), "Radio control");
+    Comm->FTDI_DevList1DataChange(2, 1);  // the caption of the plug detection is the window's
+    EXPECT_EQ(Window.windowTitle(), "No device connected");
+    Comm->IsRadio = true;
     QStringList Boxes;
     Window.InfoBox = [&](const QString& T) { Boxes.push_back(T); };
     Window.WarningBox = [&](const QString& T) { Boxes.push_back(T); };

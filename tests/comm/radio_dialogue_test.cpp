@@ -98,6 +98,22 @@ TEST_F(RadioDialogueTest, ReleaseWithoutItsTagIsUnknownButTheReplyCounts)
     EXPECT_EQ(Release, "Unknown");
 }
 
+TEST_F(RadioDialogueTest, ADeviceThatNeverStopsSendingCannotHoldTheWait)
+{
+    Device = Bus->Plug("FT4XQ2ZB", "KD300");
+    TSimFault Babble;
+    Babble.Kind = TSimFaultKind::Babble;
+    Babble.Times = -1;
+    Device->InjectFault(Babble);
+    Comm->FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
+    Comm->FTDI_Dev1.SetConnected(true);
+    const std::int64_t Start = NowUs();
+    std::string Reply;
+    EXPECT_EQ(Comm->GetDongleInfo(Reply), rcOk);
+    EXPECT_LE(Reply.size(), DialogueTextCap);
+    EXPECT_LT(NowUs() - Start, 60000000);
+}
+
 TEST_F(RadioDialogueTest, CancelledBroadcastRoundEndsAtItsNextEmptyRead)
 {
     AttachDongle({Peer("AB12", 10000)});

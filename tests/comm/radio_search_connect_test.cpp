@@ -160,6 +160,19 @@ TEST_F(RadioSearchConnectTest, UnpluggingTheDongleEndsAConnectRunAtOnce)
     EXPECT_LT(NowUs() - Start, 5000000);
 }
 
+TEST_F(RadioSearchConnectTest, DeviceClosedDuringAConnectRunEndsIt)
+{
+    TSimRadioPeer Target = Peer("AB12");
+    Target.Nacks = 1 << 30;
+    AttachDongle({Target});
+    // No window: the run below Qt, closed from this thread as the plug detection would.
+    TConnectThrd Thread(Comm->FTDI_Dev1, nullptr, ConnectReports(), "AB12", 180);
+    Comm->FTDI_Dev1.SetConnected(false);
+    ASSERT_TRUE(PumpUntil([&] { return Thread.Ended(); }));
+    EXPECT_FALSE(Thread.Connected());
+    EXPECT_LT(NowUs(), 20000000);
+}
+
 TEST_F(RadioSearchConnectTest, ReportsToAWindowThatIsGoneAreDropped)
 {
     AttachDongle({Peer("AB12")});
