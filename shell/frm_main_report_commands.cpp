@@ -9,6 +9,7 @@
 #include "project/frm_child_time_hist.h"
 #include "project/frm_report_options.h"
 #include "project/report_events.h"
+#include "shell/measurement_store.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -57,11 +58,12 @@ QVariantMap CurrentRowOf(const TDataSet& Set)
 // measurement no longer belongs to that recorder.
 bool LocateWindowRows(TDM& DM, int DeviceID, int MatrixID)
 {
-    if (!DM.nxTDevices.Active() || !DM.nxTMatrices.Active())
+    // IDs beyond the helpers' range would find some other row.
+    if (!DM.nxTDevices.Active() || !DM.nxTMatrices.Active() || DeviceID <= 0 || DeviceID > 0xFFFF || MatrixID <= 0 ||
+        MatrixID > 0xFFFF)
         return false;
-    if (!DM.nxTDevices.Locate("ID", std::int64_t{DeviceID}))
-        return false;
-    return DM.nxTMatrices.Locate("ID", std::int64_t{MatrixID}) && DM.nxTMatrices.AsInteger("DEVICEID") == DeviceID;
+    return LocateDeviceById(DM, std::uint16_t(DeviceID)) && LocateMatrixById(DM, std::uint16_t(MatrixID)) &&
+           DM.nxTMatrices.AsInteger("DEVICEID") == DeviceID;
 }
 
 // The rows the report prints, read after the tables were positioned on the window's rows.
@@ -193,8 +195,8 @@ void TfrmMain::PrintClick()
     TChartPainter painter;
     TMatrixReportData data;
     auto rowsOfDevice = [this](int DeviceID) {
-        const bool found = ReportDM && ReportDM->nxTDevices.Active() &&
-                           ReportDM->nxTDevices.Locate("ID", std::int64_t{DeviceID});
+        const bool found = ReportDM && ReportDM->nxTDevices.Active() && DeviceID > 0 && DeviceID <= 0xFFFF &&
+                           LocateDeviceById(*ReportDM, std::uint16_t(DeviceID));
         TMatrixReportData rows = ReportDM ? ReportRows(*ReportDM, false) : TMatrixReportData();
         if (!found)
             rows.Device.clear();
