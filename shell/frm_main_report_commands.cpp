@@ -92,23 +92,6 @@ int HistoryDeviceId(TDM& DM, const TDataSet& Table, int RowId)
     return id ? int(*id) : 0;
 }
 
-TChartPainter MatrixChartPainter(const TfrmChild2DGraphs& Window)
-{
-    return [&Window](TReportChart Chart, int, QPaintDevice& Device, const QSizeF& Size) {
-        TMatrixChart which;
-        switch (Chart) {
-        case TReportChart::AmpliClassChart: which = TMatrixChart::Amplitude; break;
-        case TReportChart::FreqClassChart: which = TMatrixChart::Frequency; break;
-        case TReportChart::WindClassChart: which = TMatrixChart::Wind; break;
-        case TReportChart::AccuAmplChart: which = TMatrixChart::Accumulated; break;
-        case TReportChart::MaxAmpliChart: which = TMatrixChart::MaxAmplitude; break;
-        default: return;
-        }
-        QPainter painter(&Device);
-        Window.PaintChart(which, painter, QRectF(QPointF(0, 0), Size));
-    };
-}
-
 // Draws picture Index of a history window (its DrawReportPicture) for the chart report.
 template <typename TWindow>
 TChartPainter HistoryChartPainter(TWindow& Window, int (*PictureOf)(TReportChart Chart, int Page))
@@ -177,7 +160,7 @@ void TfrmMain::DisplayReportClick(bool CreatePdf)
         TMatrixReportData data = ReportRows(*ReportDM, true);
         data.Setup = window->Setup();
         data.Matrix = window->Matrix();
-        report = BuildMatrixReport(Prompts(), ReportTemplateFile(1), Variant, flags, data, MatrixChartPainter(*window));
+        report = BuildMatrixReport(Prompts(), ReportTemplateFile(1), Variant, flags, data, window->ReportChartPainter());
     }
     if (!report)
         return;
@@ -206,7 +189,7 @@ void TfrmMain::PrintClick()
     if (auto* matrix = qobject_cast<TfrmChild2DGraphs*>(widget)) {
         state.Kind = TChartWindowKind::Matrix;
         state.WindSensor = matrix->Setup().WindSensor != 0;
-        painter = MatrixChartPainter(*matrix);
+        painter = matrix->ReportChartPainter();
         data = rowsOfDevice(matrix->DeviceID());
     } else if (auto* history = qobject_cast<TfrmChildTimeHist*>(widget)) {
         state.Kind = TChartWindowKind::TimeHist;

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -69,6 +70,7 @@ public:
         Window = nullptr;
         Prompts.Shown.clear();
         Prompts.FileNames.clear();
+        Shown.clear();
         Main.reset();
         Store.reset();
         Project.reset();
@@ -141,6 +143,14 @@ public:
             if (p.Kind == Kind && (Start.isEmpty() || p.Text.startsWith(Start)))
                 return true;
         return false;
+    }
+
+    // No confirmation, no PDF file, no preview.
+    void ExpectNoReport(const QString& Pdf) const
+    {
+        EXPECT_FALSE(WasShown("Information", ""));
+        EXPECT_FALSE(QFile::exists(Pdf));
+        EXPECT_TRUE(Shown.empty());
     }
 
     TTempHome Home;

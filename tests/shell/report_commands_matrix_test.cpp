@@ -1,8 +1,8 @@
 #include "report_commands_fixture.h"
 
+#include "project/frm_child_slow_time_hist.h"
 #include "project/frm_child_time_hist.h"
 
-#include <QFile>
 
 namespace {
 
@@ -92,9 +92,7 @@ TEST_F(ReportCommands, RefusedWhenTheWindowsRowsAreGone)
             Main->Command(command)->trigger();
             EXPECT_TRUE(answer.Seen);
             EXPECT_TRUE(WasShown("Error", RowsGone));
-            EXPECT_FALSE(WasShown("Information", ""));
-            EXPECT_FALSE(QFile::exists(pdf));
-            EXPECT_TRUE(Shown.empty());
+            ExpectNoReport(pdf);
         }
 }
 
@@ -132,9 +130,7 @@ TEST_F(ReportCommands, MissingOrUnreadableTemplateIsAMessageAndNothingIsWritten)
             for (const auto& p : Prompts.Shown)
                 named = named || p.Text.contains(c.message);
             EXPECT_TRUE(named);
-            EXPECT_FALSE(WasShown("Information", ""));
-            EXPECT_FALSE(QFile::exists(pdf));
-            EXPECT_TRUE(Shown.empty());
+            ExpectNoReport(pdf);
         }
 }
 
@@ -204,6 +200,54 @@ TEST_F(ReportCommands, PrintShowsTheChartsOfTheActiveWindow)
         Main->Command("PrintClick")->trigger();
         EXPECT_EQ(Shown, c.reports);
         EXPECT_FALSE(WasShown("Error", ""));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Three calendar days of hourly wind/temperature entries, starting at midnight: three day pages.
+TSlowTimeHists ThreeDays()
+{
+    TSlowTimeHists entries;
+    for (int i = 0; i < 72; ++i) {
+        TSlowTimeHist e;
+        e.DateTime = 45000 + i / 24.0;
+        e.WindLow = std::uint8_t(100 + i);
+        e.Temperature = std::int8_t(5 + i % 10);
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+TEST_F(ReportCommands, PrintOfAWindTemperatureWindowGoesThroughItsPagesAndComesBack)
+{
+    const struct {
+        const char* name;
+        bool zoomed;
+        int pages;
+    } cases[] = {
+        {"by day from page 2", false, 3},
+        {"zoomed", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(OrmalixVariant());
+        TRecorderSetup setup;
+        setup.WindSensor = 1;
+        setup.CycleTimeBase = 36;
+        setup.CycleCount = 100;
+        auto* window = new TfrmChildSlowTimeHist(setup, ThreeDays(), 1);
+        Main->MdiArea()->addSubWindow(window)->show();
+        ASSERT_EQ(window->PageCount(0), 3);
+        window->SetPage(0, 2);
+        if (c.zoomed)
+            window->ZoomTo(0, (45001.2 - 25569) * 86400, (45001.4 - 25569) * 86400, 0, 20);
+        Main->Command("PrintClick")->trigger();
+        EXPECT_EQ(Shown, std::vector<int>{c.pages});
+        EXPECT_EQ(window->Page(0), 2);
+        EXPECT_EQ(window->IsZoomed(0), c.zoomed);
     }
 }
 
