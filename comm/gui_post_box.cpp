@@ -32,14 +32,16 @@ bool TGuiPostBox::Post(std::function<void()> Function)
 
 bool TGuiPostBox::Call(std::function<void()> Function, const std::atomic<bool>* Stop)
 {
+    bool Here;
     {
         std::lock_guard Guard(FMutex);
         if (!FTarget)
             return false;
-        if (FTarget->thread() == QThread::currentThread()) {
-            Function();
-            return true;
-        }
+        Here = FTarget->thread() == QThread::currentThread();
+    }
+    if (Here) {  // outside the mutex: Function may post to this box itself
+        Function();
+        return true;
     }
     struct TState {
         std::mutex Mutex;

@@ -1,5 +1,7 @@
 #include "sim/sim_device.h"
 
+#include "sim/sim_dongle.h"
+
 #include "records/tools.h"
 
 #include <algorithm>
@@ -472,6 +474,8 @@ std::shared_ptr<TFtDriver> SimulatorDriverFromName(const std::string& Name)
     static const TChoice Choices[] = {{"recorder", "RM"}, {"recorder-nov", "NOV"}, {"recorder-ql", "QL"}};
     if (Name == "none")
         return std::make_shared<TSimBus>(std::make_shared<TSteadyLinkClock>());
+    if (Name == "dongle")
+        return SimulatorDongleBus();
     for (const TChoice& C : Choices)
         if (Name == C.Name) {
             auto Bus = std::make_shared<TSimBus>(std::make_shared<TSteadyLinkClock>());

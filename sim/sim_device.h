@@ -157,5 +157,6 @@ private:
 };
 
 // The driver the program uses when ORMALIX_SIMULATOR names a simulation: "recorder" (an "RM"
-// recorder on its cable), "recorder-nov", "recorder-ql", "none" (no device); null otherwise.
+// recorder on its cable), "recorder-nov", "recorder-ql", "dongle" (the radio dongle with recorders in
+// range), "none" (no device); null otherwise.
 std::shared_ptr<TFtDriver> SimulatorDriverFromName(const std::string& Name);

@@ -164,3 +164,18 @@ std::shared_ptr<TSimDevice> PlugSimDongle(TSimBus& Bus, const std::string& Seria
     Device->SetLineHandler(std::move(Dongle));
     return Device;
 }
+
+std::shared_ptr<TSimBus> SimulatorDongleBus()
+{
+    auto Bus = std::make_shared<TSimBus>(std::make_shared<TSteadyLinkClock>());
+    auto Dongle = std::make_shared<TSimDongle>();
+    for (const char* Id : {"0815", "4711"}) {
+        TSimRadioPeer Peer;
+        Peer.Id = Id;
+        Peer.Tag = Dongle->Peers.empty() ? "00x1y" : "01x1y";
+        Peer.AnswerAfterUs = Dongle->Peers.empty() ? 300000 : 800000;
+        Dongle->Peers.push_back(Peer);
+    }
+    PlugSimDongle(*Bus, "DGL00001", Dongle);
+    return Bus;
+}

@@ -71,3 +71,7 @@ private:
 // Plugs a dongle with the given recorders in range into Bus; the device's own recorder is unused.
 std::shared_ptr<TSimDevice> PlugSimDongle(TSimBus& Bus, const std::string& SerialNumber,
                                           std::shared_ptr<TSimDongle> Dongle);
+
+// A bus on wall time with the dongle (serial number DGL00001) and two "RM" recorders in range
+// (radio ids 0815 and 4711); the program's ORMALIX_SIMULATOR=dongle.
+std::shared_ptr<TSimBus> SimulatorDongleBus();

@@ -168,9 +168,11 @@ TEST_F(RadioSearchConnectTest, DeviceClosedDuringAConnectRunEndsIt)
     // No window: the run below Qt, closed from this thread as the plug detection would.
     TConnectThrd Thread(Comm->FTDI_Dev1, nullptr, ConnectReports(), "AB12", 180);
     Comm->FTDI_Dev1.SetConnected(false);
+    const std::int64_t ClosedAt = NowUs();
     ASSERT_TRUE(PumpUntil([&] { return Thread.Ended(); }));
     EXPECT_FALSE(Thread.Connected());
-    EXPECT_LT(NowUs(), 20000000);
+    // Within the step that was running, not at the end of its 180 s.
+    EXPECT_LT(NowUs() - ClosedAt, 3000000);
 }
 
 TEST_F(RadioSearchConnectTest, ReportsToAWindowThatIsGoneAreDropped)

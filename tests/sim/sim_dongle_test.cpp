@@ -113,3 +113,18 @@ TEST_F(SimDongleTest, ConnectNacksAsToldThenPassesRecorderFramesThrough)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimDongleSelection, TheProgramsDongleSimulationListsTheDongle)
+{
+    auto Driver = SimulatorDriverFromName("dongle");
+    ASSERT_TRUE(Driver);
+    std::vector<TFtDeviceInfo> List;
+    ASSERT_EQ(Driver->GetDeviceInfoList(List), ftOk);
+    ASSERT_EQ(List.size(), 1u);
+    EXPECT_EQ(List[0].Description, "KD300_RADIO");
+    EXPECT_EQ(List[0].SerialNumber, "DGL00001");
+}
+
+}  // namespace
