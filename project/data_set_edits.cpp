@@ -67,8 +67,12 @@ void BindLabel(QLabel* Label, TDataSet& Set, const std::string& Field)
 void BindLineEdit(QLineEdit* Edit, TDataSet& Set, const std::string& Field)
 {
     Follow(Edit, Set, [Edit, &Set, Field] {
-        const QSignalBlocker block(Edit);
-        Edit->setText(FieldText(Set, Field));
+        // The same text again (the row was only posted) keeps the cursor where the user types.
+        const QString text = FieldText(Set, Field);
+        if (Edit->text() != text) {
+            const QSignalBlocker block(Edit);
+            Edit->setText(text);
+        }
     });
     QObject::connect(Edit, &QLineEdit::textEdited, Edit,
                      [&Set, Field](const QString& Text) { WriteCurrentField(Set, Field, Latin1(Text)); });
@@ -78,8 +82,11 @@ void BindMemo(QPlainTextEdit* Edit, TDataSet& Set, const std::string& Field)
 {
     auto filling = std::make_shared<bool>(false);
     Follow(Edit, Set, [Edit, &Set, Field, filling] {
+        const QString text = FieldText(Set, Field);
+        if (Edit->toPlainText() == text)
+            return;
         *filling = true;
-        Edit->setPlainText(FieldText(Set, Field));
+        Edit->setPlainText(text);
         *filling = false;
     });
     QObject::connect(Edit, &QPlainTextEdit::textChanged, Edit, [Edit, &Set, Field, filling] {

@@ -79,10 +79,16 @@ TLayerRows TDMMatrixWindowStore::ReadDeviceLayers(int DeviceID)
     return LayerRowsOf(DM.nxTLayers);
 }
 
-bool TDMMatrixWindowStore::MatrixBelongsToDevice(int MatrixID, int DeviceID)
+bool TDMMatrixWindowStore::MatrixBelongsToDevice(int MatrixID, int DeviceID, const TMatrixData& Loaded)
 {
-    return LocateDevice(DeviceID) && DM.nxTMatrices.Active() &&
-           DM.nxTMatrices.Locate("ID", static_cast<std::int64_t>(MatrixID));
+    if (!LocateDevice(DeviceID) || !DM.nxTMatrices.Active() ||
+        !DM.nxTMatrices.Locate("ID", static_cast<std::int64_t>(MatrixID)))
+        return false;
+    TRecorderSetup setup;
+    TMatrixData stored;
+    DM.ReadMatrixData(DM.nxTMatrices, setup, stored);
+    return stored.FirstMeas == Loaded.FirstMeas && stored.LastMeas == Loaded.LastMeas &&
+           stored.NoOfMess == Loaded.NoOfMess;
 }
 
 void TDMMatrixWindowStore::WriteMatrix(int MatrixID, const TRecorderSetup& Setup, const TMatrixData& Matrix)

@@ -17,7 +17,7 @@ public:
     std::optional<TDeviceParams> ReadDeviceParams(int DeviceID) override;
     std::optional<TBundleParams> ReadBundleParams(int DeviceID) override;
     TLayerRows ReadDeviceLayers(int DeviceID) override;
-    bool MatrixBelongsToDevice(int MatrixID, int DeviceID) override;
+    bool MatrixBelongsToDevice(int MatrixID, int DeviceID, const TMatrixData& Loaded) override;
     void WriteMatrix(int MatrixID, const TRecorderSetup& Setup, const TMatrixData& Matrix) override;
 
 private:

@@ -301,7 +301,8 @@ void TfrmChild2DGraphs::RefreshView()
             CalcLifetimeData();
         else
             PrepareBundleMatrix();
-        FillGrid();
+        if (!FModified)  // a refresh after the project was edited keeps counts typed but not saved
+            FillGrid();
         ApplyAxisRanges();
         const bool strain = style.Lifetime && FMatrix.FACTOR > 0;
         const QString leftTitle = !style.Lifetime ? "Amplitude (p-p) [mm]"
@@ -480,7 +481,7 @@ bool TfrmChild2DGraphs::CheckRows()
 {
     bool ok = false;
     try {
-        ok = FStore.MatrixBelongsToDevice(FMatrixID, FDeviceID);
+        ok = FStore.MatrixBelongsToDevice(FMatrixID, FDeviceID, FMatrix);
     } catch (const std::exception&) {
         ok = false;
     }
@@ -513,10 +514,10 @@ bool TfrmChild2DGraphs::btnSaveClick()
         return false;
     }
     FMatrix = updated;
-    RefreshView();
+    FModified = false;
     btnSave->setEnabled(false);
     btnCancel->setEnabled(false);
-    FModified = false;
+    RefreshView();
     return true;
 }
 
@@ -582,4 +583,21 @@ void TfrmChild2DGraphs::PaintChart(TMatrixChart Which, QPainter& Painter, const 
     Painter.translate(Target.topLeft());
     Painter.drawPicture(0, 0, picture);
     Painter.restore();
+}
+
+TChartPainter TfrmChild2DGraphs::ReportChartPainter() const
+{
+    return [this](TReportChart Chart, int, QPaintDevice& Device, const QSizeF& Size) {
+        TMatrixChart which;
+        switch (Chart) {
+        case TReportChart::AmpliClassChart: which = TMatrixChart::Amplitude; break;
+        case TReportChart::FreqClassChart: which = TMatrixChart::Frequency; break;
+        case TReportChart::WindClassChart: which = TMatrixChart::Wind; break;
+        case TReportChart::AccuAmplChart: which = TMatrixChart::Accumulated; break;
+        case TReportChart::MaxAmpliChart: which = TMatrixChart::MaxAmplitude; break;
+        default: return;  // not a chart of this window
+        }
+        QPainter painter(&Device);
+        PaintChart(which, painter, QRectF(QPointF(0, 0), Size));
+    };
 }

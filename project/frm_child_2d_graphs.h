@@ -4,6 +4,7 @@
 #include "project/lifetime_driver.h"
 #include "project/matrix_charts.h"
 #include "project/matrix_window_store.h"
+#include "project/report_events.h"
 #include "records/bending_stress.h"
 #include "records/kddata.h"
 
@@ -54,6 +55,8 @@ public:
     bool ChartVisible(TMatrixChart Which) const;
     // Draws the chart into Target, as vectors where the painter supports them (reports, PDF).
     void PaintChart(TMatrixChart Which, QPainter& Painter, const QRectF& Target) const;
+    // The chart painter the report commands hand to the report builder (charts by their report names).
+    TChartPainter ReportChartPainter() const;
 
     QTableWidget* Grid() const { return MatrixGrid; }
     QPushButton* SaveButton() const { return btnSave; }

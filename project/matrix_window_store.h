@@ -21,8 +21,10 @@ public:
     virtual std::optional<TBundleParams> ReadBundleParams(int DeviceID) = 0;
     // The layers rows of the device, innermost first, with the modulus of each row's material.
     virtual TLayerRows ReadDeviceLayers(int DeviceID) = 0;
-    // True when both rows exist and the matrices row belongs to the devices row.
-    virtual bool MatrixBelongsToDevice(int MatrixID, int DeviceID) = 0;
+    // True when both rows exist, the matrices row belongs to the devices row and still holds the
+    // measurement the window was opened with (same first and last measurement and count of
+    // measurements), so that IDs handed out again after a discard are not taken for the old rows.
+    virtual bool MatrixBelongsToDevice(int MatrixID, int DeviceID, const TMatrixData& Loaded) = 0;
     // Puts the matrices row into edit state (unless it is already editing), writes the two records
     // into its DATA blob and posts it, inside the project's edit transaction. Throws on failure.
     virtual void WriteMatrix(int MatrixID, const TRecorderSetup& Setup, const TMatrixData& Matrix) = 0;

@@ -4,6 +4,7 @@
 #include "platform/report/report_text.h"
 
 #include <QCoreApplication>
+#include <qcustomplot.h>
 #include <QPicture>
 
 #include <algorithm>
@@ -341,6 +342,12 @@ QStringList MissingChartReportObjects(const TReportTemplate& Template)
     return Missing(Template, {"GraphicsBand", "Picture1"});
 }
 
+void DrawPlotForReport(QCustomPlot& Plot, QPaintDevice& Device, const QSizeF& Size)
+{
+    QCPPainter painter(&Device);
+    Plot.toPainter(&painter, qRound(Size.width()), qRound(Size.height()));
+}
+
 namespace {
 
 void RunPlan(TReportBuilder& Builder, const TReportPlan& Plan, const TChartPainter& PaintChart,
@@ -423,17 +430,22 @@ TFieldCallback DataSetFields(const TMatrixReportData& Data, const int& LayerRow)
     };
 }
 
+bool TemplateComplete(const QStringList& Missing, QString& Error)
+{
+    if (Missing.isEmpty())
+        return true;
+    Error = QStringLiteral("The report template lacks %1.").arg(Missing.join(QStringLiteral(", ")));
+    return false;
+}
+
 }  // namespace
 
 bool PrepareMatrixReport(const TReportTemplate& Template, const TVariant& Variant, const TReportFlags& Flags,
                          const TMatrixReportData& Data, const TChartPainter& PaintChart, TPreparedReport& Report,
                          QString& Error, const QLocale& Locale)
 {
-    const QStringList missing = MissingMatrixReportObjects(Template, Variant);
-    if (!missing.isEmpty()) {
-        Error = QStringLiteral("The report template lacks %1.").arg(missing.join(QStringLiteral(", ")));
+    if (!TemplateComplete(MissingMatrixReportObjects(Template, Variant), Error))
         return false;
-    }
     TReportBuilder builder(Template);
     int layerRow = -1;
     builder.SetFieldCallback(DataSetFields(Data, layerRow));
@@ -455,11 +467,8 @@ bool PrepareChartReport(const TReportTemplate& Template, const TVariant& Variant
                         const TMatrixReportData& Data, const TChartPainter& PaintChart,
                         const TChartPageRestorer& RestorePage, TPreparedReport& Report, QString& Error)
 {
-    const QStringList missing = MissingChartReportObjects(Template);
-    if (!missing.isEmpty()) {
-        Error = QStringLiteral("The report template lacks %1.").arg(missing.join(QStringLiteral(", ")));
+    if (!TemplateComplete(MissingChartReportObjects(Template), Error))
         return false;
-    }
     TReportBuilder builder(Template);
     int layerRow = -1;
     builder.SetFieldCallback(DataSetFields(Data, layerRow));

@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class QCustomPlot;
 class QPaintDevice;
 
 // TfrmMain.ReportFlags, in the order of the [Report] keys.
@@ -114,6 +115,8 @@ QStringList MissingChartReportObjects(const TReportTemplate& Template);
 // from its top-left corner. Called while the report is built, so a paged chart may move between pages.
 using TChartPainter =
     std::function<void(TReportChart Chart, int Page, QPaintDevice& Device, const QSizeF& Size)>;
+// Draws a chart window's plot as it shows now into a report picture, as vectors.
+void DrawPlotForReport(QCustomPlot& Plot, QPaintDevice& Device, const QSizeF& Size);
 // Sets a paged chart back to the page it showed.
 using TChartPageRestorer = std::function<void(TReportChart Chart, int Page)>;
 

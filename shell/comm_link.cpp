@@ -21,5 +21,6 @@ int TCommLink::ErrorCounter(int Index) const
 
 void TCommLink::CloseDown()
 {
-    // Ending the radio session and stopping the keep-alive polling come with the radio control.
+    Comm.DisconnectRadio(false);
+    Comm.StopPing();
 }

@@ -133,8 +133,14 @@ TfrmEditProject::TfrmEditProject(TDM& DM, TUserPrompts& Prompts, QWidget* Parent
     layout->addLayout(buttons);
     connect(OKButton, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(&DM.nxTDevices, &TDataSet::CurrentChanged, this, [this] { RefreshNumEdits(); });
-    connect(&DM.nxTDevices, &TDataSet::RowsReset, this, [this] { RefreshNumEdits(); });
+    // Only a change of the focused recorder reloads the edits: posting the row (at every idle moment)
+    // reloads the table too, and refilling then would take the text being typed away ("3." -> "3").
+    auto focusChanged = [this] {
+        if (this->DM.nxTDevices.CurrentId() != ShownDevice)
+            RefreshNumEdits();
+    };
+    connect(&DM.nxTDevices, &TDataSet::CurrentChanged, this, focusChanged);
+    connect(&DM.nxTDevices, &TDataSet::RowsReset, this, focusChanged);
     RefreshNumEdits();
 }
 
@@ -394,6 +400,7 @@ void TfrmEditProject::RefreshNumEdits()
 {
     Filling = true;
     const bool has = HasDevice();
+    ShownDevice = has ? DM.nxTDevices.CurrentId() : 0;
     for (const auto& [edit, field] : EditFields)
         edit->SetValue(has ? DM.nxTDevices.AsFloat(field) : 0);
     if (Bundle) {

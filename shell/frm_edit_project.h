@@ -4,6 +4,7 @@
 // inside its edit transaction.
 #include <QDialog>
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -80,4 +81,5 @@ private:
     const bool Bundle;
     std::map<TFloatEdit*, std::string> EditFields;
     bool Filling = false;
+    std::int64_t ShownDevice = 0;  // the recorder whose values the edits show
 };

@@ -123,12 +123,15 @@ TfrmMain::TfrmMain(TMainOptions Opts, QWidget* Parent)
     setMinimumHeight(270);
 
     FormSize1 = new TFormSize(this);
+    FormSize1->SaveName.clear();  // no placement file until the settings folder exists
     const QString program = QString::fromStdString(Variant.ProgramName);
     try {
-        SettingsFolder = WithSlash(LocalDataFolder()) + program + QLatin1Char('/');
-        MakeFolder(SettingsFolder);
-        DocumentsFolder = WithSlash(UserDocumentsFolder()) + program + QLatin1Char('/');
-        MakeFolder(DocumentsFolder);
+        const QString settings = WithSlash(LocalDataFolder()) + program + QLatin1Char('/');
+        MakeFolder(settings);
+        SettingsFolder = settings;
+        const QString documents = WithSlash(UserDocumentsFolder()) + program + QLatin1Char('/');
+        MakeFolder(documents);
+        DocumentsFolder = documents;
         if (!QDir::setCurrent(SettingsFolder))
             throw std::runtime_error("I/O error: cannot change to " + SettingsFolder.toStdString());
         DatabaseFolder = SettingsFolder;
@@ -621,7 +624,7 @@ void TfrmMain::ShowActivityIndicator(bool On, bool Error)
 
 void TfrmMain::ReadSettings()
 {
-    const TMainSettings s = ReadMainSettings(SettingsFile());
+    const TMainSettings s = SettingsFolder.isEmpty() ? TMainSettings{} : ReadMainSettings(SettingsFile());
     Style = s.Style;
     ApplyStyle();
     ReportFlags = s.ReportFlags;
@@ -665,7 +668,7 @@ void TfrmMain::FormShow()
     Menu(QStringLiteral("Administration"))->menuAction()->setVisible(AdminMode);
     if (!Variant.LvdtMonitor)
         Command(QStringLiteral("dxBarButton50Click"))->setVisible(false);
-    if (Build == ProgramVersionText()) {
+    if (!SettingsFolder.isEmpty() && Build == ProgramVersionText()) {
         const QByteArray layout = QByteArray::fromBase64(
             TMyIniFile(SettingsFile()).ReadString(ToolbarLayoutSection, QStringLiteral("State"), QString()).toLatin1());
         if (!layout.isEmpty())
@@ -722,6 +725,9 @@ void TfrmMain::FormClose()
     FormSize1->Save();
     if (FLink)
         FLink->CloseDown();
+    // Without a settings folder there is no settings file: nothing lands in a random folder.
+    if (SettingsFolder.isEmpty())
+        return;
     WriteMainSettings(SettingsFile(), CurrentSettings());
     TMyIniFile(SettingsFile()).WriteString(ToolbarLayoutSection, QStringLiteral("State"),
                                            QString::fromLatin1(saveState().toBase64()));
@@ -798,7 +804,8 @@ void TfrmMain::ConnectProject(TProjectFile& Project, TDM& DM)
     OpenRecentFile = [&Project](const QString& File) { Project.MRUListItemClick(File); };
     OpenDatabases = [this, &Project] {
         bool libraryOpen = true;
-        if (!Variant.IsQL2() && !Project.OpenConductorLibrary()) {
+        // Without a settings folder the library would be made in whatever folder the program started in.
+        if (!Variant.IsQL2() && (DatabaseFolder.isEmpty() || !Project.OpenConductorLibrary())) {
             Prompts().Error(QStringLiteral("Cannot open database:\r") + DatabaseFolder);
             libraryOpen = false;
         }

@@ -5,6 +5,7 @@
 // idle handler enables them by tag. Commands whose work lives elsewhere are connected there.
 #include "project/project_file.h"
 #include "project/user_prompts.h"
+#include "records/kddata.h"
 #include "shell/command_line.h"
 #include "shell/command_tags.h"
 #include "shell/main_settings.h"
@@ -22,6 +23,10 @@ class QMdiArea;
 class QMenu;
 class QToolBar;
 class TFormSize;
+class TfrmComm;
+class TMatrixLink;
+class TRecorderActions;
+struct TActionDialogs;
 class TMainLink;
 class TMainStatusBar;
 
@@ -139,6 +144,29 @@ public:
     std::function<void(const QStringList& Files)> HandleDropFiles;
     void DropFiles(const QStringList& Files);
     std::function<void(const QString& File)> OpenRecentFile;
+
+    // ---- measurement actions (frm_main_matrix_actions.cpp, frm_main_history_actions.cpp) ----------
+    // Connects the matrix commands and the stored-history commands to the open project and the
+    // communication form.
+    void ConnectRecorderActions(TDM& DM, TfrmComm& Comm);
+    TRecorderActions* RecorderActions() const { return FRecorderActions.get(); }
+    // Opens the chart window of a stored matrix; the matrix window's provider sets it.
+    std::function<void(const TRecorderSetup& Setup, const TMatrixData& Matrix, const std::string& SerialNo,
+                       int DeviceID, int MatrixID)> CreateMatrixChart;
+    void MatrixLoadClick();
+    void MatrixOpenClick();
+    void MatrixDeleteClick();
+    void dxBarButton42Click();
+    void TimehistoryOpenClick();
+    void TimehistoryDeleteClick();
+    void OpenSlowTimehistoryClick();
+    void DeleteSlowTimehistoryClick();
+
+private:
+    TActionDialogs MakeActionDialogs(TDM& DM);
+    std::shared_ptr<TRecorderActions> FRecorderActions;
+    std::shared_ptr<TMatrixLink> FMatrixLink;
+    bool FActionsLinked = false;
 
 signals:
     void MainActionsUpdated();

@@ -8,11 +8,50 @@
 #include "project/dm.h"
 #include "shell/comm_link.h"
 #include "shell/float_edit.h"
+#include "shell/frm_main_link_status.h"
 #include "project/project_file.h"
 
+#include <QSocketNotifier>
+
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <exception>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int SignalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(SignalPipe[1], &byte, 1);
+}
+
+// A logout or kill asks the main window to close the ordinary way, so the settings are written and
+// unsaved changes are asked about, instead of the process vanishing.
+void CloseOnTerminationSignals(QWidget& MainWindow)
+{
+    if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &MainWindow);
+    QObject::connect(notifier, &QSocketNotifier::activated, &MainWindow, [&MainWindow] {
+        char buffer[16];
+        while (::read(SignalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        MainWindow.close();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
 
 bool TOrmalixApplication::notify(QObject* Receiver, QEvent* Event)
 {
@@ -72,6 +111,8 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
     TfrmComm frmComm;
     TCommLink link(frmComm);
     frmMain.SetLink(&link);
+    ConnectLinkStatus(frmMain, frmComm);
+    frmMain.ConnectRecorderActions(*DM, frmComm);
 
     QObject::connect(&guard, &TInstanceGuard::ActivationRequested, &frmMain, [&frmMain] {
         if (frmMain.isMinimized())
@@ -80,6 +121,7 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
         frmMain.activateWindow();
     });
 
+    CloseOnTerminationSignals(frmMain);
     frmMain.show();
     frmMain.FormShow();
     const int result = frmMain.isVisible() ? app.exec() : 0;

@@ -1,5 +1,7 @@
 #include "sim/sim_device.h"
 
+#include "sim/sim_dongle.h"
+
 #include "records/tools.h"
 
 #include <algorithm>
@@ -93,6 +95,12 @@ void TSimDevice::SetTiming(const TSimLineTiming& Timing)
 {
     std::lock_guard Guard(FMutex);
     FTiming = Timing;
+}
+
+void TSimDevice::SetLineHandler(std::shared_ptr<TSimLineHandler> Handler)
+{
+    std::lock_guard Guard(FMutex);
+    FLineHandler = std::move(Handler);
 }
 
 void TSimDevice::InjectFault(const TSimFault& Fault)
@@ -202,6 +210,31 @@ int TSimDevice::Write(const std::uint8_t* Buffer, std::uint32_t Count, std::uint
 
 void TSimDevice::Respond(const std::string& Line, std::int64_t EndUs)
 {
+    if (!FLineHandler) {
+        RespondFrame(FRecorder, Line, EndUs);
+        return;
+    }
+    const std::string Text = !Line.empty() && Line.front() == '\n' ? Line.substr(1) : Line;
+    TSimLineAnswer Answer = FLineHandler->HandleLine(Text);
+    if (Answer.PassTo) {
+        RespondFrame(*Answer.PassTo, Text, EndUs);
+        return;
+    }
+    FRequests.push_back(Text);
+    std::int64_t At = EndUs + FTiming.LatencyUs;
+    if (!FOutgoing.empty())
+        At = std::max(At, FOutgoing.back().AtUs);
+    for (const TSimLineAnswer::TChunk& Chunk : Answer.Chunks) {
+        At += Chunk.DelayUs;
+        for (char C : Chunk.Text) {
+            At += BytesUs(1);
+            FOutgoing.push_back({At, static_cast<std::uint8_t>(C)});
+        }
+    }
+}
+
+void TSimDevice::RespondFrame(TSimRecorder& Recorder, const std::string& Line, std::int64_t EndUs)
+{
     // Faults are chosen by the index of this request; they are looked up before it is counted.
     TSimFault* Silence = ActiveFault(TSimFaultKind::Silence);
     TSimFault* Babble = ActiveFault(TSimFaultKind::Babble);
@@ -224,10 +257,11 @@ void TSimDevice::Respond(const std::string& Line, std::int64_t EndUs)
         FClockTickUs += Seconds * 1000000;
     }
 
-    TSimReply Reply = FRecorder.HandleRequest(Line);
+    Recorder.NowUs = EndUs;
+    TSimReply Reply = Recorder.HandleRequest(Line);
     if (Status)
         Reply = TSimReply{Status->Status, {}, false};
-    std::int64_t At = EndUs + FTiming.LatencyUs + (Delay ? Delay->GapUs : 0);
+    std::int64_t At = EndUs + FTiming.LatencyUs + (Delay ? Delay->GapUs : 0) + Reply.DelayUs;
     if (Babble) {
         FBabbleNextUs = At;
         return;
@@ -440,6 +474,8 @@ std::shared_ptr<TFtDriver> SimulatorDriverFromName(const std::string& Name)
     static const TChoice Choices[] = {{"recorder", "RM"}, {"recorder-nov", "NOV"}, {"recorder-ql", "QL"}};
     if (Name == "none")
         return std::make_shared<TSimBus>(std::make_shared<TSteadyLinkClock>());
+    if (Name == "dongle")
+        return SimulatorDongleBus();
     for (const TChoice& C : Choices)
         if (Name == C.Name) {
             auto Bus = std::make_shared<TSimBus>(std::make_shared<TSteadyLinkClock>());

@@ -46,6 +46,23 @@ struct TSimLineTiming {
     std::int64_t QuietUs = 2000;          // a read that has bytes returns after this much silence
 };
 
+// A plain-text device in front of the recorder (the radio dongle): it sees every complete line the
+// host sends and either answers it with text or passes it on to a recorder.
+struct TSimLineAnswer {
+    struct TChunk {
+        std::int64_t DelayUs = 0;  // after the line's end, before this text starts
+        std::string Text;
+    };
+    std::vector<TChunk> Chunks;
+    TSimRecorder* PassTo = nullptr;  // answer the line as this recorder's request (faults apply)
+};
+class TSimLineHandler {
+public:
+    virtual ~TSimLineHandler() = default;
+    // Called under the device's lock with the line without its CR (a leading LF dropped).
+    virtual TSimLineAnswer HandleLine(const std::string& Line) = 0;
+};
+
 class TSimDevice {
 public:
     TSimDevice(std::string SerialNumber, std::string Description, TSimRecorderState State,
@@ -58,6 +75,8 @@ public:
     TLinkClock& Clock() { return *FClock; }
 
     void SetTiming(const TSimLineTiming& Timing);
+    // Puts a plain-text device between host and recorder; null removes it.
+    void SetLineHandler(std::shared_ptr<TSimLineHandler> Handler);
     void InjectFault(const TSimFault& Fault);
     void ClearFaults();
     // The device is gone from this time on (absolute clock microseconds); every call then fails.
@@ -88,10 +107,12 @@ private:
     bool PresentLocked() const;
     TSimFault* ActiveFault(TSimFaultKind Kind);
     void Respond(const std::string& Line, std::int64_t EndUs);
+    void RespondFrame(TSimRecorder& Recorder, const std::string& Line, std::int64_t EndUs);
     void ProduceBabble(std::int64_t UntilUs);
 
     std::mutex FMutex;
     TSimRecorder FRecorder;
+    std::shared_ptr<TSimLineHandler> FLineHandler;
     std::shared_ptr<TLinkClock> FClock;
     TSimLineTiming FTiming;
     std::vector<TSimFault> FFaults;  // Skip already turned into FirstRequest
@@ -136,5 +157,6 @@ private:
 };
 
 // The driver the program uses when ORMALIX_SIMULATOR names a simulation: "recorder" (an "RM"
-// recorder on its cable), "recorder-nov", "recorder-ql", "none" (no device); null otherwise.
+// recorder on its cable), "recorder-nov", "recorder-ql", "dongle" (the radio dongle with recorders in
+// range), "none" (no device); null otherwise.
 std::shared_ptr<TFtDriver> SimulatorDriverFromName(const std::string& Name);

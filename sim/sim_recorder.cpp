@@ -1,31 +1,13 @@
 #include "sim/sim_recorder.h"
 
 #include "records/tools.h"
+#include "sim/sim_payload.h"
 
 #include <bit>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-void PutByte(TBytes& Out, std::uint8_t Value) { Out.push_back(Value); }
-void PutWord(TBytes& Out, std::uint16_t Value)
-{
-    Out.push_back(static_cast<std::uint8_t>(Value >> 8));
-    Out.push_back(static_cast<std::uint8_t>(Value));
-}
-void PutLong(TBytes& Out, std::uint32_t Value)
-{
-    PutWord(Out, static_cast<std::uint16_t>(Value >> 16));
-    PutWord(Out, static_cast<std::uint16_t>(Value));
-}
-void PutSingle(TBytes& Out, float Value) { PutLong(Out, std::bit_cast<std::uint32_t>(Value)); }
-// A text field of Width bytes, zero-filled behind the text (a full field has no zero byte).
-void PutText(TBytes& Out, const std::string& Text, std::size_t Width)
-{
-    for (std::size_t i = 0; i < Width; ++i)
-        Out.push_back(i < Text.size() ? static_cast<std::uint8_t>(Text[i]) : 0);
-}
 
 bool IsUpperHex(char C) { return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'F'); }
 
@@ -185,6 +167,7 @@ TSimRecorder::TSimRecorder(TSimRecorderState InitialState) : State(std::move(Ini
             return TSimReply{'1', {}, false};
         return TSimReply{'0', EncodeMatrixPayload(R.State, First), false};
     });
+    RegisterRecorderCommands(*this);
 }
 
 void TSimRecorder::RegisterCommand(const std::string& Name, bool TakesArguments, THandler Handler)
@@ -204,6 +187,9 @@ TSimReply TSimRecorder::HandleRequest(const std::string& Line)
     const std::uint16_t Crc = CalcCrc16(reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size());
     if (static_cast<std::uint16_t>(std::stoul(Digits, nullptr, 16)) != Crc)
         return {'2', {}, false};
+    TSimReply Gated;
+    if (Gate && Gate(*this, Text, Gated))
+        return Gated;
     const TEntry* Best = nullptr;
     for (const TEntry& E : FCommands) {
         bool Match = E.TakesArguments ? Text.compare(0, E.Name.size(), E.Name) == 0 : Text == E.Name;

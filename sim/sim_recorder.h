@@ -2,6 +2,7 @@
 // The recorder side of the protocol: its state as raw wire values and one handler per command.
 // Later commands are added by registering a handler (see TSimRecorder::RegisterCommand).
 #include "records/kddata_codec.h"
+#include "sim/sim_recorder_commands.h"
 
 #include <array>
 #include <cstdint>
@@ -87,6 +88,7 @@ struct TSimReply {
     char Status = '0';
     TBytes Payload;
     bool Silent = false;
+    std::int64_t DelayUs = 0;  // the recorder works this long before it answers
 };
 
 // "BODP", the three-digit length, status, payload and the CRC, low byte first.
@@ -99,6 +101,10 @@ public:
     explicit TSimRecorder(TSimRecorderState InitialState = DefaultSimRecorderState());
 
     TSimRecorderState State;
+    TSimCommandState Commands;
+    std::int64_t NowUs = 0;  // device clock when the current request ended
+    // Answers a request before the command table when it returns true (busy, boot loader).
+    std::function<bool(TSimRecorder& Recorder, const std::string& Text, TSimReply& Reply)> Gate;
 
     // Answers one complete request line (text, four CRC digits; without the carriage return):
     // status '2' when the CRC digits do not match, '1' for an unknown command.

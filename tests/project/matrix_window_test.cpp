@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -261,6 +262,18 @@ TEST_F(MatrixWindow, SaveIsRefusedWhenTheRowsAreGoneOrNoLongerBelongTogether)
     DM.RollbackEditTransaction();
     EXPECT_FALSE(fresh->CheckRows());
     EXPECT_TRUE(w->CheckRows());
+    // The next download may be given the same IDs again; it is another measurement all the same.
+    DM.nxTDevices.Append();
+    const int reusedDevice = static_cast<int>(DM.nxTDevices.CurrentId());
+    Matrix.FirstMeas += 40;
+    Matrix.LastMeas += 40;
+    const int reusedMatrix = AddMatrix();
+    SCOPED_TRACE(testing::Message() << "IDs " << newDevice << "/" << newMatrix << " then " << reusedDevice << "/"
+                                    << reusedMatrix);
+    fresh->Grid()->item(1, 1)->setText("1");
+    EXPECT_FALSE(fresh->btnSaveClick());
+    DM.nxTMatrices.Locate("ID", std::int64_t{reusedMatrix});
+    EXPECT_EQ(Stored(reusedMatrix).Counts[0][0], Matrix.Counts[0][0]);
 }
 
 TEST_F(MatrixWindow, CancelRestoresTheCellsAndCloseAsksAboutEdits)
@@ -279,6 +292,8 @@ TEST_F(MatrixWindow, CancelRestoresTheCellsAndCloseAsksAboutEdits)
     auto edited = Open(device, matrix);
     edited->show();
     edited->Grid()->item(1, 1)->setText("x");
+    edited->RefreshView();  // as after the project editor closed: typed counts stay
+    EXPECT_EQ(edited->Grid()->item(1, 1)->text(), "x");
     Prompts.Answer = TPromptAnswer::Cancel;
     EXPECT_FALSE(edited->close());
     EXPECT_EQ(Prompts.Questions, std::vector<std::string>{"Save changes? [Yes/No/Cancel]"});
@@ -344,6 +359,12 @@ TEST_F(MatrixWindow, ChartsPaintForReportsAndAsScreenshots)
         for (int x = 0; x < image.width(); x += 4)
             dark += qGray(image.pixel(x, y)) < 128;
     EXPECT_GT(dark, 100);
+    QPicture picture;
+    w->ReportChartPainter()(TReportChart::MaxAmpliChart, 0, picture, QSizeF(600, 400));
+    EXPECT_GT(picture.boundingRect().width(), 300);
+    QPicture none;
+    w->ReportChartPainter()(TReportChart::SpectrumChart, 0, none, QSizeF(600, 400));
+    EXPECT_EQ(none.size(), 0u);
 
     const QString folder = QString(ORMALIX_BINARY_DIR) + "/artifacts";
     QDir().mkpath(folder);

@@ -139,6 +139,5 @@ inline void PaintSampleChart(const TMatrixReportData& Data, TReportChart Chart, 
     plot.rescaleAxes();
     plot.xAxis->setRange(0, keys.size() + 1);
     plot.yAxis->setRange(1, 1e7);
-    QCPPainter painter(&Device);
-    plot.toPainter(&painter, int(Size.width()), int(Size.height()));
+    DrawPlotForReport(plot, Device, Size);
 }

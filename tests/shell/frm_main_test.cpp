@@ -333,6 +333,43 @@ TEST_F(MainWindow, StartUpOpensTheNamedProjectOrTheScratchProject)
     EXPECT_EQ(TMyIniFile(main->SettingsFile()).ReadString("Project", "Name", "x"), "");
 }
 
+TEST_F(MainWindow, SettingsFolderThatCannotBeMadeIsReported)
+{
+    const QString blocker = Home.Path() + "/.local/share";
+    QDir().mkpath(Home.Path() + "/.local");
+    QFile(blocker).open(QIODevice::WriteOnly);  // a file where the data folder should be
+    auto main = Make();
+    ASSERT_EQ(Prompts.Shown.size(), 1u);
+    EXPECT_EQ(Prompts.Shown[0].Kind, "Error");
+    EXPECT_EQ(Prompts.Shown[0].Text, "Cannot create " + blocker + "/ORMALIX/");
+    EXPECT_TRUE(main->DatabaseFolder.isEmpty());
+    EXPECT_TRUE(main->SettingsFolder.isEmpty());
+    const QString cwd = QDir::currentPath();
+    main->show();
+    main->FormShow();
+    EXPECT_EQ(main->Style, 1);
+    ASSERT_EQ(Prompts.Shown.size(), 3u);
+    EXPECT_EQ(Prompts.Shown[1].Text, "Cannot open database:\r");
+    EXPECT_EQ(Prompts.Shown[2].Text, "Cannot create database:\r<ORMALIX>");
+    EXPECT_FALSE(main->isVisible());  // the program ends
+    for (const char* file : {"ORMALIX.ini", "FORM.INI", "conductors.kd3", "layers.kd3", "materials.kd3"})
+        EXPECT_FALSE(QFile::exists(cwd + "/" + file)) << file;
+}
+
+TEST_F(MainWindow, LibraryThatCannotBeOpenedEndsTheProgram)
+{
+    QDir().mkpath(Home.SettingsFolder() + "conductors.kd3/not-a-file");
+    auto main = Make();
+    main->show();
+    main->FormShow();
+    ASSERT_GE(Prompts.Shown.size(), 1u);
+    EXPECT_EQ(Prompts.Shown[0].Kind, "Error");
+    EXPECT_EQ(Prompts.Shown[0].Text, "Cannot open database:\r" + Home.SettingsFolder());
+    EXPECT_FALSE(main->isVisible());
+    // The close wrote the settings all the same.
+    EXPECT_TRUE(TMyIniFile(main->SettingsFile()).ValueExists("Main", "Build"));
+}
+
 TEST_F(MainWindow, HugeDeviceCountDoesNotHangStartUp)
 {
     WriteIni("ORMALIX", "[Devices]\nNumberOfDevices=2000000000\nDevice1=A1\nSelectedDevice=-40\n");

@@ -1,5 +1,6 @@
 // The real programs as processes: one instance per program file, the two programs side by side.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -69,6 +70,22 @@ TEST_F(ProgramProcess, SecondStartOfTheSameProgramEndsAndTheFirstRuns)
     // The first instance was asked to come to the front (the headless platform says it cannot).
     first->waitForReadyRead(2000);
     EXPECT_TRUE(first->readAllStandardError().contains("raise"));
+}
+
+TEST_F(ProgramProcess, TerminationClosesTheWindowAndKeepsTheSettings)
+{
+    QProcess* program = Start("ORMALIX");
+    const QString folder = Home.path() + "/.local/share/ORMALIX/";
+    ASSERT_TRUE(WaitUntilUp(folder + "conductors.kd3"));
+    program->terminate();
+    ASSERT_TRUE(program->waitForFinished(10000));
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 0);
+    QFile ini(folder + "ORMALIX.ini");
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    EXPECT_TRUE(text.contains("[frmMain]"));
+    EXPECT_TRUE(text.contains("Build="));
 }
 
 TEST_F(ProgramProcess, BothProgramsRunSideBySide)

@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -147,6 +148,20 @@ TEST_F(ProjectEditor, NumericEditsWriteTheRowInsideTheEditTransaction)
     DM.RollbackEditTransaction();
     DM.nxTDevices.Locate("SERIALNO", std::string("1001"));
     EXPECT_EQ(DM.nxTDevices.AsFloat("STRESS"), 50);
+}
+
+TEST_F(ProjectEditor, PostingAtIdleKeepsTheTextBeingTyped)
+{
+    AddRecorder("1001", 1);
+    TfrmEditProject dlg(DM, Prompts);
+    const QString point = QLocale().decimalPoint();
+    dlg.NumEditDOUT->setText("4" + point);
+    dlg.UpdateControls();
+    EXPECT_EQ(DM.nxTDevices.AsFloat("DOUT"), 4);
+    EXPECT_EQ(dlg.NumEditDOUT->text(), "4" + point);
+    dlg.NumEditDOUT->setText("4" + point + "25");
+    dlg.UpdateControls();
+    EXPECT_EQ(DM.nxTDevices.AsFloat("DOUT"), 4.25);
 }
 
 TEST_F(ProjectEditor, ClosingWithPendingEditsAsks)

@@ -1,0 +1,29 @@
+#pragma once
+// TfrmProgressDlg: the progress box of long recorder operations. Shown modelessly so that the
+// operation keeps running and pumps messages, but application-modal: while it is up, only its Cancel
+// button takes input, so no second recorder operation can be started from a menu meanwhile.
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class TfrmProgressDlg : public QDialog {
+    Q_OBJECT
+public:
+    // Owner: the window the box is centred on (the main window or the communication form).
+    explicit TfrmProgressDlg(QWidget* Owner = nullptr);
+
+    QProgressBar* ProgressBar1;
+    QLabel* Label1;   // hidden until a caller shows it
+    QLabel* Label2;   // hidden until a caller shows it
+    QPushButton* Button1;  // "Cancel", the default button
+
+    bool Cancelled = false;
+
+    void Button1Click();
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+};

@@ -1,0 +1,167 @@
+#include "comm/frm_search_dlg.h"
+
+#include "comm/frm_comm.h"
+#include "records/my_ini_file.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+constexpr int SearchSeconds = 180;
+}
+
+QStringList ReadStoredRecorderIds(const QString& FileName)
+{
+    QStringList Ids;
+    if (FileName.isEmpty())
+        return Ids;
+    const TMyIniFile Ini(FileName);
+    const int Count = Ini.ReadInteger(QStringLiteral("Devices"), QStringLiteral("NumberOfDevices"), 0);
+    for (int i = 1; i <= Count; ++i) {
+        const QString Id = Ini.ReadString(QStringLiteral("Devices"), QStringLiteral("Device%1").arg(i), QString());
+        if (!Id.isEmpty())
+            Ids.push_back(Id);
+    }
+    return Ids;
+}
+
+void WriteStoredRecorderIds(const QString& FileName, const QStringList& Ids)
+{
+    if (FileName.isEmpty())
+        return;
+    TMyIniFile Ini(FileName);
+    Ini.WriteInteger(QStringLiteral("Devices"), QStringLiteral("NumberOfDevices"), static_cast<int>(Ids.size()));
+    for (int i = 0; i < Ids.size(); ++i)
+        Ini.WriteString(QStringLiteral("Devices"), QStringLiteral("Device%1").arg(i + 1), Ids[i]);
+}
+
+TfrmBroadCast::TfrmBroadCast(TfrmComm& Comm, QWidget* Parent)
+    : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), FComm(Comm),
+      FBox(std::make_shared<TGuiPostBox>(this))
+{
+    setWindowTitle(QStringLiteral("Search for recorders"));
+    resize(323, 328);
+    lbDevices = new QListWidget(this);
+    lblProgress = new QLabel(QStringLiteral("Progress:"), this);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setRange(0, SearchSeconds);
+    ProgressBar1->setValue(0);
+    btnStartStop = new QPushButton(QStringLiteral("Start searching"), this);
+    btnConnect = new QPushButton(QStringLiteral("Connect..."), this);
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* Layout = new QGridLayout(this);
+    Layout->addWidget(new QLabel(QStringLiteral("Detected recorders:"), this), 0, 0, 1, 2);
+    Layout->addWidget(lbDevices, 1, 0, 4, 1);
+    Layout->addWidget(btnStartStop, 1, 1);
+    Layout->addWidget(btnConnect, 2, 1);
+    Layout->addWidget(btnOK, 3, 1);
+    Layout->addWidget(btnCancel, 4, 1);
+    Layout->addWidget(lblProgress, 5, 0, 1, 2);
+    Layout->addWidget(ProgressBar1, 6, 0, 1, 2);
+    connect(btnStartStop, &QPushButton::clicked, this, &TfrmBroadCast::btnStartStopClick);
+    connect(btnConnect, &QPushButton::clicked, this, &TfrmBroadCast::btnConnectClick);
+    connect(lbDevices, &QListWidget::itemDoubleClicked, this, &TfrmBroadCast::btnConnectClick);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    FIdle = new QTimer(this);
+    FIdle->setInterval(50);
+    connect(FIdle, &QTimer::timeout, this, &TfrmBroadCast::UpdateControls);
+    UpdateControls();
+}
+
+TfrmBroadCast::~TfrmBroadCast()
+{
+    FBox->Detach();
+    if (FThread && !FThread->Ended())
+        FComm.AdoptWorker(std::move(FThread));
+}
+
+QStringList TfrmBroadCast::Ids() const
+{
+    QStringList Out;
+    for (int i = 0; i < lbDevices->count(); ++i)
+        Out.push_back(lbDevices->item(i)->text());
+    return Out;
+}
+
+void TfrmBroadCast::showEvent(QShowEvent* Event)
+{
+    SelectedIndex = -1;
+    lbDevices->clear();
+    lbDevices->addItems(ReadStoredRecorderIds(FComm.SettingsFileName));
+    FIdle->start();
+    UpdateControls();
+    QDialog::showEvent(Event);
+}
+
+void TfrmBroadCast::UpdateControls()
+{
+    btnStartStop->setText(FRunning ? QStringLiteral("Stop searching") : QStringLiteral("Start searching"));
+    lblProgress->setVisible(FRunning);
+    ProgressBar1->setVisible(FRunning);
+    btnOK->setEnabled(!FRunning);
+    btnCancel->setEnabled(!FRunning);
+    btnConnect->setEnabled(!FRunning && lbDevices->currentRow() >= 0);
+    // Read without CommLock: the search thread holds it for its whole run.
+    btnStartStop->setEnabled(FRunning || (FComm.FTDI_Dev1.Connected() && !FComm.Linked && FComm.IsRadio));
+}
+
+void TfrmBroadCast::btnStartStopClick()
+{
+    if (FRunning) {
+        if (FThread)
+            FThread->Terminate();
+        return;
+    }
+    lbDevices->clear();
+    SelectedIndex = -1;
+    FThread.reset();
+    TBroadcastReports Reports;
+    Reports.Found = [this](const std::string& Id) {
+        lbDevices->addItem(QString::fromLatin1(Id));
+        QApplication::beep();
+    };
+    Reports.Progress = [this](int Seconds) { ProgressBar1->setValue(std::min(Seconds, SearchSeconds)); };
+    Reports.Ended = [this] {
+        FThread.reset();  // it has ended
+        FRunning = false;
+        ProgressBar1->setValue(0);
+        UpdateControls();
+    };
+    FRunning = true;
+    FThread = std::make_unique<TBroadCastThrd>(FComm.FTDI_Dev1, FBox, std::move(Reports), SearchSeconds);
+    UpdateControls();
+}
+
+void TfrmBroadCast::btnConnectClick()
+{
+    if (FRunning)
+        return;
+    SelectedIndex = lbDevices->currentRow();
+    if (SelectedIndex >= 0)
+        accept();
+}
+
+void TfrmBroadCast::done(int Result)
+{
+    if (FRunning)
+        return;  // the list is still being filled
+    FIdle->stop();
+    WriteStoredRecorderIds(FComm.SettingsFileName, Ids());
+    QDialog::done(Result);
+}
+
+void TfrmBroadCast::closeEvent(QCloseEvent* Event)
+{
+    if (FRunning)
+        Event->ignore();
+    else
+        QDialog::closeEvent(Event);
+}

@@ -1,0 +1,259 @@
+#include "comm/setup_commands.h"
+
+#include "comm/result_codes.h"
+#include "records/number_text.h"
+#include "records/tools.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double UnixEpoch = 25569.0;  // 1970-01-01 as a date/time
+constexpr double SecondsPerDay = 86400.0;
+
+// Nearest integer, halves to the even neighbour (the default rounding mode).
+double RoundEven(double Value) { return std::nearbyint(Value); }
+
+std::string Digits(unsigned long long Value, int Width) { return PadLeft(std::to_string(Value), '0', Width); }
+
+// A text field: the characters, then zero bytes up to Width.
+std::string TextField(const std::string& Text, int Width) { return PadRight(Text, '\0', Width); }
+
+// The low 8 bits of an integral value, also for values far beyond the integer range.
+unsigned LowByte(double Integral)
+{
+    double Rest = std::fmod(Integral, 256.0);
+    if (Rest < 0)
+        Rest += 256.0;
+    return static_cast<unsigned>(Rest);
+}
+
+// Amplitude fields: the rounded digits of a value of the record.
+bool AmplitudeDigitsOf(const TRecorderSetup& Setup, double Value, std::string& Out, int Width)
+{
+    double Raw = 0;
+    if (!AmplitudeToDigits(Setup, Value, Raw))
+        return false;
+    Out += AtLeastDigits(Raw, Width);
+    return true;
+}
+
+}  // namespace
+
+bool AmplitudeToDigits(const TRecorderSetup& Setup, double Value, double& Digits)
+{
+    double Factor = 832.0 / 2000.0;
+    if (Setup.FastChannel == 4) {
+        const double Bits = static_cast<double>(Setup.BridgeKalibBits[2]) - Setup.BridgeKalibBits[0];
+        const double Units = static_cast<double>(Setup.BridgeKalibValue[2]) - Setup.BridgeKalibValue[0];
+        if (Units == 0 || !std::isfinite(Units))
+            return false;
+        Factor = std::fabs(Bits / Units);
+    }
+    const double Raw = RoundEven(Value * Factor);
+    if (!std::isfinite(Value) || !std::isfinite(Raw))
+        return false;
+    Digits = Raw;
+    return true;
+}
+
+bool FrequencyToPeriod(double Hz, double& PeriodMs)
+{
+    if (!std::isfinite(Hz))
+        return false;
+    if (Hz < 0.2)
+        Hz = 0.2;
+    const double Period = RoundEven(1000.0 / Hz);
+    PeriodMs = Period < 5 ? 5 : Period > 5000 ? 5000 : Period;
+    return true;
+}
+
+bool WindToRaw(double MetresPerSecond, double& Raw)
+{
+    const double Value = RoundEven(MetresPerSecond * 5.0);
+    if (!std::isfinite(Value))
+        return false;
+    Raw = Value;
+    return true;
+}
+
+bool DateTimeToUnixSeconds(TDateTime Value, std::uint32_t& Seconds)
+{
+    const double Total = RoundEven((Value - UnixEpoch) * SecondsPerDay);
+    // Beyond +-2^63 there is no integer to take the low bits of.
+    if (!std::isfinite(Total) || std::fabs(Total) >= 9.2e18)
+        return false;
+    Seconds = static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(Total)));
+    return true;
+}
+
+std::string AtLeastDigits(double Integral, int Width)
+{
+    const bool Negative = Integral < 0;
+    const std::string Text = PadLeft(FloatToStrFixedC(std::fabs(Integral), 0), '0', Width);
+    return Negative ? "-" + Text : Text;
+}
+
+std::string FixedPointText(double Value)
+{
+    const std::string Magnitude = FloatToStrFixedC(std::fabs(Value), 3);
+    // A value that rounds to zero is written without a sign.
+    if (Value < 0 && Magnitude != "0.000")
+        return "-" + PadLeft(Magnitude, '0', 9);
+    return PadLeft(Magnitude, '0', 10);
+}
+
+int BuildClassesCommand(const TRecorderSetup& Setup, std::string& Command)
+{
+    Command.clear();
+    if (Setup.NAmpli > MaxAmpliClasses || Setup.NFreq > MaxFreqClasses)
+        return rcIncorrectData;
+    std::string Text = "KDA" + Digits(Setup.NAmpli, 2);
+    if (!AmplitudeDigitsOf(Setup, Setup.MinAmpli, Text, 4))
+        return rcIncorrectData;
+    for (int i = 0; i < Setup.NAmpli; ++i)
+        if (!AmplitudeDigitsOf(Setup, Setup.AmpliBounds[i], Text, 4))
+            return rcIncorrectData;
+    Text += Digits(Setup.NFreq, 2);
+    double Period = 0;
+    if (!FrequencyToPeriod(Setup.MinFreq, Period))
+        return rcIncorrectData;
+    Text += AtLeastDigits(Period, 4);
+    for (int i = 0; i < Setup.NFreq; ++i) {
+        if (!FrequencyToPeriod(Setup.FreqBounds[i], Period))
+            return rcIncorrectData;
+        Text += AtLeastDigits(Period, 4);
+    }
+    Command = std::move(Text);
+    return rcOk;
+}
+
+int BuildWindClassCommand(const TRecorderSetup& Setup, std::string& Command)
+{
+    Command.clear();
+    if (Setup.NWind > MaxWindClasses)
+        return rcIncorrectData;
+    std::string Text = "KDW" + Digits(Setup.NWind, 2);
+    double Raw = 0;
+    if (!WindToRaw(Setup.MinWind, Raw))
+        return rcIncorrectData;
+    Text += AtLeastDigits(Raw, 4);
+    for (int i = 0; i < Setup.NWind; ++i) {
+        if (!WindToRaw(Setup.WindBounds[i], Raw))
+            return rcIncorrectData;
+        Text += AtLeastDigits(Raw, 4);
+    }
+    Command = std::move(Text);
+    return rcOk;
+}
+
+int BuildSetupDetailsCommand(const TRecorderSetup& Setup, std::string& Command)
+{
+    Command.clear();
+    double Hysteresis = 0;
+    double TimeHistHyst = 0;
+    std::uint32_t Begin = 0;
+    std::uint32_t End = 0;
+    if (!AmplitudeToDigits(Setup, Setup.Hysteresis, Hysteresis) ||
+        !AmplitudeToDigits(Setup, Setup.TimeHistHyst, TimeHistHyst) ||
+        !DateTimeToUnixSeconds(Setup.BeginTime, Begin) || !DateTimeToUnixSeconds(Setup.EndTime, End))
+        return rcIncorrectData;
+    unsigned HysteresisByte = LowByte(Hysteresis);
+    if (HysteresisByte > 99)
+        HysteresisByte = 99;  // the field has two digits
+    Command = "KDC" + Digits(Setup.Duration, 3) + Digits(HysteresisByte, 2) + Digits(Setup.CycleCount, 4) +
+              Digits(Begin, 10) + Digits(End, 10) + Digits(Setup.TimeHistoryDuration, 3) +
+              Digits(LowByte(TimeHistHyst), 3);
+    return rcOk;
+}
+
+int BuildAdminSetupCommand(const TRecorderSetup& Setup, std::string& Command)
+{
+    Command.clear();
+    const float Floats[] = {Setup.BridgeMinValue, Setup.BridgeMaxValue, Setup.BridgeKalibValue[0],
+                            Setup.BridgeKalibValue[1], Setup.BridgeKalibValue[2]};
+    for (float Value : Floats)
+        if (!std::isfinite(Value))
+            return rcIncorrectData;
+    std::string Text = "KDB";
+    Text += std::to_string(Setup.FastChannel);
+    Text += std::to_string(Setup.SlowChannel);
+    Text += FixedPointText(Setup.BridgeMinValue);
+    Text += FixedPointText(Setup.BridgeMaxValue);
+    for (auto Bits : Setup.BridgeKalibBits)
+        Text += Digits(Bits, 4);
+    for (auto Value : Setup.BridgeKalibValue)
+        Text += FixedPointText(Value);
+    for (auto Bits : Setup.LVDTPosKalibBits)
+        Text += Digits(Bits, 4);
+    for (auto Value : Setup.LVDTPosKalibValue)
+        Text += Digits(Value, 3);
+    Text += Digits(Setup.NumOfTimeHists, 4);
+    Text += std::to_string(Setup.CircularBuffer);
+    Text += std::to_string(Setup.WindSensor);
+    Text += std::to_string(Setup.InternalTemprActive);
+    Text += std::to_string(Setup.DebugMode);
+    Text += Digits(Setup.CycleTimeBase, 2);
+    Text += Digits(Setup.RadioListenDuration, 3);
+    Text += Digits(Setup.RadioTimeout, 3);
+    Text += Digits(Setup.RadioListenDelay, 3);
+    Text += Digits(Setup.DACValue, 4);
+    Text += std::to_string(Setup.DACActive);
+    Text += Digits(Setup.BatteryCapacity, 10);
+    Text += Digits(Setup.WaitForAnalog, 5);
+    Text += TextField(Setup.SerialNumber.str(), 9);
+    Text += TextField(Setup.ProductCode.str(), 7);
+    Text += TextField(Setup.BridgeUnit.str(), 5);
+    Text += TextField(Setup.SlowName.str(), 19);
+    Command = std::move(Text);
+    return rcOk;
+}
+
+bool DecodeCivilTime(TDateTime Value, TCivilTime& Civil)
+{
+    // 0001-01-01 .. 9999-12-31 23:59:59.999
+    if (!std::isfinite(Value) || Value < -693593.0 || Value >= 2958466.0)
+        return false;
+    // The whole days count from the date part, the time of day from the fraction's magnitude.
+    long long Days = static_cast<long long>(std::trunc(Value));
+    long long Ms = std::llround(std::fabs(Value - std::trunc(Value)) * 86400000.0);
+    if (Ms >= 86400000) {
+        Ms -= 86400000;
+        ++Days;
+    }
+    // Civil date from days since 1970-01-01 (proleptic Gregorian).
+    long long Z = Days - 25569 + 719468;
+    const long long Era = (Z >= 0 ? Z : Z - 146096) / 146097;
+    const long long Doe = Z - Era * 146097;
+    const long long Yoe = (Doe - Doe / 1460 + Doe / 36524 - Doe / 146096) / 365;
+    const long long Doy = Doe - (365 * Yoe + Yoe / 4 - Yoe / 100);
+    const long long Mp = (5 * Doy + 2) / 153;
+    Civil.Day = static_cast<int>(Doy - (153 * Mp + 2) / 5 + 1);
+    Civil.Month = static_cast<int>(Mp < 10 ? Mp + 3 : Mp - 9);
+    Civil.Year = static_cast<int>(Yoe + Era * 400 + (Civil.Month <= 2 ? 1 : 0));
+    Civil.Hour = static_cast<int>(Ms / 3600000);
+    Civil.Minute = static_cast<int>(Ms / 60000 % 60);
+    Civil.Second = static_cast<int>(Ms / 1000 % 60);
+    return Civil.Year >= 1 && Civil.Year <= 9999;
+}
+
+int BuildDateTimeCommand(TDateTime Value, std::string& Command)
+{
+    Command.clear();
+    TCivilTime C;
+    if (!DecodeCivilTime(Value, C))
+        return rcIncorrectData;
+    Command = "KDT" + Digits(C.Day, 2) + Digits(C.Month, 2) + Digits(C.Year, 4) + Digits(C.Hour, 2) +
+              Digits(C.Minute, 2);
+    return rcOk;
+}
+
+std::string BuildDACCommand(const TRecorderSetup& Setup)
+{
+    return "KDD" + Digits(Setup.DACValue, 4) + std::to_string(Setup.DACActive);
+}
+
+std::string BuildFactoryResetCommand(std::uint8_t Sensors, std::uint8_t WindSensor)
+{
+    return "KDaa " + std::to_string(Sensors) + " " + std::to_string(WindSensor);
+}

@@ -1,0 +1,102 @@
+#include "comm/thread_exchange.h"
+
+#include "comm/result_codes.h"
+
+#include <charconv>
+#include <cstring>
+
+TThreadExchange::TThreadExchange(TFTDI_Dev& Device, std::string Owner, const std::atomic<bool>& Terminated,
+                                 bool ResultInTrace)
+    : FDevice(Device), FOwner(std::move(Owner)), FTerminated(Terminated), FResultInTrace(ResultInTrace),
+      FReceive(TransferBufferSize)
+{
+}
+
+int TThreadExchange::SendString(const std::string& Text)
+{
+    if (!FDevice.Connected())
+        return rcOk;
+    FDevice.Trace("> " + FOwner + ".SendString");
+    const int Written = FDevice.Write(reinterpret_cast<const std::uint8_t*>(Text.data()), static_cast<int>(Text.size()));
+    FDevice.Trace("< " + FOwner + ".SendString");
+    return Written == static_cast<int>(Text.size()) ? rcOk : rcTimeout;
+}
+
+int TThreadExchange::Attempt(TReplyBuffer& Buffer, std::uint16_t MaxIdleReads)
+{
+    int Idle = 0;
+    int FrameLength = -1;
+    std::size_t Received = 0;
+    for (;;) {
+        if (!FDevice.Connected())
+            return -1;
+        const int Got = FDevice.Read(FReceive.data(), static_cast<int>(FReceive.size()));
+        if (Got > 0) {
+            if (Received < ReplyBufferSize)
+                std::memcpy(Buffer.Bytes.data() + Received, FReceive.data(),
+                            std::min<std::size_t>(static_cast<std::size_t>(Got), ReplyBufferSize - Received));
+            Received += static_cast<std::size_t>(Got);
+            Buffer.Received = Received;
+            if (Received > ReplyBufferSize && ++Idle >= MaxIdleReads)
+                break;
+            continue;
+        }
+        ++Idle;
+        if (FrameLength <= 0 && Received >= 8 && std::memcmp(Buffer.Bytes.data(), "BODP", 4) == 0) {
+            const std::string Field = TrimControlChars(std::string(reinterpret_cast<const char*>(Buffer.Bytes.data() + 4), 3));
+            const char* Begin = Field.data() + (!Field.empty() && Field[0] == '+' ? 1 : 0);
+            auto [Ptr, Ec] = std::from_chars(Begin, Field.data() + Field.size(), FrameLength);
+            if (Field.empty() || Ec != std::errc() || Ptr != Field.data() + Field.size())
+                return rcIncorrectData;
+        }
+        if ((FrameLength >= 8 && Received == static_cast<std::size_t>(FrameLength) + 2) || Idle >= MaxIdleReads)
+            break;
+    }
+    // No clock-timeout case here: a frame with status '9' is checked like a good one.
+    if (FrameLength >= 8 && Received == static_cast<std::size_t>(FrameLength) + 2 &&
+        Received <= ReplyBufferSize && Buffer.Bytes[7] == '9') {
+        const std::uint16_t Crc = CalcCrc16(Buffer.Bytes.data(), static_cast<std::size_t>(FrameLength));
+        const std::uint16_t Sent = static_cast<std::uint16_t>(Buffer.Bytes[static_cast<std::size_t>(FrameLength)] |
+                                                              (Buffer.Bytes[static_cast<std::size_t>(FrameLength) + 1] << 8));
+        if (Crc != Sent)
+            return rcCrcReceive;
+        Buffer.FrameLength = static_cast<std::size_t>(FrameLength);
+        return rcOk;
+    }
+    const int Result = VerifyReplyFrame(Buffer.Bytes.data(), Received, FrameLength);
+    if (Result == rcOk)
+        Buffer.FrameLength = static_cast<std::size_t>(FrameLength);
+    return Result;
+}
+
+int TThreadExchange::GetCrcDataPack(const std::string& Command, TReplyBuffer& Buffer, std::uint8_t Tries,
+                                    std::uint16_t MaxIdleReads, std::uint16_t DelayMs)
+{
+    if (!FDevice.Connected() || FTerminated.load())
+        return rcOk;
+    const std::string Name = FOwner + ".GetCrcDataPack";
+    FDevice.Trace("> " + Name);
+    int Result = rcOk;
+    for (int Attempts = 1;; ++Attempts) {
+        Buffer.Clear();
+        if (!Command.empty()) {
+            Result = SendString(RequestFrame(Command));
+            if (Result != rcOk) {
+                if (Attempts < Tries) {
+                    FDevice.Purge(ftPurgeRx | ftPurgeTx);
+                    FDevice.Clock().SleepMs(50);
+                }
+                break;
+            }
+            if (DelayMs > 0)
+                FDevice.Clock().SleepMs(DelayMs);
+        }
+        Result = Attempt(Buffer, MaxIdleReads);
+        if (Result < 0)
+            return rcOk;  // closed while reading: the caller turns this into 2
+        if (Result == rcOk || Result == rcTimeout || Attempts >= Tries)
+            break;
+    }
+    FDevice.Trace("< " + Name + (FResultInTrace ? " (result: " + std::to_string(Result) + ")" : std::string()));
+    return Result;
+}

@@ -1,0 +1,129 @@
+// The main window's measurement commands: the wiring of TRecorderActions to the window's dialogs,
+// chart windows and recorder link, and the matrix handlers.
+#include "comm/frm_comm.h"
+#include "project/frm_child_slow_time_hist.h"
+#include "project/frm_child_time_hist.h"
+#include "project/frm_description_dialogs.h"
+#include "project/frm_select_matrix.h"
+#include "project/frm_select_slow_time_hist.h"
+#include "project/frm_select_time_hist.h"
+#include "shell/frm_main.h"
+#include "shell/main_link.h"
+#include "shell/recorder_actions.h"
+#include "variant/ql2_import.h"
+
+#include <QDateTime>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+namespace {
+
+// The selection dialog, retitled for deleting ("Delete" and "Close") when asked; true for OK.
+template <typename TDialog>
+bool RunSelection(TDM& DM, QWidget* Parent, bool Delete, const char* DeleteCaption)
+{
+    TDialog dialog(DM, Parent);
+    if (Delete) {
+        dialog.setWindowTitle(QString::fromLatin1(DeleteCaption));
+        dialog.OKButton->setText(QStringLiteral("Delete"));
+        dialog.CancelButton->setText(QStringLiteral("Close"));
+    }
+    return dialog.exec() == QDialog::Accepted;
+}
+
+template <typename TDialog, typename... TArgs>
+bool RunDescription(QWidget* Parent, TArgs&... Args)
+{
+    TDialog dialog(Args..., Parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+TDateTime NowDateTime()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return static_cast<double>(QDate(1899, 12, 30).daysTo(now.date())) + now.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+}  // namespace
+
+TActionDialogs TfrmMain::MakeActionDialogs(TDM& DM)
+{
+    TActionDialogs d;
+    d.ShowResultMessage = [this](std::uint16_t Code) { ShowResultMessage(Code); };
+    d.EditRecDesc = [this, &DM] { return RunDescription<TfrmEditRecDesc>(this, DM, Prompts()); };
+    d.EditMeasDesc = [this, &DM] { return RunDescription<TfrmEditMeasDesc>(this, DM); };
+    d.EditTimeHistDesc = [this, &DM] { return RunDescription<TfrmEditTimeHistDesc>(this, DM); };
+    d.EditSlowTimeHistDesc = [this, &DM] { return RunDescription<TfrmEditSlowTimeHistDesc>(this, DM); };
+    d.SelectMatrix = [this, &DM](bool Delete) {
+        return RunSelection<TfrmSelectMatrix>(DM, this, Delete, "Delete measurement result");
+    };
+    d.SelectTimeHist = [this, &DM](bool Delete) {
+        return RunSelection<TfrmSelectTimeHist>(DM, this, Delete, "Delete vibration");
+    };
+    d.SelectSlowTimeHist = [this, &DM](bool Delete) {
+        return RunSelection<TfrmSelectSlowTimeHist>(DM, this, Delete, "Delete Wind/Temperature");
+    };
+    d.OpenMatrixChart = [this](const TRecorderSetup& Setup, const TMatrixData& Matrix, const std::string& SerialNo,
+                               int DeviceID, int MatrixID) {
+        if (CreateMatrixChart)
+            CreateMatrixChart(Setup, Matrix, SerialNo, DeviceID, MatrixID);
+    };
+    d.OpenTimeHistChart = [this](const TRecorderSetup& Setup, const TTimeHistData& Data, int MeasNo) {
+        auto* window = new TfrmChildTimeHist(Setup, Data, MeasNo);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        MdiArea()->addSubWindow(window)->show();
+    };
+    d.OpenSlowTimeHistChart = [this](const TRecorderSetup& Setup, const TSlowTimeHists& Entries, int MeasNo) {
+        auto* window = new TfrmChildSlowTimeHist(Setup, Entries, MeasNo);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        MdiArea()->addSubWindow(window)->show();
+    };
+    d.Now = NowDateTime;
+    d.ImportOldDataFile = [this](const std::string& FileName, TRecorderSetup& Setup, TMatrixData& Matrix) {
+        ImportOldDataFileOf(Variant, FileName, Setup, Matrix);
+    };
+    return d;
+}
+
+void TfrmMain::ConnectRecorderActions(TDM& DM, TfrmComm& Comm)
+{
+    FRecorderActions = std::make_shared<TRecorderActions>(DM, Prompts(), MakeActionDialogs(DM));
+    FMatrixLink = std::make_shared<TCommMatrixLink>(Comm, [this](bool AllowAnyType) { return WakeRecorder(AllowAnyType); });
+    OnCommand(QStringLiteral("MatrixLoadClick"), [this] { MatrixLoadClick(); });
+    OnCommand(QStringLiteral("MatrixOpenClick"), [this] { MatrixOpenClick(); });
+    OnCommand(QStringLiteral("MatrixDeleteClick"), [this] { MatrixDeleteClick(); });
+    OnCommand(QStringLiteral("dxBarButton42Click"), [this] { dxBarButton42Click(); });
+    OnCommand(QStringLiteral("TimehistoryOpenClick"), [this] { TimehistoryOpenClick(); });
+    OnCommand(QStringLiteral("TimehistoryDeleteClick"), [this] { TimehistoryDeleteClick(); });
+    OnCommand(QStringLiteral("OpenSlowTimehistoryClick"), [this] { OpenSlowTimehistoryClick(); });
+    OnCommand(QStringLiteral("DeleteSlowTimehistoryClick"), [this] { DeleteSlowTimehistoryClick(); });
+    // A connect or disconnect may bring another recorder: its time-history list is read afresh.
+    connect(this, &TfrmMain::MainActionsUpdated, this, [this] {
+        const bool linked = Link() && Link()->Linked();
+        if (linked != FActionsLinked)
+            FRecorderActions->ResetTimeHistList();
+        FActionsLinked = linked;
+    });
+}
+
+void TfrmMain::MatrixLoadClick()
+{
+    TBusy busy(*this);
+    FRecorderActions->MatrixLoad(*FMatrixLink);
+}
+
+void TfrmMain::MatrixOpenClick()
+{
+    FRecorderActions->MatrixOpen();
+}
+
+void TfrmMain::MatrixDeleteClick()
+{
+    FRecorderActions->MatrixDelete();
+}
+
+void TfrmMain::dxBarButton42Click()
+{
+    FRecorderActions->MatrixImport(DocumentsFolder);
+}

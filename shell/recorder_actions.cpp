@@ -1,0 +1,398 @@
+#include "shell/recorder_actions.h"
+
+#include "comm/frm_comm.h"
+
+#include <QGuiApplication>
+
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+// The hourglass while the recorder is busy; back to normal when it ends or an exception passes.
+class THourglass {
+public:
+    THourglass() { Set(); }
+    ~THourglass() { Restore(); }
+    void Set()
+    {
+        if (!FOn && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            FOn = true;
+        }
+    }
+    void Restore()
+    {
+        if (FOn)
+            QGuiApplication::restoreOverrideCursor();
+        FOn = false;
+    }
+
+private:
+    bool FOn = false;
+};
+
+QString Latin1(const std::string& Text) { return QString::fromLatin1(Text.c_str()); }
+
+bool Ask(TUserPrompts& Prompts, const std::string& Text)
+{
+    return Prompts.Question(Latin1(Text), false) == TPromptAnswer::Yes;
+}
+
+}  // namespace
+
+int TCommMatrixLink::GetSetup(TRecorderSetup& Setup) { return Comm.GetSetup(Setup); }
+int TCommMatrixLink::GetDaten(TMatrixData& Matrix) { return Comm.GetDaten(Matrix); }
+
+void TRecorderActions::Show(int Code)
+{
+    if (Dialogs.ShowResultMessage)
+        Dialogs.ShowResultMessage(static_cast<std::uint16_t>(Code));
+}
+
+void TRecorderActions::StoreFailed(const std::exception& Error)
+{
+    Prompts.Error(QStringLiteral("The measurement could not be stored:\r") + QString::fromLocal8Bit(Error.what()));
+}
+
+void TRecorderActions::DescribeNewRecorder(const TStoredRows& Rows)
+{
+    ::DescribeNewRecorder(DM, Rows, {&Prompts, Dialogs.EditRecDesc, {}});
+}
+
+void TRecorderActions::ResetTimeHistList()
+{
+    TimeHistListValid = false;
+    TimeHistListCount = 0;
+    TimeHistListSerial.clear();
+}
+
+// ---- count matrices -----------------------------------------------------------------------------
+
+void TRecorderActions::MatrixLoad(TMatrixLink& Link)
+{
+    THourglass hourglass;
+    int code = Link.WakeRecorder(false);
+    if (code == 0) {
+        ClearSetupRecord(RecorderSetup);
+        code = Link.GetSetup(RecorderSetup);
+    }
+    if (code == 0) {
+        ClearMatrixRecord(MatrixData);
+        code = Link.GetDaten(MatrixData);
+    }
+    if (code != 0) {
+        hourglass.Restore();
+        Show(code);
+        return;
+    }
+    StoreMatrix(false);
+}
+
+void TRecorderActions::MatrixImport(const QString& DocumentsFolder)
+{
+    if (ImportFolder.isEmpty())
+        ImportFolder = DocumentsFolder;
+    const QString file = Prompts.OpenFileName(
+        {QStringLiteral("Open"), QStringLiteral("TARVEN data file (*.vdt)"), QStringLiteral("vdt"), ImportFolder, {}});
+    if (file.isEmpty())
+        return;
+    ClearSetupRecord(RecorderSetup);
+    ClearMatrixRecord(MatrixData);
+    Dialogs.ImportOldDataFile(file.toLocal8Bit().toStdString(), RecorderSetup, MatrixData);
+    StoreMatrix(true);
+}
+
+void TRecorderActions::StoreMatrix(bool Imported)
+{
+    TStoredRows rows;
+    try {
+        rows = AddMatrixRows(DM, RecorderSetup, MatrixData, Imported);
+    } catch (const std::exception& e) {
+        StoreFailed(e);
+        return;
+    }
+    try {
+        if (rows.NewDevice)
+            DescribeNewRecorder(rows);
+        DescribeMeasurement(DM, DM.nxTMatrices, rows, {&Prompts, {}, Dialogs.EditMeasDesc});
+        WriteMatrixBlob(DM, rows, RecorderSetup, MatrixData);
+    } catch (const std::exception& e) {
+        TakeBackStoredRows(DM, DM.nxTMatrices, rows);
+        StoreFailed(e);
+        return;
+    }
+    if (Dialogs.OpenMatrixChart)
+        Dialogs.OpenMatrixChart(RecorderSetup, MatrixData, rows.SerialNo, static_cast<int>(rows.DeviceID),
+                                static_cast<int>(rows.RowID));
+}
+
+void TRecorderActions::MatrixOpen()
+{
+    if (!Dialogs.SelectMatrix(false))
+        return;
+    // A project without matrices has no row to open.
+    if (DM.nxTMatrices.IsEmpty())
+        return;
+    ClearMatrixRecord(MatrixData);
+    ClearSetupRecord(RecorderSetup);
+    DM.ReadMatrixData(DM.nxTMatrices, RecorderSetup, MatrixData);
+    if (Dialogs.OpenMatrixChart)
+        Dialogs.OpenMatrixChart(RecorderSetup, MatrixData, DM.nxTDevices.AsString("SERIALNO"),
+                                static_cast<int>(DM.nxTDevices.CurrentId()),
+                                static_cast<int>(DM.nxTMatrices.CurrentId()));
+}
+
+void TRecorderActions::DeleteLoop(TDataSet& Table, const std::function<bool(bool)>& Select, bool AllowDevice,
+                                  const std::string& What)
+{
+    while (Select(true)) {
+        try {
+            if (DM.nxTDevices.IsEmpty())
+                continue;
+            const std::string serial = DM.nxTDevices.AsString("SERIALNO");
+            if (Table.IsEmpty()) {
+                if (AllowDevice && Ask(Prompts, "Delete recorder no. " + serial))
+                    DM.nxTDevices.Delete();
+                continue;
+            }
+            if (Ask(Prompts, "Delete " + What + " no. " + std::to_string(Table.CurrentId()) + " of recorder no. " + serial))
+                Table.Delete();
+        } catch (const std::exception& e) {
+            Prompts.Error(QString::fromLocal8Bit(e.what()));
+        }
+    }
+}
+
+void TRecorderActions::MatrixDelete()
+{
+    DeleteLoop(DM.nxTMatrices, Dialogs.SelectMatrix, true, "measurement");
+}
+
+// ---- time histories -----------------------------------------------------------------------------
+
+bool TRecorderActions::PrepareTimeHistList(THistoryLink& Link)
+{
+    THourglass hourglass;
+    std::uint16_t top = 0, bottom = 0;
+    std::uint32_t counter = 0;
+    int code = Link.WakeRecorder(false);
+    if (code == 0)
+        code = Link.GetSetup(RecorderSetup);
+    if (code == 0)
+        code = Link.GetTimeHistStat(top, bottom, counter);
+    hourglass.Restore();
+    if (code != 0) {
+        Show(code);
+        return false;
+    }
+    if (top == 0 && bottom == 0) {
+        Show(101);
+        return false;
+    }
+    const std::string serial = RecorderSetup.SerialNumber.str();
+    if (!TimeHistListValid || counter != TimeHistListCount || serial != TimeHistListSerial) {
+        hourglass.Set();
+        TTimeHistStats list;
+        code = Link.GetTimeHistList(top, bottom, RecorderSetup.NumOfTimeHists, list);
+        hourglass.Restore();
+        if (code != 0) {
+            Show(code);
+            return false;
+        }
+        TimeHistStats = std::move(list);
+        TimeHistListCount = counter;
+        TimeHistListSerial = serial;
+        TimeHistListValid = true;
+    }
+    return true;
+}
+
+void TRecorderActions::LoadTimeHistory(THistoryLink& Link)
+{
+    if (!PrepareTimeHistList(Link))
+        return;
+    const int k = Dialogs.SelectRecorderTimeHist(TimeHistStats, RecorderSetup);
+    if (k < 0 || k >= static_cast<int>(TimeHistStats.size()))
+        return;
+    const TTimeHistStat entry = TimeHistStats[static_cast<std::size_t>(k)];
+    TimeHistData.DateTime = entry.DateTime;
+    TimeHistData.MaxDiff = entry.MaxDiff;
+
+    THourglass hourglass;
+    int code = Link.WakeRecorder(false);
+    if (code == 0)
+        code = Link.SetTimeHistIndex(entry.Number);
+    if (code == 0)
+        code = Link.GetTimeHistory(TimeHistData);
+    if (code != 0) {
+        hourglass.Restore();
+        Show(code);
+        return;
+    }
+    TStoredRows rows;
+    try {
+        rows = AddTimeHistRows(DM, RecorderSetup, TimeHistData);
+    } catch (const std::exception& e) {
+        hourglass.Restore();
+        StoreFailed(e);
+        return;
+    }
+    try {
+        if (rows.NewDevice)
+            DescribeNewRecorder(rows);
+        if (!rows.Exists) {
+            DescribeMeasurement(DM, DM.nxTTimeHist, rows, {&Prompts, {}, Dialogs.EditTimeHistDesc});
+            WriteTimeHistBlob(DM, rows, RecorderSetup, TimeHistData);
+        }
+    } catch (const std::exception& e) {
+        hourglass.Restore();
+        TakeBackStoredRows(DM, DM.nxTTimeHist, rows);
+        StoreFailed(e);
+        return;
+    }
+    if (Dialogs.OpenTimeHistChart)
+        Dialogs.OpenTimeHistChart(RecorderSetup, TimeHistData, static_cast<int>(rows.RowID));
+}
+
+void TRecorderActions::LoadAllTimeHists(THistoryLink& Link, TActionProgress& Progress)
+{
+    if (!PrepareTimeHistList(Link))
+        return;
+    THourglass hourglass;
+    int code = Link.WakeRecorder(false);
+    if (code != 0) {
+        hourglass.Restore();
+        Show(code);
+        return;
+    }
+    const auto retries = [&] { return "Retries: " + std::to_string(Link.RetryCount()); };
+    TStoredRows added;
+    std::optional<std::runtime_error> failure;
+    {
+        struct TCloser {
+            TActionProgress& Box;
+            ~TCloser() { Box.Close(); }
+        } closer{Progress};
+        Progress.Open("Load all time histories", retries(), "0%");
+        const std::size_t n = TimeHistStats.size();
+        // A copy: the list may be read again while the dialogs of a later action sort it.
+        const TTimeHistStats list = TimeHistStats;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (Progress.Cancelled())
+                break;
+            const int percent = static_cast<int>(std::nearbyint(static_cast<double>(i + 1) / n * 100.0));
+            Progress.SetLabel2(std::to_string(percent) + "%");
+            TimeHistData.DateTime = list[i].DateTime;
+            TimeHistData.MaxDiff = list[i].MaxDiff;
+            code = Link.SetTimeHistIndex(list[i].Number);
+            Progress.SetLabel1(retries());
+            if (code == 0) {
+                code = Link.GetTimeHistory(TimeHistData);
+                Progress.SetLabel1(retries());
+            }
+            if (code != 0)
+                break;
+            TStoredRows rows;
+            try {
+                rows = AddTimeHistRows(DM, RecorderSetup, TimeHistData);
+                if (!rows.Exists)
+                    WriteTimeHistBlob(DM, rows, RecorderSetup, TimeHistData);
+            } catch (const std::exception& e) {
+                if (rows.RowID != 0)
+                    TakeBackStoredRows(DM, DM.nxTTimeHist, rows);
+                failure.emplace(e.what());
+                code = 0;
+                break;
+            }
+            if (rows.NewDevice && !added.NewDevice)
+                added = rows;
+        }
+    }
+    hourglass.Restore();
+    if (failure)
+        StoreFailed(*failure);
+    if (code != 0)
+        Show(code);
+    if (added.NewDevice)
+        DescribeNewRecorder(added);
+}
+
+void TRecorderActions::LoadSlowTimeHistory(THistoryLink& Link)
+{
+    THourglass hourglass;
+    std::uint16_t top = 0, bottom = 0;
+    int code = Link.WakeRecorder(false);
+    if (code == 0) {
+        ClearSetupRecord(RecorderSetup);
+        code = Link.GetSetup(RecorderSetup);
+    }
+    if (code == 0)
+        code = Link.GetSlowTimeHistStat(top, bottom);
+    if (code == 0 && top == 0 && bottom == 0)
+        code = 101;
+    TDateTime first = 0, last = 0;
+    if (code == 0) {
+        SlowTimeHists.clear();
+        code = Link.GetSlowTimeHist(top, bottom, SlowTimeHists, first, last);
+    }
+    if (code != 0) {
+        hourglass.Restore();
+        Show(code);
+        return;
+    }
+    TStoredRows rows;
+    try {
+        rows = AddSlowTimeHistRows(DM, RecorderSetup, Dialogs.Now(), first, last);
+    } catch (const std::exception& e) {
+        hourglass.Restore();
+        StoreFailed(e);
+        return;
+    }
+    try {
+        if (rows.NewDevice)
+            DescribeNewRecorder(rows);
+        DescribeMeasurement(DM, DM.nxTSlowTimeHist, rows, {&Prompts, {}, Dialogs.EditSlowTimeHistDesc});
+        WriteSlowTimeHistBlob(DM, rows, RecorderSetup, SlowTimeHists);
+    } catch (const std::exception& e) {
+        hourglass.Restore();
+        TakeBackStoredRows(DM, DM.nxTSlowTimeHist, rows);
+        StoreFailed(e);
+        return;
+    }
+    if (Dialogs.OpenSlowTimeHistChart)
+        Dialogs.OpenSlowTimeHistChart(RecorderSetup, SlowTimeHists, static_cast<int>(rows.RowID));
+}
+
+void TRecorderActions::TimeHistoryOpen()
+{
+    if (!Dialogs.SelectTimeHist(false) || DM.nxTTimeHist.IsEmpty())
+        return;
+    ClearTimeHistRecord(TimeHistData);
+    ClearSetupRecord(RecorderSetup);
+    DM.ReadTimeHistData(DM.nxTTimeHist, RecorderSetup, TimeHistData);
+    if (Dialogs.OpenTimeHistChart)
+        Dialogs.OpenTimeHistChart(RecorderSetup, TimeHistData, static_cast<int>(DM.nxTTimeHist.CurrentId()));
+}
+
+void TRecorderActions::SlowTimeHistoryOpen()
+{
+    if (!Dialogs.SelectSlowTimeHist(false) || DM.nxTSlowTimeHist.IsEmpty())
+        return;
+    ClearSetupRecord(RecorderSetup);
+    SlowTimeHists.clear();
+    DM.ReadSlowTimeHistData(DM.nxTSlowTimeHist, RecorderSetup, SlowTimeHists);
+    if (Dialogs.OpenSlowTimeHistChart)
+        Dialogs.OpenSlowTimeHistChart(RecorderSetup, SlowTimeHists, static_cast<int>(DM.nxTSlowTimeHist.CurrentId()));
+}
+
+void TRecorderActions::TimeHistoryDelete()
+{
+    DeleteLoop(DM.nxTTimeHist, Dialogs.SelectTimeHist, false, "vibration");
+}
+
+void TRecorderActions::SlowTimeHistoryDelete()
+{
+    DeleteLoop(DM.nxTSlowTimeHist, Dialogs.SelectSlowTimeHist, false, "Wind/Temperature");
+}

@@ -1,0 +1,100 @@
+// The measurement commands through the main window, with its real dialogs accepted as they come up.
+#include "comm/frm_comm.h"
+#include "project/frm_child_time_hist.h"
+#include "shell/comm_link.h"
+#include "shell/frm_main.h"
+#include "shell/recorder_actions.h"
+#include "shell_fixtures.h"
+#include "sim/sim_device.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ActionsWindow : public ::testing::Test {
+protected:
+    ActionsWindow()
+    {
+        Bus = TSimBus::Virtual();
+        Device = Bus->Plug("FT4XQ2ZB", "KD300", DefaultSimRecorderState("RM"));
+        Comm = std::make_unique<TfrmComm>(nullptr, Bus);
+        Comm->FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
+        Comm->FTDI_Dev1.SetConnected(true);
+        Link = std::make_unique<TCommLink>(*Comm);
+        TMainOptions options;
+        options.Variant = &OrmalixVariant();
+        options.Prompts = &Prompts;
+        options.Link = Link.get();
+        options.ShowSplash = false;
+        Main = std::make_unique<TfrmMain>(options);
+        Project = std::make_unique<TProjectFile>(DM, Prompts);
+        Main->ConnectProject(*Project, DM);
+        EXPECT_TRUE(Main->OpenDatabases());
+        Main->ConnectRecorderActions(DM, *Comm);
+        Main->CreateMatrixChart = [this](const TRecorderSetup&, const TMatrixData&, const std::string& Serial, int,
+                                         int MatrixID) { MatrixCharts.push_back(Serial + "/" + std::to_string(MatrixID)); };
+        // Every modal dialog is answered with OK as soon as it shows.
+        QObject::connect(&Accept, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                Shown.push_back(dialog->windowTitle().toStdString());
+                dialog->accept();
+            }
+        });
+        Accept.start(5);
+    }
+
+    TTempHome Home;
+    TFakePrompts Prompts;
+    TDM DM{OrmalixVariant()};
+    std::shared_ptr<TSimBus> Bus;
+    std::shared_ptr<TSimDevice> Device;
+    std::unique_ptr<TfrmComm> Comm;
+    std::unique_ptr<TCommLink> Link;
+    std::unique_ptr<TfrmMain> Main;
+    std::unique_ptr<TProjectFile> Project;
+    QTimer Accept;
+    std::vector<std::string> Shown;
+    std::vector<std::string> MatrixCharts;
+};
+
+}  // namespace
+
+TEST_F(ActionsWindow, MatrixLoadThroughTheMenuCommand)
+{
+    Main->Command("MatrixLoadClick")->trigger();
+    ASSERT_EQ(Prompts.Shown.size(), 1u);
+    EXPECT_EQ(Prompts.Shown[0].Text, "Recorder No. 04711234 was added to the database");
+    EXPECT_EQ(Shown, (std::vector<std::string>{"Edit Recorder Description", "Edit Measurement Description"}));
+    ASSERT_TRUE(LocateDevice(DM, "04711234"));
+    ASSERT_EQ(MatrixCharts, std::vector<std::string>{"04711234/" + std::to_string(DM.nxTMatrices.CurrentId())});
+    EXPECT_TRUE(DM.InTransaction());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ActionsWindow, StoredTimeHistoryOpensItsChartWindow)
+{
+    // Nothing stored: the dialog comes and goes, no window.
+    Main->Command("TimehistoryOpenClick")->trigger();
+    EXPECT_EQ(Shown, std::vector<std::string>{"Select vibration"});
+    EXPECT_TRUE(Main->MdiArea()->subWindowList().empty());
+
+    TRecorderSetup setup;
+    setup.SerialNumber = "04711234";
+    TTimeHistData data;
+    data.DateTime = 45000.25;
+    data.Samples[3] = 700;
+    const TStoredRows rows = AddTimeHistRows(DM, setup, data);
+    WriteTimeHistBlob(DM, rows, setup, data);
+    Main->Command("TimehistoryOpenClick")->trigger();
+    ASSERT_EQ(Main->MdiArea()->subWindowList().size(), 1);
+    auto* window = qobject_cast<TfrmChildTimeHist*>(Main->MdiArea()->subWindowList()[0]->widget());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->MeasNo(), rows.RowID);
+    EXPECT_EQ(window->TimeHistData().Samples[3], 700);
+}

@@ -1,0 +1,64 @@
+// The communication form's link status on the main window's status bar, with a recorder on its
+// cable (simulated, virtual time) plugged in and out.
+#include "comm/frm_comm.h"
+#include "project/dm.h"
+#include "shell/comm_link.h"
+#include "shell/command_line.h"
+#include "shell/frm_main.h"
+#include "shell/frm_main_link_status.h"
+#include "shell/main_status_bar.h"
+#include "shell_fixtures.h"
+#include "sim/sim_device.h"
+#include "tests/comm/radio_pump.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <gtest/gtest.h>
+
+
+namespace {
+
+TEST(MainLinkStatus, CableRecorderShowsOnTheStatusBarAndGoesWhenUnplugged)
+{
+    TTempHome Home;
+    TFakePrompts Prompts;
+    auto Bus = TSimBus::Virtual();
+    TfrmComm Comm(nullptr, Bus);
+    TCommLink Link(Comm);
+    const TVariant& Variant = OrmalixVariant();
+    TMainOptions Options;
+    Options.Variant = &Variant;
+    Options.CommandLine = ParseCommandLine({"/extra"}, Variant);
+    Options.Prompts = &Prompts;
+    Options.Link = &Link;
+    Options.ShowSplash = false;
+    TfrmMain Main(Options);
+    ConnectLinkStatus(Main, Comm, false);
+    Comm.StartPlugDetection(false);
+    Comm.FTDI_DevList1.EnableErrorReports = false;
+    Main.TimeHistListCount = 7;
+
+    Bus->Plug("FT4XQ2ZB", "KD300");
+    Comm.FTDI_DevList1.Poll();
+    TMainStatusBar* Bar = Main.StatusBar();
+    ASSERT_TRUE(PumpUntil([&] { return Bar->VisibleIndicator(1) == 4; }));
+    EXPECT_EQ(Bar->TextPanel(1)->text(), " FT4XQ2ZB - KD300-RM");
+    EXPECT_FALSE(Bar->Panel(2)->isHidden());
+    EXPECT_FALSE(Bar->Panel(3)->isHidden());
+    EXPECT_FALSE(Bar->Panel(5)->isHidden());
+    EXPECT_EQ(Bar->BatteryBar()->value(), 95);
+    EXPECT_TRUE(Bar->TextPanel(5)->text().endsWith(QString::fromUtf8("\u00B0C")));
+    EXPECT_EQ(Main.TimeHistListCount, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Bar->VisibleIndicator(2) == 7; }));
+
+    Bus->Unplug("FT4XQ2ZB");
+    Comm.FTDI_DevList1.Poll();
+    EXPECT_EQ(Bar->TextPanel(1)->text(), " No device connected");
+    EXPECT_EQ(Bar->VisibleIndicator(1), 3);
+    EXPECT_TRUE(Bar->Panel(2)->isHidden());
+    EXPECT_TRUE(Bar->Panel(5)->isHidden());
+    EXPECT_FALSE(Link.DeviceConnected());
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The simulated radio dongle: its configuration-mode answers, the timing of a broadcast round and
+// the pass-through of recorder frames once a radio connection is up.
+#include "sim/sim_dongle.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TTimedText {
+    std::int64_t AtUs;
+    std::string Text;
+};
+
+class SimDongleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Bus = TSimBus::Virtual();
+        Dongle = std::make_shared<TSimDongle>();
+        TSimRadioPeer A;
+        A.Id = "AB12";
+        A.AnswerAfterUs = 300000;
+        TSimRadioPeer B;
+        B.Id = "CD34";
+        B.Tag = "01abc";
+        B.AnswerAfterUs = 100000;
+        B.Nacks = 1;
+        Dongle->Peers = {A, B};
+        Device = PlugSimDongle(*Bus, "DGL00001", Dongle);
+        ASSERT_EQ(Bus->OpenBySerialNumber("DGL00001", Port), ftOk);
+        Port->SetTimeouts(20, 200);
+    }
+    void Send(const std::string& Text)
+    {
+        std::uint32_t Written = 0;
+        ASSERT_EQ(Port->Write(reinterpret_cast<const std::uint8_t*>(Text.data()), static_cast<std::uint32_t>(Text.size()), Written), ftOk);
+        ASSERT_EQ(Written, Text.size());
+    }
+    // Everything that arrives within Us, each read with the time it returned.
+    std::vector<TTimedText> Collect(std::int64_t Us)
+    {
+        std::vector<TTimedText> Out;
+        const std::int64_t End = Bus->Clock().NowUs() + Us;
+        while (Bus->Clock().NowUs() < End) {
+            std::uint8_t Buffer[256];
+            std::uint32_t Got = 0;
+            Port->Read(Buffer, sizeof Buffer, Got);
+            if (Got > 0)
+                Out.push_back({Bus->Clock().NowUs(), std::string(reinterpret_cast<char*>(Buffer), Got)});
+        }
+        return Out;
+    }
+    static std::string Joined(const std::vector<TTimedText>& Parts)
+    {
+        std::string Out;
+        for (const auto& P : Parts)
+            Out += P.Text;
+        return Out;
+    }
+
+    std::shared_ptr<TSimBus> Bus;
+    std::shared_ptr<TSimDongle> Dongle;
+    std::shared_ptr<TSimDevice> Device;
+    std::unique_ptr<TFtPort> Port;
+};
+
+TEST_F(SimDongleTest, ConfigurationRequestsAreAnsweredOnlyInConfigurationMode)
+{
+    Send("#S00\r\n");
+    EXPECT_EQ(Joined(Collect(200000)), "");
+    Send("<CONFIG_MODE>\r\n#S00\r\n#R07\r\n#S10000\r\n#S03\r\n<\\CONFIG_MODE>\r\n#S00\r\n");
+    EXPECT_EQ(Joined(Collect(300000)), "#s00,R1.4\r\n#r07,5A\r\n#s10,000\r\n#s03,terminate connection\r\n");
+    EXPECT_FALSE(Dongle->InConfigMode());
+}
+
+TEST_F(SimDongleTest, BroadcastLinesComeAtEachRecordersTimeAndTheEndLineLast)
+{
+    Send("<CONFIG_MODE>\r\n#S01\r\n");
+    const std::int64_t Start = Bus->Clock().NowUs();
+    const auto Parts = Collect(2000000);
+    EXPECT_EQ(Joined(Parts), "#s01,01abcCD34\r\n#s01,00x1yAB12\r\n#s01,broadcast end\r\n");
+    // When the text up to the end of each line had come.
+    const auto LineDone = [&](std::size_t Length) {
+        std::size_t Have = 0;
+        for (const auto& P : Parts)
+            if ((Have += P.Text.size()) >= Length)
+                return P.AtUs - Start;
+        return std::int64_t(-1);
+    };
+    EXPECT_GT(LineDone(16), 100000);
+    EXPECT_LT(LineDone(16), 300000);
+    EXPECT_GT(LineDone(32), 300000);
+    EXPECT_LT(LineDone(32), 1500000);
+    EXPECT_GT(LineDone(52), 1500000);
+}
+
+TEST_F(SimDongleTest, ConnectNacksAsToldThenPassesRecorderFramesThrough)
+{
+    Send("KDC336\r");  // no radio connection: the frame goes nowhere
+    EXPECT_EQ(Joined(Collect(200000)), "");
+    Send("<CONFIG_MODE>\r\n#S10001\r\n#S03\r\n#S02CD34\r\n#S02CD34\r\n#S02XXXX\r\n<\\CONFIG_MODE>\r\n");
+    EXPECT_EQ(Joined(Collect(300000)),
+              "#s10,001\r\n#s03,terminate connection\r\n#s02,NACK\r\n#s02,ACK\r\n#s02,NACK\r\n");
+    EXPECT_EQ(Dongle->ConnectedId(), "CD34");
+    Send("KDC336\r");
+    const std::string Frame = Joined(Collect(200000));
+    EXPECT_EQ(Frame.substr(0, 8), "BODP0080");
+    Send("<KD-300_config>\r\n#V97\r\n");
+    EXPECT_EQ(Joined(Collect(200000)), "\r\n--  KD-300 in config mode  --\r\nRID00042\n");
+    Send("<CONFIG_MODE>\r\n#S03\r\n<\\CONFIG_MODE>\r\n");
+    Collect(200000);
+    EXPECT_EQ(Dongle->ConnectedId(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimDongleSelection, TheProgramsDongleSimulationListsTheDongle)
+{
+    auto Driver = SimulatorDriverFromName("dongle");
+    ASSERT_TRUE(Driver);
+    std::vector<TFtDeviceInfo> List;
+    ASSERT_EQ(Driver->GetDeviceInfoList(List), ftOk);
+    ASSERT_EQ(List.size(), 1u);
+    EXPECT_EQ(List[0].Description, "KD300_RADIO");
+    EXPECT_EQ(List[0].SerialNumber, "DGL00001");
+}
+
+}  // namespace
