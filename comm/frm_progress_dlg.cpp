@@ -1,5 +1,6 @@
 #include "comm/frm_progress_dlg.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,10 +24,12 @@ TfrmProgressDlg::TfrmProgressDlg(QWidget* Owner)
     Button1->setGeometry(118, 108, 75, 25);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TfrmProgressDlg::Button1Click);
-    if (Owner) {
-        const QWidget* Main = Owner->window();
+    // Centred on the program's window in front (the owner may be a hidden form).
+    const QWidget* Main = QApplication::activeWindow();
+    if (!Main && Owner)
+        Main = Owner->window();
+    if (Main && Main->isVisible())
         move(Main->geometry().center() - rect().center());
-    }
 }
 
 void TfrmProgressDlg::Button1Click() { Cancelled = true; }

@@ -24,7 +24,7 @@ class QMenu;
 class QToolBar;
 class TFormSize;
 class TfrmComm;
-class TMatrixLink;
+class THistoryLink;
 class TRecorderActions;
 struct TActionDialogs;
 class TMainLink;
@@ -145,9 +145,9 @@ public:
     void DropFiles(const QStringList& Files);
     std::function<void(const QString& File)> OpenRecentFile;
 
-    // ---- measurement actions (frm_main_matrix_actions.cpp, frm_main_history_actions.cpp) ----------
-    // Connects the matrix commands and the stored-history commands to the open project and the
-    // communication form.
+    // ---- recorder actions (frm_main_matrix_actions.cpp, frm_main_history_actions.cpp, frm_main_firmware.cpp)
+    // Connects the matrix, history and firmware commands to the open project and the communication
+    // form.
     void ConnectRecorderActions(TDM& DM, TfrmComm& Comm);
     TRecorderActions* RecorderActions() const { return FRecorderActions.get(); }
     // Opens the chart window of a stored matrix; the matrix window's provider sets it.
@@ -161,11 +161,17 @@ public:
     void TimehistoryDeleteClick();
     void OpenSlowTimehistoryClick();
     void DeleteSlowTimehistoryClick();
+    void LoadTimeHistoryClick();
+    void LoadAllTimeHistsClick();
+    void LoadSlowTimehistoryClick();
+    void dxBarButton49Click();  // firmware upgrade
 
 private:
-    TActionDialogs MakeActionDialogs(TDM& DM);
+    TActionDialogs MakeActionDialogs(TDM& DM, TfrmComm& Comm);
+    TfrmComm* FActionComm = nullptr;
+    QString HexFolder;
     std::shared_ptr<TRecorderActions> FRecorderActions;
-    std::shared_ptr<TMatrixLink> FMatrixLink;
+    std::shared_ptr<THistoryLink> FRecorderLink;
     bool FActionsLinked = false;
 
 signals:

@@ -42,8 +42,29 @@ bool Ask(TUserPrompts& Prompts, const std::string& Text)
 
 }  // namespace
 
-int TCommMatrixLink::GetSetup(TRecorderSetup& Setup) { return Comm.GetSetup(Setup); }
-int TCommMatrixLink::GetDaten(TMatrixData& Matrix) { return Comm.GetDaten(Matrix); }
+int TCommRecorderLink::GetSetup(TRecorderSetup& Setup) { return Comm.GetSetup(Setup); }
+int TCommRecorderLink::GetDaten(TMatrixData& Matrix) { return Comm.GetDaten(Matrix); }
+int TCommRecorderLink::GetTimeHistStat(std::uint16_t& Top, std::uint16_t& Bottom, std::uint32_t& Counter)
+{
+    return Comm.GetTimeHistStat(Top, Bottom, Counter);
+}
+int TCommRecorderLink::GetTimeHistList(std::uint16_t Top, std::uint16_t Bottom, std::uint16_t Capacity,
+                                       TTimeHistStats& List)
+{
+    return Comm.GetTimeHistList(Top, Bottom, Capacity, List);
+}
+int TCommRecorderLink::SetTimeHistIndex(int Number) { return Comm.SetTimeHistIndex(Number); }
+int TCommRecorderLink::GetTimeHistory(TTimeHistData& Data) { return Comm.GetTimeHistory(Data); }
+int TCommRecorderLink::GetSlowTimeHistStat(std::uint16_t& Top, std::uint16_t& Bottom)
+{
+    return Comm.GetSlowTimeHistStat(Top, Bottom);
+}
+int TCommRecorderLink::GetSlowTimeHist(std::uint16_t Top, std::uint16_t Bottom, TSlowTimeHists& List,
+                                       TDateTime& First, TDateTime& Last)
+{
+    return Comm.GetSlowTimeHist(Top, Bottom, List, First, Last);
+}
+int TCommRecorderLink::RetryCount() const { return Comm.ErrorCounters[0]; }
 
 void TRecorderActions::Show(int Code)
 {

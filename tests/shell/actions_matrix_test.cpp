@@ -22,7 +22,7 @@ public:
         Comm->FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
         Comm->FTDI_Dev1.SetConnected(true);
         Link = std::make_unique<TCommLink>(*Comm);
-        MatrixLink = std::make_unique<TCommMatrixLink>(
+        MatrixLink = std::make_unique<TCommRecorderLink>(
             *Comm, [this](bool AllowAnyType) { return WakeRecorder(*Link, AllowAnyType, OrmalixVariant()); });
     }
     void SetUp() override { Attach(DefaultSimRecorderState("RM")); }
@@ -38,7 +38,7 @@ public:
     std::shared_ptr<TSimDevice> Device;
     std::unique_ptr<TfrmComm> Comm;
     std::unique_ptr<TCommLink> Link;
-    std::unique_ptr<TCommMatrixLink> MatrixLink;
+    std::unique_ptr<TCommRecorderLink> MatrixLink;
 };
 
 }  // namespace

@@ -1,0 +1,39 @@
+#include "shell/date_time_edits.h"
+
+#include "project/time_hist_calc.h"
+#include "records/tools.h"
+
+#include <QDateEdit>
+#include <QTimeEdit>
+
+bool LocaleUses24Hours(const QLocale& Locale)
+{
+    return Locale.toString(QTime(18, 0, 36), QLocale::ShortFormat).contains(QStringLiteral("18"));
+}
+
+void SetHourDisplay(QTimeEdit& Edit, bool TwentyFourHours)
+{
+    Edit.setDisplayFormat(TwentyFourHours ? QStringLiteral("HH:mm") : QStringLiteral("hh:mm AP"));
+}
+
+TDateTime DaysFromDateTime(const QDate& Date, const QTime& Time)
+{
+    static const QDate origin(1899, 12, 30);
+    return static_cast<double>(origin.daysTo(Date)) + Time.msecsSinceStartOfDay() / 86400000.0;
+}
+
+void ShowDateTime(QDateEdit& DateEdit, QTimeEdit& TimeEdit, TDateTime Value, bool Truncate)
+{
+    const QDateTime dt = DateTimeFromDays(RoundToMinute(Truncate, Value));
+    DateEdit.setDate(dt.date());
+    TimeEdit.setTime(QTime(dt.time().hour(), dt.time().minute()));
+}
+
+std::optional<TDateTime> EditedDateTime(const QDateEdit& DateEdit, const QTimeEdit& TimeEdit)
+{
+    const QDate date = DateEdit.date();
+    const QTime time = TimeEdit.time();
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return DaysFromDateTime(date, QTime(time.hour(), time.minute()));
+}

@@ -1,0 +1,333 @@
+#include "shell/frm_meas_params_dlg.h"
+
+#include "shell/date_time_edits.h"
+#include "shell/float_edit.h"
+#include "shell/int_edit.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QLocale NumberLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+QString WholeText(double Value)
+{
+    return QString::number(std::llround(Value));
+}
+
+QString OneDecimalText(double Value)
+{
+    return NumberLocale().toString(Value, 'f', 1);
+}
+
+QTableWidget* MakeGrid(QWidget* Parent, int Rows)
+{
+    static const char* const captions[] = {"  1- 8", "  9-16", " 17-24", " 25-32"};
+    auto* grid = new QTableWidget(Rows, 9, Parent);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    for (int c = 0; c < 9; ++c)
+        grid->setColumnWidth(c, 51);
+    for (int r = 0; r < Rows; ++r) {
+        auto* item = new QTableWidgetItem(QString::fromLatin1(captions[r]));
+        item->setFlags(Qt::ItemIsEnabled);
+        grid->setItem(r, 0, item);
+    }
+    return grid;
+}
+
+QComboBox* MakeList(QWidget* Parent, const QStringList& Items)
+{
+    auto* box = new QComboBox(Parent);
+    box->addItems(Items);
+    return box;
+}
+
+// Reads the filled class cells up to the first empty one. Whole: each cell a whole decimal number,
+// else a decimal number in the locale's format. False (message shown) at a cell that is neither.
+bool ReadClasses(const QTableWidget& Grid, int Capacity, bool Whole, double* Bounds, std::uint8_t& Count,
+                 TUserPrompts& Prompts)
+{
+    std::array<double, MaxAmpliClasses> read{};
+    int n = 0;
+    for (; n < Capacity; ++n) {
+        const QString text = TfrmSetupParas::ClassCell(Grid, n + 1).trimmed();
+        if (text.isEmpty())
+            break;
+        bool ok = false;
+        read[n] = Whole ? text.toInt(&ok, 10) : NumberLocale().toDouble(text, &ok);
+        if (!ok) {
+            Prompts.Error(QStringLiteral("EConvertError\r'%1' is not a valid %2 value")
+                              .arg(text, Whole ? QStringLiteral("integer") : QStringLiteral("floating point")));
+            return false;
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        Bounds[i] = read[i];
+    Count = static_cast<std::uint8_t>(n);
+    return true;
+}
+
+}  // namespace
+
+int CycleCountIndex(std::uint16_t CycleCount)
+{
+    for (std::size_t i = 0; i < CycleCountValues.size(); ++i)
+        if (CycleCountValues[i] == CycleCount)
+            return static_cast<int>(i);
+    return 4;
+}
+
+int DurationIndex(std::uint8_t Duration)
+{
+    return Duration >= 1 && Duration <= 10 ? Duration - 1 : -1;
+}
+
+int HistDurationIndex(std::uint8_t TimeHistoryDuration)
+{
+    if (TimeHistoryDuration < 2)
+        return 0;
+    return TimeHistoryDuration <= 10 ? TimeHistoryDuration - 2 : -1;
+}
+
+bool DurationsFit(int DurationIndex, int HistDurationIndex)
+{
+    // A stored time-history duration the list does not hold is checked as the longest it offers.
+    const int halfSeconds = (HistDurationIndex < 0 ? 8 : HistDurationIndex) + 2;
+    return halfSeconds <= 2 * (DurationIndex + 1);
+}
+
+QString TfrmSetupParas::ClassCell(const QTableWidget& Grid, int Number)
+{
+    const QTableWidgetItem* item = Grid.item((Number - 1) / 8, (Number - 1) % 8 + 1);
+    return item ? item->text() : QString();
+}
+
+void TfrmSetupParas::SetClassCell(QTableWidget& Grid, int Number, const QString& Text)
+{
+    const int row = (Number - 1) / 8, column = (Number - 1) % 8 + 1;
+    if (row >= Grid.rowCount())
+        return;
+    if (QTableWidgetItem* item = Grid.item(row, column))
+        item->setText(Text);
+    else
+        Grid.setItem(row, column, new QTableWidgetItem(Text));
+}
+
+TfrmSetupParas::TfrmSetupParas(QWidget* Parent, TUserPrompts* Prompts) : QDialog(Parent), Prompts(Prompts)
+{
+    if (!this->Prompts) {
+        OwnPrompts = std::make_unique<TQtUserPrompts>(this);
+        this->Prompts = OwnPrompts.get();
+    }
+    setWindowTitle(QStringLiteral("Setup Parameters"));
+    resize(634, 370);
+    PageControl = new QTabWidget(this);
+
+    auto* ampliPage = new QWidget;
+    auto* ampli = new QGridLayout(ampliPage);
+    Label1 = new QLabel(ampliPage);
+    AmpliGrid = MakeGrid(ampliPage, 4);
+    EditMinAmpli = new TFloatEdit(ampliPage);
+    Label9 = new QLabel(ampliPage);
+    EditHysteresis = new TIntEdit(ampliPage);
+    Label17 = new QLabel(ampliPage);
+    EditTimeHistHyst = new TIntEdit(ampliPage);
+    Label29 = new QLabel(ampliPage);
+    ampli->addWidget(Label1, 0, 0, 1, 3);
+    ampli->addWidget(AmpliGrid, 1, 0, 1, 3);
+    ampli->addWidget(new QLabel(QStringLiteral("Lowest value:")), 2, 0);
+    ampli->addWidget(EditMinAmpli, 2, 1);
+    ampli->addWidget(Label9, 2, 2);
+    ampli->addWidget(new QLabel(QStringLiteral("Amplitude filter value:")), 3, 0);
+    ampli->addWidget(EditHysteresis, 3, 1);
+    ampli->addWidget(Label17, 3, 2);
+    ampli->addWidget(new QLabel(QStringLiteral("Time history trigger value:")), 4, 0);
+    ampli->addWidget(EditTimeHistHyst, 4, 1);
+    ampli->addWidget(Label29, 4, 2);
+    PageControl->addTab(ampliPage, QStringLiteral("&Amplitude classes"));
+
+    auto* freqPage = new QWidget;
+    auto* freq = new QGridLayout(freqPage);
+    FreqGrid = MakeGrid(freqPage, 4);
+    EditMinFreq = new TFloatEdit(freqPage);
+    freq->addWidget(new QLabel(QStringLiteral("Upper limits of frequency class ranges [Hz]")), 0, 0, 1, 3);
+    freq->addWidget(FreqGrid, 1, 0, 1, 3);
+    freq->addWidget(new QLabel(QStringLiteral("Lowest value:")), 2, 0);
+    freq->addWidget(EditMinFreq, 2, 1);
+    freq->addWidget(new QLabel(QStringLiteral("[Hz]")), 2, 2);
+    PageControl->addTab(freqPage, QStringLiteral("&Frequency classes"));
+
+    auto* windPage = new QWidget;
+    auto* wind = new QGridLayout(windPage);
+    WindGrid = MakeGrid(windPage, 1);
+    EditMinWInd = new TFloatEdit(windPage);
+    wind->addWidget(new QLabel(QStringLiteral("Upper limits of wind class ranges [m/s]")), 0, 0, 1, 3);
+    wind->addWidget(WindGrid, 1, 0, 1, 3);
+    wind->addWidget(new QLabel(QStringLiteral("Lowest value:")), 2, 0);
+    wind->addWidget(EditMinWInd, 2, 1);
+    wind->addWidget(new QLabel(QStringLiteral("[m/s]")), 2, 2);
+    PageControl->addTab(windPage, QStringLiteral("&Wind classes"));
+
+    auto* timePage = new QWidget;
+    auto* times = new QGridLayout(timePage);
+    BeginDate = new QDateEdit(timePage);
+    BeginDate->setCalendarPopup(true);
+    BeginTime = new QTimeEdit(timePage);
+    EndDate = new QDateEdit(timePage);
+    EndDate->setCalendarPopup(true);
+    EndTime = new QTimeEdit(timePage);
+    SetHourDisplay(*BeginTime, true);
+    SetHourDisplay(*EndTime, true);
+    const auto group = [&](const char* Title, QDateEdit* Date, QTimeEdit* Time) {
+        auto* box = new QGroupBox(QString::fromLatin1(Title), timePage);
+        auto* l = new QGridLayout(box);
+        l->addWidget(new QLabel(QStringLiteral("Date:")), 0, 0);
+        l->addWidget(Date, 0, 1);
+        l->addWidget(new QLabel(QStringLiteral("Time:")), 1, 0);
+        l->addWidget(Time, 1, 1);
+        return box;
+    };
+    times->addWidget(group("Measurement begin", BeginDate, BeginTime), 0, 0);
+    times->addWidget(group("Measurement end", EndDate, EndTime), 0, 1);
+    cbCycleCount = MakeList(timePage, {QStringLiteral("15 sec"), QStringLiteral("30 sec"), QStringLiteral("1 min"),
+                                       QStringLiteral("5 min"), QStringLiteral("15 min"), QStringLiteral("30 min"),
+                                       QStringLiteral("1 h")});
+    QStringList durations, histDurations;
+    for (int s = 1; s <= 10; ++s)
+        durations << QStringLiteral("%1 sec").arg(s);
+    for (int h = 2; h <= 10; ++h)
+        histDurations << QStringLiteral("%1.%2 sec").arg(h / 2).arg(h % 2 ? 5 : 0);
+    cbDuration = MakeList(timePage, durations);
+    cbHistDuration = MakeList(timePage, histDurations);
+    times->addWidget(new QLabel(QStringLiteral("Measurement cycle time:")), 1, 0);
+    times->addWidget(cbCycleCount, 1, 1);
+    times->addWidget(new QLabel(QStringLiteral("Measurement duration:")), 2, 0);
+    times->addWidget(cbDuration, 2, 1);
+    times->addWidget(new QLabel(QStringLiteral("Time history  duration:")), 3, 0);
+    times->addWidget(cbHistDuration, 3, 1);
+    PageControl->addTab(timePage, QStringLiteral("&Date/time"));
+
+    auto* btnOK = new QPushButton(QStringLiteral("Send to recorder"), this);
+    auto* SpeedButton1 = new QPushButton(QStringLiteral("Cancel"), this);
+    btnOK->setFlat(true);
+    SpeedButton1->setFlat(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(SpeedButton1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl);
+    layout->addLayout(buttons);
+    connect(btnOK, &QPushButton::clicked, this, [this] { SendToRecorder(); });
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+}
+
+TfrmSetupParas::~TfrmSetupParas() = default;
+
+void TfrmSetupParas::showEvent(QShowEvent* Event)
+{
+    FormShow();
+    QDialog::showEvent(Event);
+}
+
+void TfrmSetupParas::FormShow()
+{
+    const bool h24 = LocaleUses24Hours();
+    SetHourDisplay(*BeginTime, h24);
+    SetHourDisplay(*EndTime, h24);
+    if (!Setup)
+        return;
+    const TRecorderSetup& s = *Setup;
+    cbDuration->setCurrentIndex(DurationIndex(s.Duration));
+    cbHistDuration->setCurrentIndex(HistDurationIndex(s.TimeHistoryDuration));
+    EditMinAmpli->setText(WholeText(s.MinAmpli));
+    EditMinFreq->setText(WholeText(s.MinFreq));
+    EditMinWInd->setText(OneDecimalText(s.MinWind));
+    EditHysteresis->SetValue(s.Hysteresis);
+    cbCycleCount->setCurrentIndex(CycleCountIndex(s.CycleCount));
+    ShowDateTime(*BeginDate, *BeginTime, s.BeginTime, false);
+    ShowDateTime(*EndDate, *EndTime, s.EndTime, false);
+    EditTimeHistHyst->SetValue(s.TimeHistHyst);
+    for (int n = 1; n <= MaxAmpliClasses; ++n)
+        SetClassCell(*AmpliGrid, n, n <= s.AmpliClassCount() ? WholeText(s.AmpliBounds[n - 1]) : QString());
+    for (int n = 1; n <= MaxFreqClasses; ++n)
+        SetClassCell(*FreqGrid, n, n <= s.FreqClassCount() ? WholeText(s.FreqBounds[n - 1]) : QString());
+    for (int n = 1; n <= MaxWindClasses; ++n)
+        SetClassCell(*WindGrid, n, n <= s.WindClassCount() ? OneDecimalText(s.WindBounds[n - 1]) : QString());
+    const QString unit = s.FastChannel == 4 ? QString::fromLatin1(s.BridgeUnit.str().c_str()) : QStringLiteral("µm");
+    Label1->setText(QStringLiteral("Upper limits of amplitude classes (p-p) [") + unit + ']');
+    for (QLabel* label : {Label9, Label17, Label29})
+        label->setText('[' + unit + ']');
+}
+
+bool TfrmSetupParas::btnOKClick()
+{
+    SendRequested = true;
+    if (!Setup)
+        return true;
+    TRecorderSetup& s = *Setup;
+    if (const auto begin = EditedDateTime(*BeginDate, *BeginTime))
+        s.BeginTime = *begin;
+    if (const auto end = EditedDateTime(*EndDate, *EndTime))
+        s.EndTime = *end;
+    s.TimeHistHyst = static_cast<std::uint8_t>(EditTimeHistHyst->GetValue());
+    s.Duration = static_cast<std::uint8_t>(cbDuration->currentIndex() + 1);
+    if (cbHistDuration->currentIndex() >= 0)
+        s.TimeHistoryDuration = static_cast<std::uint8_t>(cbHistDuration->currentIndex() + 2);
+    s.MinAmpli = EditMinAmpli->GetValue();
+    s.MinFreq = EditMinFreq->GetValue();
+    s.MinWind = EditMinWInd->GetValue();
+    s.Hysteresis = static_cast<std::uint8_t>(EditHysteresis->GetValue());
+    if (cbCycleCount->currentIndex() >= 0)
+        s.CycleCount = CycleCountValues[static_cast<std::size_t>(cbCycleCount->currentIndex())];
+    return ReadClasses(*AmpliGrid, MaxAmpliClasses, true, s.AmpliBounds.data(), s.NAmpli, *Prompts) &&
+           ReadClasses(*FreqGrid, MaxFreqClasses, false, s.FreqBounds.data(), s.NFreq, *Prompts) &&
+           ReadClasses(*WindGrid, MaxWindClasses, false, s.WindBounds.data(), s.NWind, *Prompts);
+}
+
+void TfrmSetupParas::SpeedButton1Click()
+{
+    SendRequested = false;
+    reject();
+}
+
+bool TfrmSetupParas::FormCloseQuery()
+{
+    if (!SendRequested)
+        return true;
+    if (DurationsFit(cbDuration->currentIndex(), cbHistDuration->currentIndex()))
+        return true;
+    Prompts->Warning(QStringLiteral("Time-History duration cannot be longer than the measurement duration."));
+    return false;
+}
+
+void TfrmSetupParas::SendToRecorder()
+{
+    if (btnOKClick())
+        accept();
+}
+
+void TfrmSetupParas::done(int Result)
+{
+    if (FormCloseQuery())
+        QDialog::done(Result);
+}

@@ -1,0 +1,306 @@
+#include "shell/frm_monitor_dlg.h"
+
+#include "shell/idle_handler.h"
+#include "shell/int_edit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+namespace {
+
+constexpr int SampleCount = 1024;
+
+QString OneDecimal(double Value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(Value, 'f', 1);
+}
+
+QLabel* ValueLabel(QWidget* Parent)
+{
+    return new QLabel(QStringLiteral("-"), Parent);
+}
+
+}  // namespace
+
+TVibrationLabels VibrationLabels(std::uint16_t MinValue, std::uint16_t MaxValue, std::uint16_t Period,
+                                 std::uint16_t ThirdAndWind, std::uint8_t WindLow, std::int8_t Temperature,
+                                 std::uint8_t WindSensor)
+{
+    TVibrationLabels l;
+    const int lo = MinValue, hi = MaxValue;
+    l.Min = QString::number(lo);
+    l.Max = QString::number(hi);
+    l.Amp = QString::number(hi - lo);
+    l.DC = QString::number((hi + lo) / 2);
+    l.Freq = Period > 0 ? OneDecimal(1024.0 / Period) : QStringLiteral("-");
+    l.Slow = QString::number(ThirdAndWind & 0x0FFF);
+    const int wind = WindLow + (ThirdAndWind & 0xF000) / 16;
+    if (WindSensor == 0)
+        l.Wind = QStringLiteral("-");
+    else
+        l.Wind = OneDecimal(wind * (WindSensor == 1 ? 20.0 : 40.0) / 900.0);
+    l.Temp = QString::number(Temperature);
+    return l;
+}
+
+QString BridgeLabel(std::uint16_t BridgeRaw, std::uint16_t BridgeCorrected, const TRecorderSetup& Setup)
+{
+    const auto cal = [&](double x) { return Setup.CalibC2 * x * x + Setup.CalibC1 * x + Setup.CalibC0; };
+    const QString unit = QString::fromLatin1(Setup.BridgeUnit.str().c_str());
+    return QString::number(BridgeRaw) + QStringLiteral(" (raw: ") + OneDecimal(cal(BridgeRaw)) + ' ' + unit +
+           QStringLiteral(" , corr: ") + OneDecimal(cal(BridgeCorrected)) + ' ' + unit + ')';
+}
+
+TfrmMonitorAD::TfrmMonitorAD(TMonitorLink& Link, QWidget* Parent) : QDialog(Parent), Link(Link)
+{
+    setWindowTitle(QStringLiteral("Monitor measurements"));
+    resize(660, 351);
+    TimeValues.resize(SampleCount);
+    SampleValues.assign(SampleCount, 0.0);
+    for (int i = 0; i < SampleCount; ++i)
+        TimeValues[i] = i * 500.0 / 1023.0;
+
+    cxPageControl1 = new QTabWidget(this);
+    auto* vibration = new QWidget;
+    Chart1 = new QCustomPlot(vibration);
+    Chart1->plotLayout()->insertRow(0);
+    Chart1->plotLayout()->addElement(0, 0, new QCPTextElement(Chart1, QStringLiteral("Vibration sequence")));
+    Series1 = Chart1->addGraph();
+    Series1->setPen(QPen(Qt::red));
+    Chart1->xAxis->setLabel(QStringLiteral("Time [ms]"));
+    Chart1->xAxis->setRange(0, 500);
+    Chart1->yAxis->setLabel(QStringLiteral("Amplitude [Bits]"));
+    Chart1->yAxis->setRange(0, 1024);
+    Series1->setData(QVector<double>(TimeValues.begin(), TimeValues.end()),
+                     QVector<double>(SampleValues.begin(), SampleValues.end()), true);
+    auto* values = new QFormLayout;
+    lblMin = ValueLabel(vibration);
+    lblMax = ValueLabel(vibration);
+    lblAmp = ValueLabel(vibration);
+    lblDC = ValueLabel(vibration);
+    lblFreq = ValueLabel(vibration);
+    lblSlow = ValueLabel(vibration);
+    lblWind = ValueLabel(vibration);
+    lblTemp = ValueLabel(vibration);
+    values->addRow(QStringLiteral("Min:"), lblMin);
+    values->addRow(QStringLiteral("Max:"), lblMax);
+    values->addRow(QStringLiteral("Ampl:"), lblAmp);
+    values->addRow(QStringLiteral("DC:"), lblDC);
+    values->addRow(QStringLiteral("Freq:"), lblFreq);
+    values->addRow(QStringLiteral("Slow:"), lblSlow);
+    values->addRow(QStringLiteral("Wind:"), lblWind);
+    values->addRow(QStringLiteral("Temp:"), lblTemp);
+    auto* vibrationLayout = new QHBoxLayout(vibration);
+    vibrationLayout->addWidget(Chart1, 1);
+    vibrationLayout->addLayout(values);
+    cxPageControl1->addTab(vibration, QStringLiteral("&Vibration sequence"));
+
+    auto* single = new QWidget;
+    auto* singleLayout = new QFormLayout(single);
+    lblLVDTAmp = ValueLabel(single);
+    lblLVDTAbs = ValueLabel(single);
+    lblBridge = ValueLabel(single);
+    singleLayout->addRow(QStringLiteral("LVDT amplitude:"), lblLVDTAmp);
+    singleLayout->addRow(QStringLiteral("LVDT absolute:"), lblLVDTAbs);
+    singleLayout->addRow(QStringLiteral("Bridge amplifier:"), lblBridge);
+    cxPageControl1->addTab(single, QStringLiteral("&Single measurements"));
+
+    btnStart = new QPushButton(QStringLiteral("Start"), this);
+    btnStop = new QPushButton(QStringLiteral("Stop"), this);
+    btnStop->setEnabled(false);
+    SpeedButton1 = new QPushButton(QStringLiteral("Close"), this);
+    cbDACActive = new QCheckBox(QStringLiteral("DAC active"), this);
+    cbDACActive->setEnabled(false);
+    EditDACValue = new TIntEdit(this);
+    EditDACValue->setEnabled(false);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(btnStart);
+    bottom->addWidget(btnStop);
+    bottom->addWidget(SpeedButton1);
+    bottom->addStretch();
+    bottom->addWidget(cbDACActive);
+    bottom->addWidget(new QLabel(QStringLiteral("Bit:"), this));
+    bottom->addWidget(EditDACValue);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(cxPageControl1);
+    layout->addLayout(bottom);
+
+    connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
+    connect(btnStop, &QPushButton::clicked, this, [this] { btnStopClick(); });
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(cbDACActive, &QCheckBox::clicked, this, [this] { DACSettingChangedClick(); });
+    connect(cxPageControl1, &QTabWidget::currentChanged, this, [this] { PageChanged = true; });
+}
+
+TfrmMonitorAD::~TfrmMonitorAD()
+{
+    SetApplicationIdleHandler(nullptr);
+}
+
+void TfrmMonitorAD::showEvent(QShowEvent* Event)
+{
+    FormShow();
+    QDialog::showEvent(Event);
+}
+
+void TfrmMonitorAD::FormShow()
+{
+    Running = false;
+    btnStop->setEnabled(false);
+    DACChanged = false;
+    SetApplicationIdleHandler([this] { UpdateStartButton(); });
+    PageChanged = true;
+}
+
+void TfrmMonitorAD::UpdateStartButton()
+{
+    if (Running)
+        return;
+    btnStart->setEnabled(Link.DeviceReady());
+}
+
+void TfrmMonitorAD::btnStartClick()
+{
+    if (Running)
+        return;
+    Run();
+    if (CloseRequested)
+        accept();
+}
+
+void TfrmMonitorAD::Run()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    btnStop->setEnabled(true);
+    EditDACValue->setEnabled(true);
+    cbDACActive->setEnabled(true);
+    Running = true;
+    struct TEnd {
+        TfrmMonitorAD& Form;
+        ~TEnd()
+        {
+            QApplication::restoreOverrideCursor();
+            Form.btnStop->setEnabled(false);
+            Form.EditDACValue->setEnabled(false);
+            Form.cbDACActive->setEnabled(false);
+            Form.Running = false;
+        }
+    } end{*this};
+
+    int r = 2;
+    for (int attempt = 0; attempt < 5 && r != 0; ++attempt) {
+        r = Link.GetConnection();
+        if (r != 0)
+            Link.Pause(100);
+    }
+    TRecorderSetup setup;
+    if (r == 0)
+        r = Link.GetSetup(setup);
+    if (r != 0) {
+        if (ShowResultMessage)
+            ShowResultMessage(2);
+        return;
+    }
+    cbDACActive->setChecked(setup.DACActive == 1);
+    EditDACValue->SetValue(setup.DACValue);
+    StopRequested = false;
+    DACChanged = false;
+    do {
+        r = Round(setup);
+        if (r != 0) {
+            StopRequested = true;
+            if (ShowResultMessage)
+                ShowResultMessage(static_cast<std::uint16_t>(r));
+        }
+        QApplication::processEvents();
+    } while (!StopRequested);
+}
+
+int TfrmMonitorAD::Round(TRecorderSetup& Setup)
+{
+    int r = 0;
+    if (DACChanged) {
+        Setup.DACActive = cbDACActive->isChecked() ? 1 : 0;
+        Setup.DACValue = static_cast<std::uint16_t>(EditDACValue->GetValue());
+        r = Link.SetDACSetup(Setup);
+        if (r == 0)
+            DACChanged = false;
+    }
+    const bool vibration = cxPageControl1->currentIndex() == 0;
+    if (PageChanged && r == 0) {
+        r = Link.SwitchAnalog(vibration ? "0" : "1");
+        if (r == 0)
+            PageChanged = false;
+    }
+    if (vibration) {
+        if (r != 0)
+            return r;
+        std::uint16_t lo = 0, hi = 0, period = 0, third = 0;
+        std::uint32_t unused = 0;
+        std::uint8_t windLow = 0;
+        std::int8_t temperature = 0;
+        r = Link.GetMonitorData(lo, hi, period, unused, third, windLow, temperature);
+        if (r != 0)
+            return r;
+        TTimeHistData data;
+        r = Link.GetTimeHistory(data);
+        if (r == 0) {
+            for (int i = 0; i < SampleCount; ++i)
+                SampleValues[i] = data.Samples[static_cast<std::size_t>(i)];
+            Series1->setData(QVector<double>(TimeValues.begin(), TimeValues.end()),
+                             QVector<double>(SampleValues.begin(), SampleValues.end()), true);
+            Chart1->replot();
+        }
+        const TVibrationLabels l = VibrationLabels(lo, hi, period, third, windLow, temperature, Setup.WindSensor);
+        lblMin->setText(l.Min);
+        lblMax->setText(l.Max);
+        lblAmp->setText(l.Amp);
+        lblDC->setText(l.DC);
+        lblFreq->setText(l.Freq);
+        lblSlow->setText(l.Slow);
+        lblWind->setText(l.Wind);
+        lblTemp->setText(l.Temp);
+        return r;
+    }
+    if (r == 0) {
+        std::uint16_t amplitude = 0, absolute = 0, corrected = 0, raw = 0;
+        r = Link.GetSimpleMonitorData(amplitude, absolute, corrected, raw);
+        if (r == 0) {
+            lblLVDTAmp->setText(QString::number(amplitude));
+            lblLVDTAbs->setText(QString::number(absolute));
+            lblBridge->setText(BridgeLabel(raw, corrected, Setup));
+        }
+    }
+    Link.Pause(500);
+    return r;
+}
+
+void TfrmMonitorAD::SpeedButton1Click()
+{
+    StopRequested = true;
+    CloseRequested = true;
+    if (!Running)
+        accept();
+}
+
+void TfrmMonitorAD::closeEvent(QCloseEvent* Event)
+{
+    StopRequested = true;
+    if (Running) {
+        // The loop is still on the stack below this event; it closes the form when it has ended.
+        CloseRequested = true;
+        Event->ignore();
+        return;
+    }
+    QDialog::closeEvent(Event);
+}

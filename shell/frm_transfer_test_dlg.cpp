@@ -1,0 +1,242 @@
+#include "shell/frm_transfer_test_dlg.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Seconds(double Value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(Value, 'f', 3);
+}
+
+QString Latin1(const std::string& Text)
+{
+    return QString::fromLatin1(Text.data(), static_cast<qsizetype>(Text.size()));
+}
+
+QDateTime WholeSeconds(const QDateTime& Time)
+{
+    const QTime t = Time.time();
+    return QDateTime(Time.date(), QTime(t.hour(), t.minute(), t.second()));
+}
+
+}  // namespace
+
+QString TransferResultText(int Code)
+{
+    static const char* const texts[] = {"Successful",         "DATAEND",           "Timeout",
+                                        "Incorrect data",     "CRC receiving error", "CRC sending error",
+                                        "Data format error",  "Function not supported", "Unknown command",
+                                        "RTC timeout"};
+    if (Code >= 0 && Code < 10)
+        return QString::fromLatin1(texts[Code]);
+    return QStringLiteral("Code %1").arg(Code);
+}
+
+QString RadioBaudText(int Code)
+{
+    static const char* const texts[] = {"115200 Baud", "230400 Baud", "460800 Baud", "921600 Baud"};
+    if (Code >= 1 && Code <= 4)
+        return QString::fromLatin1(texts[Code - 1]);
+    return QString::number(Code);
+}
+
+void TTransferStats::Add(int Code, std::uint32_t RoundTripMs)
+{
+    if (Code == 0) {
+        Sum += RoundTripMs;
+        Minimum = std::min(Minimum, RoundTripMs);
+        Maximum = std::max(Maximum, RoundTripMs);
+    }
+    if (Code >= 0 && Code < 10)
+        ++Counts[static_cast<std::size_t>(Code)];
+    else
+        ++OtherCodes[Code];
+}
+
+QStringList TTransferStats::ReportLines() const
+{
+    QStringList lines{QString(), QStringLiteral("Number of data transfer events")};
+    for (int code = 0; code < 10; ++code)
+        lines << TransferResultText(code) + QStringLiteral(": ") + QString::number(Counts[code]);
+    for (const auto& [code, count] : OtherCodes)
+        lines << TransferResultText(code) + QStringLiteral(": ") + QString::number(count);
+    if (Counts[0] > 0) {
+        lines << QString() << QStringLiteral("Minimum response time: ") + Seconds(Minimum / 1000.0)
+              << QStringLiteral("Maximum response time: ") + Seconds(Maximum / 1000.0)
+              << QStringLiteral("Average response time: ") + Seconds(Sum / 1000.0 / Counts[0]);
+    }
+    return lines;
+}
+
+TfrmTestDataTransfer::TfrmTestDataTransfer(TTransferTestLink& Link, QWidget* Parent) : QDialog(Parent), Link(Link)
+{
+    setWindowTitle(QStringLiteral("Data transfer testing"));
+    resize(431, 521);
+    setMinimumSize(414, 427);
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setReadOnly(true);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setRange(0, 60);
+    ProgressBar1->hide();
+    btnStart = new QPushButton(QStringLiteral("Start"), this);
+    btnStop = new QPushButton(QStringLiteral("Stop"), this);
+    btnStop->setEnabled(false);
+    btnCopy = new QPushButton(QStringLiteral("Copy to clipboard"), this);
+    Button3 = new QPushButton(QStringLiteral("Close"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnStart);
+    buttons->addWidget(btnStop);
+    buttons->addWidget(btnCopy);
+    buttons->addStretch();
+    buttons->addWidget(Button3);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Memo1, 1);
+    layout->addWidget(ProgressBar1);
+    layout->addLayout(buttons);
+    connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
+    connect(btnStop, &QPushButton::clicked, this, [this] { btnStopClick(); });
+    connect(btnCopy, &QPushButton::clicked, this, [this] { btnCopyClick(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+}
+
+void TfrmTestDataTransfer::showEvent(QShowEvent* Event)
+{
+    FormShow();
+    QDialog::showEvent(Event);
+}
+
+void TfrmTestDataTransfer::FormShow()
+{
+    Memo1->clear();
+    ProgressBar1->hide();
+}
+
+void TfrmTestDataTransfer::Line(const QString& Text)
+{
+    Memo1->appendPlainText(Text);
+}
+
+void TfrmTestDataTransfer::btnStartClick()
+{
+    if (Running)
+        return;
+    Running = true;
+    Stats = TTransferStats{};
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    btnStart->setEnabled(false);
+    btnCopy->setEnabled(false);
+    btnStop->setEnabled(true);
+    Memo1->clear();
+    struct TEnd {
+        TfrmTestDataTransfer& Form;
+        ~TEnd()
+        {
+            QApplication::restoreOverrideCursor();
+            Form.ProgressBar1->hide();
+            Form.btnStart->setEnabled(true);
+            Form.btnCopy->setEnabled(true);
+            Form.btnStop->setEnabled(false);
+            Form.Running = false;
+        }
+    };
+    {
+        TEnd end{*this};
+        Run();
+    }
+    if (CloseRequested)
+        accept();
+}
+
+void TfrmTestDataTransfer::Run()
+{
+    const QLocale locale;
+    const QDateTime started = Link.Now();
+    Line(locale.toString(started.date(), QLocale::ShortFormat) + ' ' +
+         locale.toString(started.time(), QLocale::LongFormat));
+    int r = 2;
+    for (int attempt = 0; attempt < 5 && r != 0; ++attempt) {
+        r = Link.GetConnection();
+        if (r != 0)
+            Link.Pause(100);
+    }
+    if (r != 0) {
+        Line(QStringLiteral("Error: ") + TransferResultText(r));
+        return;
+    }
+    if (Link.IsRadio()) {
+        Line(QStringLiteral("Connected by radio"));
+        Line(QStringLiteral("Dongle: ") + Latin1(Link.DongleSerial()));
+        Line(QStringLiteral("Software version: ") + Latin1(Link.DongleRelease()));
+        std::string ident, radioId;
+        int baud = 0;
+        if (Link.GetRecorderRadioSetup(ident, radioId, baud) == 0) {
+            Line(QString());
+            Line(QStringLiteral("Recorder radio configuration:"));
+            Line(QStringLiteral("Software version: ") + Latin1(ident));
+            Line(QStringLiteral("Radio-ID: ") + Latin1(radioId));
+            Line(QStringLiteral("UART: ") + RadioBaudText(baud));
+        }
+    } else {
+        Line(QStringLiteral("Connected by USB"));
+    }
+    std::string release, serial, suffix;
+    if (Link.GetVersionInfo(release, serial, suffix) == 0) {
+        Line(QString());
+        Line(QStringLiteral("Recorder information:"));
+        Line(QStringLiteral("Software version: ") + Latin1(release));
+        Line(QStringLiteral("Serial no.: ") + Latin1(serial) + '-' + Latin1(suffix));
+    }
+    StopRequested = false;
+    const QDateTime start = WholeSeconds(Link.Now());
+    qint64 elapsed = 0;
+    do {
+        QApplication::processEvents();
+        std::uint32_t ms = 0;
+        const int code = Link.TestDataTransfer('A', ms);
+        Stats.Add(code, ms);
+        elapsed = start.secsTo(WholeSeconds(Link.Now()));
+        if (elapsed <= 60)
+            ProgressBar1->setValue(static_cast<int>(std::max<qint64>(elapsed, 0)));
+    } while (!StopRequested && elapsed < 60);
+    for (const QString& line : Stats.ReportLines())
+        Line(line);
+}
+
+void TfrmTestDataTransfer::Button3Click()
+{
+    StopRequested = true;
+    CloseRequested = true;
+    if (!Running)
+        accept();
+}
+
+void TfrmTestDataTransfer::closeEvent(QCloseEvent* Event)
+{
+    StopRequested = true;
+    if (Running) {
+        CloseRequested = true;
+        Event->ignore();
+        return;
+    }
+    QDialog::closeEvent(Event);
+}
+
+void TfrmTestDataTransfer::btnCopyClick()
+{
+    Memo1->selectAll();
+    QApplication::clipboard()->setText(Memo1->toPlainText());
+}
