@@ -26,6 +26,7 @@ class TFormSize;
 class TfrmComm;
 class THistoryLink;
 class TRecorderActions;
+class TMatrixWindowStore;
 struct TActionDialogs;
 class TMainLink;
 class TMainStatusBar;
@@ -150,7 +151,7 @@ public:
     // form.
     void ConnectRecorderActions(TDM& DM, TfrmComm& Comm);
     TRecorderActions* RecorderActions() const { return FRecorderActions.get(); }
-    // Opens the chart window of a stored matrix; the matrix window's provider sets it.
+    // Opens the chart window of a stored matrix (by default a TfrmChild2DGraphs over the open project).
     std::function<void(const TRecorderSetup& Setup, const TMatrixData& Matrix, const std::string& SerialNo,
                        int DeviceID, int MatrixID)> CreateMatrixChart;
     void MatrixLoadClick();
@@ -169,6 +170,7 @@ public:
 private:
     TActionDialogs MakeActionDialogs(TDM& DM, TfrmComm& Comm);
     TfrmComm* FActionComm = nullptr;
+    std::shared_ptr<TMatrixWindowStore> FMatrixStore;
     QString HexFolder;
     std::shared_ptr<TRecorderActions> FRecorderActions;
     std::shared_ptr<THistoryLink> FRecorderLink;
