@@ -1,12 +1,9 @@
 // The measurement commands through the main window, with its real dialogs accepted as they come up.
-#include "comm/frm_comm.h"
+#include "actions_fixture.h"
 #include "project/frm_child_2d_graphs.h"
 #include "project/frm_child_time_hist.h"
-#include "shell/comm_link.h"
 #include "shell/frm_main.h"
 #include "shell/recorder_actions.h"
-#include "shell_fixtures.h"
-#include "sim/sim_device.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -18,16 +15,11 @@
 
 namespace {
 
-class ActionsWindow : public ::testing::Test {
+class ActionsWindow : public ::testing::Test, public TSimRecorderRig {
 protected:
     ActionsWindow()
     {
-        Bus = TSimBus::Virtual();
-        Device = Bus->Plug("FT4XQ2ZB", "KD300", DefaultSimRecorderState("RM"));
-        Comm = std::make_unique<TfrmComm>(nullptr, Bus);
-        Comm->FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
-        Comm->FTDI_Dev1.SetConnected(true);
-        Link = std::make_unique<TCommLink>(*Comm);
+        Attach(DefaultSimRecorderState("RM"));
         TMainOptions options;
         options.Variant = &OrmalixVariant();
         options.Prompts = &Prompts;
@@ -51,10 +43,6 @@ protected:
     TTempHome Home;
     TFakePrompts Prompts;
     TDM DM{OrmalixVariant()};
-    std::shared_ptr<TSimBus> Bus;
-    std::shared_ptr<TSimDevice> Device;
-    std::unique_ptr<TfrmComm> Comm;
-    std::unique_ptr<TCommLink> Link;
     std::unique_ptr<TfrmMain> Main;
     std::unique_ptr<TProjectFile> Project;
     QTimer Accept;
