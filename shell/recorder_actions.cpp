@@ -295,7 +295,7 @@ void TRecorderActions::LoadAllTimeHists(THistoryLink& Link, TActionProgress& Pro
         } closer{Progress};
         Progress.Open("Load all time histories", retries(), "0%");
         const std::size_t n = TimeHistStats.size();
-        // A copy: the list may be read again while the dialogs of a later action sort it.
+        // Messages are pumped inside the loop: it walks its own copy of the list.
         const TTimeHistStats list = TimeHistStats;
         for (std::size_t i = 0; i < n; ++i) {
             if (Progress.Cancelled())
