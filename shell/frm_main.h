@@ -24,8 +24,9 @@ class QMenu;
 class QToolBar;
 class TFormSize;
 class TfrmComm;
-class TMatrixLink;
+class THistoryLink;
 class TRecorderActions;
+class TMatrixWindowStore;
 struct TActionDialogs;
 class TSetupActions;
 class TSetupLink;
@@ -95,6 +96,9 @@ public:
     void ApplyStyle();
     void ShowBarCategory(const QString& Name, bool Visible);
     void CloseAllCharts();
+    // "Edit...": the project editor modally, then every open matrix chart window refreshed.
+    void FileEditClick(TDM& DM);
+    void RefreshMatrixCharts();
     void ShowNoHelpMessage();
     void HelpClick();
     void AboutClick();
@@ -145,12 +149,12 @@ public:
     void DropFiles(const QStringList& Files);
     std::function<void(const QString& File)> OpenRecentFile;
 
-    // ---- measurement actions (frm_main_matrix_actions.cpp, frm_main_history_actions.cpp) ----------
-    // Connects the matrix commands and the stored-history commands to the open project and the
-    // communication form.
+    // ---- recorder actions (frm_main_matrix_actions.cpp, frm_main_history_actions.cpp, frm_main_firmware.cpp)
+    // Connects the matrix, history and firmware commands to the open project and the communication
+    // form.
     void ConnectRecorderActions(TDM& DM, TfrmComm& Comm);
     TRecorderActions* RecorderActions() const { return FRecorderActions.get(); }
-    // Opens the chart window of a stored matrix; the matrix window's provider sets it.
+    // Opens the chart window of a stored matrix (by default a TfrmChild2DGraphs over the open project).
     std::function<void(const TRecorderSetup& Setup, const TMatrixData& Matrix, const std::string& SerialNo,
                        int DeviceID, int MatrixID)> CreateMatrixChart;
     void MatrixLoadClick();
@@ -161,6 +165,10 @@ public:
     void TimehistoryDeleteClick();
     void OpenSlowTimehistoryClick();
     void DeleteSlowTimehistoryClick();
+    void LoadTimeHistoryClick();
+    void LoadAllTimeHistsClick();
+    void LoadSlowTimehistoryClick();
+    void dxBarButton49Click();  // firmware upgrade
 
     // ---- setup and service actions, radio and service dialogs (frm_main_setup_actions.cpp) -------
     // Connects the Setup, Radio and Administration commands to the communication form.
@@ -196,9 +204,12 @@ private:
     std::shared_ptr<TSetupActions> FSetupActions;
 
 private:
-    TActionDialogs MakeActionDialogs(TDM& DM);
+    TActionDialogs MakeActionDialogs(TDM& DM, TfrmComm& Comm);
+    TfrmComm* FActionComm = nullptr;
+    std::shared_ptr<TMatrixWindowStore> FMatrixStore;
+    QString HexFolder;
     std::shared_ptr<TRecorderActions> FRecorderActions;
-    std::shared_ptr<TMatrixLink> FMatrixLink;
+    std::shared_ptr<THistoryLink> FRecorderLink;
     bool FActionsLinked = false;
 
 signals:

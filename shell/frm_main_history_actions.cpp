@@ -1,6 +1,71 @@
-// The main window's commands for stored time histories and wind/temperature histories.
+// The main window's commands for time histories and wind/temperature histories.
+#include "comm/frm_progress_dlg.h"
 #include "shell/frm_main.h"
 #include "shell/recorder_actions.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace {
+
+// "Load all" in the progress box of long recorder operations.
+class TProgressBox : public TActionProgress {
+public:
+    explicit TProgressBox(QWidget* Owner) : Owner(Owner) {}
+    void Open(const std::string& Caption, const std::string& Label1, const std::string& Label2) override
+    {
+        Box = std::make_unique<TfrmProgressDlg>(Owner);
+        Box->setWindowTitle(QString::fromLatin1(Caption.c_str()));
+        Box->Label1->setText(QString::fromLatin1(Label1.c_str()));
+        Box->Label2->setText(QString::fromLatin1(Label2.c_str()));
+        Box->Label1->show();
+        Box->Label2->show();
+        Box->show();
+    }
+    void SetLabel1(const std::string& Text) override
+    {
+        Box->Label1->setText(QString::fromLatin1(Text.c_str()));
+        QCoreApplication::processEvents();
+    }
+    void SetLabel2(const std::string& Text) override
+    {
+        Box->Label2->setText(QString::fromLatin1(Text.c_str()));
+        Box->ProgressBar1->setValue(QString::fromLatin1(Text.c_str()).chopped(1).toInt());
+        QCoreApplication::processEvents();
+    }
+    bool Cancelled() override
+    {
+        QCoreApplication::processEvents();
+        return Box->Cancelled;
+    }
+    void Close() override { Box.reset(); }
+
+private:
+    QWidget* Owner;
+    std::unique_ptr<TfrmProgressDlg> Box;
+};
+
+}  // namespace
+
+void TfrmMain::LoadTimeHistoryClick()
+{
+    TBusy busy(*this);
+    FRecorderActions->LoadTimeHistory(*FRecorderLink);
+}
+
+void TfrmMain::LoadAllTimeHistsClick()
+{
+    TBusy busy(*this);
+    TProgressBox progress(this);
+    FRecorderActions->LoadAllTimeHists(*FRecorderLink, progress);
+}
+
+void TfrmMain::LoadSlowTimehistoryClick()
+{
+    TBusy busy(*this);
+    FRecorderActions->LoadSlowTimeHistory(*FRecorderLink);
+}
 
 void TfrmMain::TimehistoryOpenClick()
 {

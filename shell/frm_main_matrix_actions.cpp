@@ -1,9 +1,12 @@
 // The main window's measurement commands: the wiring of TRecorderActions to the window's dialogs,
 // chart windows and recorder link, and the matrix handlers.
 #include "comm/frm_comm.h"
+#include "project/dm_matrix_window_store.h"
+#include "project/frm_child_2d_graphs.h"
 #include "project/frm_child_slow_time_hist.h"
 #include "project/frm_child_time_hist.h"
 #include "project/frm_description_dialogs.h"
+#include "project/frm_sel_time_hist.h"
 #include "project/frm_select_matrix.h"
 #include "project/frm_select_slow_time_hist.h"
 #include "project/frm_select_time_hist.h"
@@ -47,7 +50,7 @@ TDateTime NowDateTime()
 
 }  // namespace
 
-TActionDialogs TfrmMain::MakeActionDialogs(TDM& DM)
+TActionDialogs TfrmMain::MakeActionDialogs(TDM& DM, TfrmComm& Comm)
 {
     TActionDialogs d;
     d.ShowResultMessage = [this](std::uint16_t Code) { ShowResultMessage(Code); };
@@ -63,6 +66,14 @@ TActionDialogs TfrmMain::MakeActionDialogs(TDM& DM)
     };
     d.SelectSlowTimeHist = [this, &DM](bool Delete) {
         return RunSelection<TfrmSelectSlowTimeHist>(DM, this, Delete, "Delete Wind/Temperature");
+    };
+    d.SelectRecorderTimeHist = [this, &Comm](TTimeHistStats& Stats, const TRecorderSetup& Setup) {
+        const auto fetch = [&Comm](std::uint16_t Number, TTimeHistData& Data) {
+            const int code = Comm.SetTimeHistIndex(Number);
+            return code != 0 ? code : Comm.GetTimeHistory(Data);
+        };
+        TfrmSelTimeHist dialog(Stats, Setup, SettingsFile(), fetch, this);
+        return dialog.exec() == QDialog::Accepted ? dialog.SelectedIndex() : -1;
     };
     d.OpenMatrixChart = [this](const TRecorderSetup& Setup, const TMatrixData& Matrix, const std::string& SerialNo,
                                int DeviceID, int MatrixID) {
@@ -88,8 +99,17 @@ TActionDialogs TfrmMain::MakeActionDialogs(TDM& DM)
 
 void TfrmMain::ConnectRecorderActions(TDM& DM, TfrmComm& Comm)
 {
-    FRecorderActions = std::make_shared<TRecorderActions>(DM, Prompts(), MakeActionDialogs(DM));
-    FMatrixLink = std::make_shared<TCommMatrixLink>(Comm, [this](bool AllowAnyType) { return WakeRecorder(AllowAnyType); });
+    FActionComm = &Comm;
+    FMatrixStore = std::make_shared<TDMMatrixWindowStore>(DM);
+    CreateMatrixChart = [this](const TRecorderSetup& Setup, const TMatrixData& Matrix, const std::string& SerialNo,
+                               int DeviceID, int MatrixID) {
+        auto* window = new TfrmChild2DGraphs(Setup, Matrix, SerialNo, DeviceID, MatrixID, *FMatrixStore, Prompts(),
+                                             PapailiouMode);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        MdiArea()->addSubWindow(window)->show();
+    };
+    FRecorderActions = std::make_shared<TRecorderActions>(DM, Prompts(), MakeActionDialogs(DM, Comm));
+    FRecorderLink = std::make_shared<TCommRecorderLink>(Comm, [this](bool AllowAnyType) { return WakeRecorder(AllowAnyType); });
     OnCommand(QStringLiteral("MatrixLoadClick"), [this] { MatrixLoadClick(); });
     OnCommand(QStringLiteral("MatrixOpenClick"), [this] { MatrixOpenClick(); });
     OnCommand(QStringLiteral("MatrixDeleteClick"), [this] { MatrixDeleteClick(); });
@@ -98,6 +118,10 @@ void TfrmMain::ConnectRecorderActions(TDM& DM, TfrmComm& Comm)
     OnCommand(QStringLiteral("TimehistoryDeleteClick"), [this] { TimehistoryDeleteClick(); });
     OnCommand(QStringLiteral("OpenSlowTimehistoryClick"), [this] { OpenSlowTimehistoryClick(); });
     OnCommand(QStringLiteral("DeleteSlowTimehistoryClick"), [this] { DeleteSlowTimehistoryClick(); });
+    OnCommand(QStringLiteral("LoadTimeHistoryClick"), [this] { LoadTimeHistoryClick(); });
+    OnCommand(QStringLiteral("LoadAllTimeHistsClick"), [this] { LoadAllTimeHistsClick(); });
+    OnCommand(QStringLiteral("LoadSlowTimehistoryClick"), [this] { LoadSlowTimehistoryClick(); });
+    OnCommand(QStringLiteral("dxBarButton49Click"), [this] { dxBarButton49Click(); });
     // A connect or disconnect may bring another recorder: its time-history list is read afresh.
     connect(this, &TfrmMain::MainActionsUpdated, this, [this] {
         const bool linked = Link() && Link()->Linked();
@@ -110,7 +134,7 @@ void TfrmMain::ConnectRecorderActions(TDM& DM, TfrmComm& Comm)
 void TfrmMain::MatrixLoadClick()
 {
     TBusy busy(*this);
-    FRecorderActions->MatrixLoad(*FMatrixLink);
+    FRecorderActions->MatrixLoad(*FRecorderLink);
 }
 
 void TfrmMain::MatrixOpenClick()

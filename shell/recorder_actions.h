@@ -39,13 +39,21 @@ public:
     virtual int RetryCount() const = 0;  // the exchange's retry statistic
 };
 
-// The matrix commands over the communication form; the wake-up comes from the window.
-class TCommMatrixLink : public TMatrixLink {
+// The recorder commands over the communication form; the wake-up comes from the window.
+class TCommRecorderLink : public THistoryLink {
 public:
-    TCommMatrixLink(TfrmComm& Comm, std::function<int(bool)> Wake) : Comm(Comm), Wake(std::move(Wake)) {}
+    TCommRecorderLink(TfrmComm& Comm, std::function<int(bool)> Wake) : Comm(Comm), Wake(std::move(Wake)) {}
     int WakeRecorder(bool AllowAnyType) override { return Wake(AllowAnyType); }
     int GetSetup(TRecorderSetup& Setup) override;
     int GetDaten(TMatrixData& Matrix) override;
+    int GetTimeHistStat(std::uint16_t& Top, std::uint16_t& Bottom, std::uint32_t& Counter) override;
+    int GetTimeHistList(std::uint16_t Top, std::uint16_t Bottom, std::uint16_t Capacity, TTimeHistStats& List) override;
+    int SetTimeHistIndex(int Number) override;
+    int GetTimeHistory(TTimeHistData& Data) override;
+    int GetSlowTimeHistStat(std::uint16_t& Top, std::uint16_t& Bottom) override;
+    int GetSlowTimeHist(std::uint16_t Top, std::uint16_t Bottom, TSlowTimeHists& List, TDateTime& First,
+                        TDateTime& Last) override;
+    int RetryCount() const override;
 
 private:
     TfrmComm& Comm;
@@ -116,6 +124,10 @@ public:
 
 private:
     void StoreMatrix(bool Imported);
+    // Appends the rows, lets the user describe them and writes the blob (unless the measurement was
+    // already stored). A failure is reported, takes back the rows appended, and gives false.
+    bool Store(TDataSet& Table, const std::function<TStoredRows()>& Add, const std::function<bool()>& EditDescription,
+               const std::function<void(const TStoredRows&)>& Write, TStoredRows& Rows);
     // Steps 1 to 3 of a time-history load: setup, ring state, the list when it changed. 0 when the
     // list is ready; otherwise the message was shown.
     bool PrepareTimeHistList(THistoryLink& Link);

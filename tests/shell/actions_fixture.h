@@ -1,16 +1,43 @@
 #pragma once
 // The measurement actions on a scratch project, with the boxes answered by TFakePrompts and the
 // dialogs and chart windows replaced by recorders of what they were shown.
+#include "comm/frm_comm.h"
 #include "project/project_file.h"
+#include "shell/comm_link.h"
 #include "shell/recorder_actions.h"
 #include "shell/result_messages.h"
 #include "shell_fixtures.h"
+#include "sim/sim_device.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 #include <deque>
+
+// A communication form on a simulated recorder, on virtual time, with the actions' view of it.
+struct TSimRecorderRig {
+    void Attach(const TSimRecorderState& State)
+    {
+        RecorderLink.reset();
+        Link.reset();
+        Comm.reset();
+        Bus = TSimBus::Virtual();
+        Device = Bus->Plug("FT4XQ2ZB", "KD300", State);
+        Comm = std::make_unique<TfrmComm>(nullptr, Bus);
+        Comm->FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
+        Comm->FTDI_Dev1.SetConnected(true);
+        Link = std::make_unique<TCommLink>(*Comm);
+        RecorderLink = std::make_unique<TCommRecorderLink>(
+            *Comm, [this](bool AllowAnyType) { return WakeRecorder(*Link, AllowAnyType, OrmalixVariant()); });
+    }
+
+    std::shared_ptr<TSimBus> Bus;
+    std::shared_ptr<TSimDevice> Device;
+    std::unique_ptr<TfrmComm> Comm;
+    std::unique_ptr<TCommLink> Link;
+    std::unique_ptr<TCommRecorderLink> RecorderLink;
+};
 
 struct TOpenedChart {
     std::string Kind;  // "matrix", "timehist", "slowtimehist"
@@ -113,6 +140,14 @@ protected:
     {
         return static_cast<int>(std::get<std::int64_t>(
             DM.ProjectDatabase()->Scalar(std::string("SELECT COUNT(*) FROM \"") + Table + "\"")));
+    }
+
+    // The stored DATA of a row.
+    TBytes StoredData(const char* Table, std::int64_t Id)
+    {
+        const TValue v =
+            DM.ProjectDatabase()->Scalar(std::string("SELECT DATA FROM \"") + Table + "\" WHERE ID = ?", {Id});
+        return std::holds_alternative<TBytes>(v) ? std::get<TBytes>(v) : TBytes{};
     }
 
     QTemporaryDir Dir;

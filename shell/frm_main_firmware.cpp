@@ -1,0 +1,109 @@
+// "Firmware upgrade...": a checked HEX file through the recorder's boot loader.
+#include "comm/frm_comm.h"
+#include "comm/frm_progress_dlg.h"
+#include "shell/firmware_upload.h"
+#include "shell/frm_main.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+class TCommBootLoader : public TBootLoaderLink {
+public:
+    TCommBootLoader(TfrmMain& Main, TfrmComm& Comm) : Main(Main), Comm(Comm) {}
+    int WakeRecorder() override { return Main.WakeRecorder(true); }
+    int GetVersionInfo(std::string& Release, std::string& Serial, std::string& Suffix) override
+    {
+        return Comm.GetVersionInfo(Release, Serial, Suffix);
+    }
+    int StartBootLoader() override { return Comm.StartBootLoader(); }
+    int EraseFlash(std::string& Text) override { return Comm.EraseFlash(Text); }
+    int ProgramFlash(const std::string& Data) override { return Comm.ProgramFlash(Data); }
+    int LeaveBootLoader(std::string& Text) override { return Comm.LeaveBootLoader(Text); }
+
+private:
+    TfrmMain& Main;
+    TfrmComm& Comm;
+};
+
+// The progress box without Cancel: an upload cannot be stopped half-way.
+class TFirmwareBox : public TFirmwareProgress {
+public:
+    explicit TFirmwareBox(QWidget* Owner) : Owner(Owner) {}
+    void Open() override
+    {
+        Box = std::make_unique<TfrmProgressDlg>(Owner);
+        Box->ProgressBar1->setValue(0);
+        Box->setWindowTitle(QStringLiteral("Firmware update in progress"));
+        Box->Label1->setText(QStringLiteral("Uploading HEX-file..."));
+        Box->Label2->setText(QStringLiteral("0%"));
+        Box->Label1->show();
+        Box->Label2->show();
+        Box->Button1->hide();
+        Box->show();
+        QCoreApplication::processEvents();
+    }
+    void SetLabel1(const std::string& Text) override
+    {
+        Box->Label1->setText(QString::fromLatin1(Text.c_str()));
+        QCoreApplication::processEvents();
+    }
+    void SetPercent(int Percent) override
+    {
+        Box->ProgressBar1->setValue(Percent);
+        Box->Label2->setText(QString::number(Percent) + QLatin1Char('%'));
+    }
+    void Close() override { Box.reset(); }
+
+private:
+    QWidget* Owner;
+    std::unique_ptr<TfrmProgressDlg> Box;
+};
+
+}  // namespace
+
+void TfrmMain::dxBarButton49Click()
+{
+    if (HexFolder.isEmpty())
+        HexFolder = DocumentsFolder;
+    const QString file = Prompts().OpenFileName(
+        {QStringLiteral("Open Hex-File"), QStringLiteral("Intel HEX-File (*.hex)"), QStringLiteral("hex"), HexFolder, {}});
+    if (file.isEmpty())
+        return;
+    TBusy busy(*this);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TRestoreCursor {
+        bool On = true;
+        void Restore()
+        {
+            if (On)
+                QApplication::restoreOverrideCursor();
+            On = false;
+        }
+        ~TRestoreCursor() { Restore(); }
+    } cursor;
+
+    // The whole file is checked before the recorder is touched: its memory is never erased for a
+    // file that cannot be sent.
+    const THexLines hex = LoadHexFile(file.toLocal8Bit().toStdString());
+    if (!hex.Ok()) {
+        cursor.Restore();
+        Prompts().Error(QString::fromLocal8Bit(hex.Error.c_str()));
+        return;
+    }
+    TCommBootLoader link(*this, *FActionComm);
+    TFirmwareBox progress(this);
+    TfrmComm& comm = *FActionComm;
+    const int code = UploadFirmware(hex.Lines, link, progress, [&comm](int Milliseconds) {
+        QCoreApplication::processEvents();
+        comm.FTDI_Dev1.Clock().SleepMs(Milliseconds);
+    });
+    cursor.Restore();
+    if (code == FirmwareNoBootLoader)
+        Prompts().Warning(QStringLiteral("Cannot start bootloader mode"));
+    else
+        ShowResultMessage(static_cast<std::uint16_t>(code));
+}
