@@ -93,6 +93,9 @@ public:
     void ApplyStyle();
     void ShowBarCategory(const QString& Name, bool Visible);
     void CloseAllCharts();
+    // "Edit...": the project editor modally, then every open matrix chart window refreshed.
+    void FileEditClick(TDM& DM);
+    void RefreshMatrixCharts();
     void ShowNoHelpMessage();
     void HelpClick();
     void AboutClick();
