@@ -29,8 +29,10 @@ struct TSimRecorderRig {
         Comm->FTDI_Dev1.SetConnected(true);
         Link = std::make_unique<TCommLink>(*Comm);
         RecorderLink = std::make_unique<TCommRecorderLink>(
-            *Comm, [this](bool AllowAnyType) { return WakeRecorder(*Link, AllowAnyType, OrmalixVariant()); });
+            *Comm, [this](bool AllowAnyType) { return WakeRecorder(*Link, AllowAnyType, *RigVariant); });
     }
+
+    const TVariant* RigVariant = &OrmalixVariant();
 
     std::shared_ptr<TSimBus> Bus;
     std::shared_ptr<TSimDevice> Device;
@@ -48,12 +50,13 @@ struct TOpenedChart {
 
 class TActionsFixture : public ::testing::Test {
 protected:
-    TActionsFixture()
+    explicit TActionsFixture(const TVariant& ProgramVariant = OrmalixVariant()) : Variant(ProgramVariant)
     {
         Project.DatabaseFolder = Dir.path() + "/";
         Project.DocumentsFolder = Dir.path() + "/";
-        Project.ProgramFileName = "ORMALIX";
-        EXPECT_TRUE(Project.OpenConductorLibrary());
+        Project.ProgramFileName = QString::fromStdString(Variant.ProgramName);
+        if (!Variant.BundleData)
+            EXPECT_TRUE(Project.OpenConductorLibrary());
         EXPECT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
     }
 
@@ -61,7 +64,7 @@ protected:
     {
         TActionDialogs d;
         d.ShowResultMessage = [this](std::uint16_t Code) {
-            const auto m = ResultMessageFor(Code, OrmalixVariant());
+            const auto m = ResultMessageFor(Code, Variant);
             if (!m)
                 return;
             const QString text = QString::fromLatin1(m->Text.c_str());
@@ -105,7 +108,7 @@ protected:
         };
         d.OpenMatrixChart = [this](const TRecorderSetup& S, const TMatrixData& M, const std::string& Serial, int Dev,
                                    int Row) {
-            Charts.push_back({"matrix", MatrixBlob(S, M, TMatrixLayout::Standard), Serial, Dev, Row});
+            Charts.push_back({"matrix", MatrixBlob(S, M, Variant.MatrixLayout), Serial, Dev, Row});
         };
         d.OpenTimeHistChart = [this](const TRecorderSetup& S, const TTimeHistData& T, int Row) {
             Charts.push_back({"timehist", TimeHistBlob(S, T), {}, 0, Row});
@@ -150,8 +153,9 @@ protected:
         return std::holds_alternative<TBytes>(v) ? std::get<TBytes>(v) : TBytes{};
     }
 
+    const TVariant& Variant;
     QTemporaryDir Dir;
-    TDM DM{OrmalixVariant()};
+    TDM DM{Variant};
     TFakePrompts Prompts;
     TProjectFile Project{DM, Prompts};
     std::vector<std::string> Dialogs;
