@@ -17,20 +17,9 @@ protected:
     SetupActionsWindow()
     {
         Attach(DefaultSimRecorderState("RM"));
-        TMainOptions options;
-        options.Variant = &OrmalixVariant();
-        options.Prompts = &Prompts;
-        options.Link = Link.get();
-        options.ShowSplash = false;
-        Main = std::make_unique<TfrmMain>(options);
+        Main = MakeMain(Prompts);
         Main->ConnectSetupActions(*Comm);
-        QObject::connect(&Accept, &QTimer::timeout, [this] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                Shown.push_back(dialog->windowTitle().toStdString());
-                dialog->accept();
-            }
-        });
-        Accept.start(5);
+        AcceptModalDialogs(Accept, Shown);
     }
 
     std::vector<std::string> Sent(std::size_t From)
