@@ -134,6 +134,19 @@ TEST_F(ReportCommands, MissingOrUnreadableTemplateIsAMessageAndNothingIsWritten)
         }
 }
 
+// A PDF that cannot be written is the fault, never the confirmation.
+TEST_F(ReportCommands, UnwritablePdfIsAnErrorAndNoConfirmation)
+{
+    OpenWindow(AddRecorderWithMatrix("A1"));
+    QTemporaryDir out;
+    const QString pdf = out.filePath("no such folder/june.pdf");
+    Prompts.FileNames = {pdf};
+    TOptionsAnswer answer(nullptr, true);
+    Main->Command("CreatePdfClick")->trigger();
+    EXPECT_TRUE(WasShown("Error", ""));
+    ExpectNoReport(pdf);
+}
+
 TEST_F(ReportCommands, CancelledDialogsAndOtherWindowsMakeNoReport)
 {
     const struct {
