@@ -156,7 +156,7 @@ void TfrmMain::MakeFolder(const QString& Path)
 
 QString TfrmMain::Title() const
 {
-    return Variant.IsQL2() ? QStringLiteral("ORMALIX-QL2") : QStringLiteral("ORMALIX");
+    return QString::fromStdString(Variant.Title);
 }
 
 QString TfrmMain::SettingsFile() const
@@ -334,6 +334,8 @@ void TfrmMain::BuildCommands()
     radioBar->addAction(selector);
     radioBar->addAction(Command(QStringLiteral("RadioDisconnectClick")));
     addBar("Style toolbar", {"dxBarButton39Click", "dxBarButton40Click"})->hide();
+
+    ConnectReportCommands();
 
     // Commands of this window.
     OnCommand(QStringLiteral("dxBarButton6Click"), [this] {
@@ -666,7 +668,7 @@ void TfrmMain::FormShow()
     ReadSettings();
     ShowBarCategory(QStringLiteral("Administration"), AdminMode);
     Menu(QStringLiteral("Administration"))->menuAction()->setVisible(AdminMode);
-    if (Variant.IsQL2())
+    if (!Variant.LvdtMonitor)
         Command(QStringLiteral("dxBarButton50Click"))->setVisible(false);
     if (!SettingsFolder.isEmpty() && Build == ProgramVersionText()) {
         const QByteArray layout = QByteArray::fromBase64(
@@ -827,10 +829,12 @@ void TfrmMain::ConnectProject(TProjectFile& Project, TDM& DM)
     // Save and Save as are the window's own (the close question uses the same hooks).
     OnCommand(QStringLiteral("FileNewClick"), [&Project] { Project.FileNewClick(); });
     OnCommand(QStringLiteral("FileOpenClick"), [&Project] { Project.FileOpenClick(); });
+    OnCommand(QStringLiteral("FileEditClick"), [this, &DM] { FileEditClick(DM); });
     connect(Menu(QStringLiteral("File")), &QMenu::aboutToShow, this, &TfrmMain::RebuildRecentFilesMenu,
             Qt::UniqueConnection);
     for (const char* name : {"FileNewClick", "FileOpenClick", "FileSaveClick", "FileSaveAsClick"})
         connect(Command(QString::fromLatin1(name)), &QAction::triggered, this, &TfrmMain::RebuildRecentFilesMenu);
     AllTablesOpen = [&Project] { return Project.AllTablesOpen(); };
     InTransaction = [&DM] { return DM.InTransaction(); };
+    ReportDM = &DM;
 }

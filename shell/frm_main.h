@@ -26,9 +26,14 @@ class TFormSize;
 class TfrmComm;
 class THistoryLink;
 class TRecorderActions;
+class TMatrixWindowStore;
 struct TActionDialogs;
+class TSetupActions;
+class TSetupLink;
+struct TSetupDialogs;
 class TMainLink;
 class TMainStatusBar;
+class TPreparedReport;
 
 struct TMainOptions {
     const TVariant* Variant = nullptr;  // nullptr: the current variant
@@ -92,6 +97,9 @@ public:
     void ApplyStyle();
     void ShowBarCategory(const QString& Name, bool Visible);
     void CloseAllCharts();
+    // "Edit...": the project editor modally, then every open matrix chart window refreshed.
+    void FileEditClick(TDM& DM);
+    void RefreshMatrixCharts();
     void ShowNoHelpMessage();
     void HelpClick();
     void AboutClick();
@@ -142,12 +150,21 @@ public:
     void DropFiles(const QStringList& Files);
     std::function<void(const QString& File)> OpenRecentFile;
 
+    // Report commands ("Report setup...", "Generate Report...", "Create PDF...", "Print"). The
+    // templates are read from ReportTemplateFolder (ends in "/"; empty: beside the program);
+    // ShowReport shows a prepared report (the modal preview unless replaced).
+    void ReportSetupClick();
+    void DisplayReportClick(bool CreatePdf);
+    void PrintClick();
+    QString ReportTemplateFolder;
+    std::function<void(const TPreparedReport& Report)> ShowReport;
+
     // ---- recorder actions (frm_main_matrix_actions.cpp, frm_main_history_actions.cpp, frm_main_firmware.cpp)
     // Connects the matrix, history and firmware commands to the open project and the communication
     // form.
     void ConnectRecorderActions(TDM& DM, TfrmComm& Comm);
     TRecorderActions* RecorderActions() const { return FRecorderActions.get(); }
-    // Opens the chart window of a stored matrix; the matrix window's provider sets it.
+    // Opens the chart window of a stored matrix (by default a TfrmChild2DGraphs over the open project).
     std::function<void(const TRecorderSetup& Setup, const TMatrixData& Matrix, const std::string& SerialNo,
                        int DeviceID, int MatrixID)> CreateMatrixChart;
     void MatrixLoadClick();
@@ -163,9 +180,43 @@ public:
     void LoadSlowTimehistoryClick();
     void dxBarButton49Click();  // firmware upgrade
 
+    // ---- setup and service actions, radio and service dialogs (frm_main_setup_actions.cpp) -------
+    // Connects the Setup, Radio and Administration commands to the communication form.
+    void ConnectSetupActions(TfrmComm& Comm);
+    TSetupActions* SetupActions() const { return FSetupActions.get(); }
+    void SetDateTimeClick();
+    void SetParametersClick();
+    void RecorderConfigurationClick();
+    void SaveCurrentSetupAsDefaultClick();
+    void ResetToFactoryDefaultsClick();
+    void ResetRecorderClick();
+    void DataClearClick();
+    void ResetBatteryClick();
+    void BatteryInfoClick();
+    void RecorderInfoClick();
+    void SwitchAnalogOnClick();
+    void SwitchAnalogOffClick();
+    void dxBarButton44Click();  // test-data fill of the wind/temperature ring
+    void DoSingleMeasurementClick();
+    void dxBarButton50Click();  // LVDT position monitor
+    void RadioConnectClick();
+    void dxBarButton46Click();  // connect
+    void RadioDisconnectClick();
+    void dxBarButton45Click();  // radio control window
+    void dxBarButton47Click();  // recorder radio setup
+    void MonitorMeasurementsClick();
+    void dxBarButton48Click();  // transfer test
+
+private:
+    TSetupDialogs MakeSetupDialogs();
+    TfrmComm* FSetupComm = nullptr;
+    std::shared_ptr<TSetupLink> FSetupLink;
+    std::shared_ptr<TSetupActions> FSetupActions;
+
 private:
     TActionDialogs MakeActionDialogs(TDM& DM, TfrmComm& Comm);
     TfrmComm* FActionComm = nullptr;
+    std::shared_ptr<TMatrixWindowStore> FMatrixStore;
     QString HexFolder;
     std::shared_ptr<TRecorderActions> FRecorderActions;
     std::shared_ptr<THistoryLink> FRecorderLink;
@@ -191,6 +242,8 @@ private:
     void ReadSettings();
     TMainSettings CurrentSettings() const;
     void MakeFolder(const QString& Path);
+    void ConnectReportCommands();
+    QString ReportTemplateFile(int Report) const;
 
     TMainOptions Options;
     std::unique_ptr<TUserPrompts> OwnPrompts;
@@ -209,6 +262,7 @@ private:
     int BusyDepth = 0;
     bool Shown = false;
     bool Closed = false;
+    TDM* ReportDM = nullptr;  // the data module the report commands read their rows from
 };
 
 // The toolbar layout's settings key ([Toolbars] State), written at close.
