@@ -28,6 +28,9 @@ class THistoryLink;
 class TRecorderActions;
 class TMatrixWindowStore;
 struct TActionDialogs;
+class TSetupActions;
+class TSetupLink;
+struct TSetupDialogs;
 class TMainLink;
 class TMainStatusBar;
 
@@ -166,6 +169,39 @@ public:
     void LoadAllTimeHistsClick();
     void LoadSlowTimehistoryClick();
     void dxBarButton49Click();  // firmware upgrade
+
+    // ---- setup and service actions, radio and service dialogs (frm_main_setup_actions.cpp) -------
+    // Connects the Setup, Radio and Administration commands to the communication form.
+    void ConnectSetupActions(TfrmComm& Comm);
+    TSetupActions* SetupActions() const { return FSetupActions.get(); }
+    void SetDateTimeClick();
+    void SetParametersClick();
+    void RecorderConfigurationClick();
+    void SaveCurrentSetupAsDefaultClick();
+    void ResetToFactoryDefaultsClick();
+    void ResetRecorderClick();
+    void DataClearClick();
+    void ResetBatteryClick();
+    void BatteryInfoClick();
+    void RecorderInfoClick();
+    void SwitchAnalogOnClick();
+    void SwitchAnalogOffClick();
+    void dxBarButton44Click();  // test-data fill of the wind/temperature ring
+    void DoSingleMeasurementClick();
+    void dxBarButton50Click();  // LVDT position monitor
+    void RadioConnectClick();
+    void dxBarButton46Click();  // connect
+    void RadioDisconnectClick();
+    void dxBarButton45Click();  // radio control window
+    void dxBarButton47Click();  // recorder radio setup
+    void MonitorMeasurementsClick();
+    void dxBarButton48Click();  // transfer test
+
+private:
+    TSetupDialogs MakeSetupDialogs();
+    TfrmComm* FSetupComm = nullptr;
+    std::shared_ptr<TSetupLink> FSetupLink;
+    std::shared_ptr<TSetupActions> FSetupActions;
 
 private:
     TActionDialogs MakeActionDialogs(TDM& DM, TfrmComm& Comm);

@@ -113,6 +113,7 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
     frmMain.SetLink(&link);
     ConnectLinkStatus(frmMain, frmComm);
     frmMain.ConnectRecorderActions(*DM, frmComm);
+    frmMain.ConnectSetupActions(frmComm);
 
     QObject::connect(&guard, &TInstanceGuard::ActivationRequested, &frmMain, [&frmMain] {
         if (frmMain.isMinimized())

@@ -306,3 +306,19 @@ TEST(MeasurementStore, StoredMaxDiffAndWind)
     s.WindSensor = 0;
     EXPECT_DOUBLE_EQ(StoredWind(s, 450), 0.0);
 }
+
+TEST_F(HistoryActions, ARecorderWithTimeHistoriesIsNotDeletedFromTheMatrixDialog)
+{
+    RecorderListChoice = 0;
+    Actions.LoadTimeHistory(*RecorderLink);
+    ASSERT_EQ(Rows("timehist"), 1);
+    Prompts.Shown.clear();
+    Selections = {Choose(DM.nxTMatrices, "04711234", 0)};
+    Prompts.Answers = {TPromptAnswer::Yes};
+    Actions.MatrixDelete();
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                           "Question: Delete recorder no. 04711234",
+                           "Error: Recorder no. 04711234 still has stored measurements and cannot be deleted."}));
+    EXPECT_EQ(Rows("devices"), 1);
+    EXPECT_EQ(Rows("timehist"), 1);
+}
