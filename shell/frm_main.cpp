@@ -703,6 +703,8 @@ bool TfrmMain::FormCloseQuery()
 {
     if (Busy())
         return false;  // a recorder action or a long operation is running; it must end first
+    if (!QueryCharts())
+        return false;
     const int answer = AskSaveChanges();
     bool mayClose = answer >= 0;
     if (answer == 1) {
@@ -790,6 +792,7 @@ void TfrmMain::ConnectProject(TProjectFile& Project, TDM& DM)
     Recent = &Project.RecentFiles;
     RebuildRecentFilesMenu();
     connect(&Project, &TProjectFile::CaptionChanged, this, &QWidget::setWindowTitle);
+    ConnectProjectCommands(Project, DM);
 
     AskSaveChanges = [&Project] { return Project.AskSaveChanges(); };
     IsScratchProject = [&Project] { return Project.IsScratchProject(); };
@@ -827,6 +830,7 @@ void TfrmMain::ConnectProject(TProjectFile& Project, TDM& DM)
     // Save and Save as are the window's own (the close question uses the same hooks).
     OnCommand(QStringLiteral("FileNewClick"), [&Project] { Project.FileNewClick(); });
     OnCommand(QStringLiteral("FileOpenClick"), [&Project] { Project.FileOpenClick(); });
+    OnCommand(QStringLiteral("FileEditClick"), [this, &DM] { FileEditClick(DM); });
     connect(Menu(QStringLiteral("File")), &QMenu::aboutToShow, this, &TfrmMain::RebuildRecentFilesMenu,
             Qt::UniqueConnection);
     for (const char* name : {"FileNewClick", "FileOpenClick", "FileSaveClick", "FileSaveAsClick"})
