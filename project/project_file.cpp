@@ -41,7 +41,7 @@ TProjectFile::TProjectFile(TDM& DM, TUserPrompts& Prompts, QObject* Parent)
     : QObject(Parent), DM(DM), Prompts(Prompts)
 {
     ProgramFileName = QString::fromStdString(DM.Variant().ProgramName);
-    ApplicationTitle = QString(ProgramFileName).replace(QLatin1Char('_'), QLatin1Char('-'));
+    ApplicationTitle = QString::fromStdString(DM.Variant().Title);
 }
 
 QString TProjectFile::Extension() const

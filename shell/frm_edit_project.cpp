@@ -115,7 +115,7 @@ QString FactorText(double Factor)
 }
 
 TfrmEditProject::TfrmEditProject(TDM& DM, TUserPrompts& Prompts, QWidget* Parent)
-    : QDialog(Parent), DM(DM), Prompts(Prompts)
+    : QDialog(Parent), DM(DM), Prompts(Prompts), Bundle(DM.Variant().BundleData)
 {
     setWindowTitle("Edit project");
     auto* layout = new QVBoxLayout(this);
@@ -211,24 +211,28 @@ QWidget* TfrmEditProject::BuildRecordersPage()
     details->addTab(desc, "&Description");
 
     QTableView* view = nullptr;
-    details->addTab(MeasurementPage(DM.nxTMatrices,
-                                    {{"ID", "Meas. no.", false}, {"BEGIN", "First meas.", false},
-                                     {"END", "Last meas.", false}, {"DESC", "Description", true}},
-                                    view),
-                    "&Matrices");
+    std::vector<TGridColumn> matrixColumns{{"ID", "Meas. no.", false}, {"BEGIN", "First meas.", false},
+                                           {"END", "Last meas.", false}, {"DESC", "Description", !Bundle}};
+    if (Bundle)
+        matrixColumns.erase(matrixColumns.begin());
+    details->addTab(MeasurementPage(DM.nxTMatrices, std::move(matrixColumns), view), "&Matrices");
     Tag(view, 1);
     details->addTab(MeasurementPage(DM.nxTTimeHist,
                                     {{"DATE", "Date/time", false}, {"MAXDIFF", "Max diff", false},
-                                     {"DESC", "Description", true}},
+                                     {"DESC", "Description", !Bundle}},
                                     view),
                     "&Vibrations");
     Tag(view, 1);
     details->addTab(MeasurementPage(DM.nxTSlowTimeHist,
-                                    {{"FIRST", {}, false}, {"LAST", {}, false}, {"DESC", {}, true}}, view),
-                    "&Wind/temperatures");
+                                    {{"FIRST", {}, false}, {"LAST", {}, false}, {"DESC", {}, !Bundle}}, view),
+                    Bundle ? "&Wind/temperatues" : "&Wind/temperatures");
     Tag(view, 1);
-    details->addTab(BuildSNPage(), "S&N-curve");
-    details->addTab(BuildConductorPage(), "&Conductor data");
+    if (Bundle) {
+        details->addTab(BuildBundlePage(), "&Bundle data");
+    } else {
+        details->addTab(BuildSNPage(), "S&N-curve");
+        details->addTab(BuildConductorPage(), "&Conductor data");
+    }
     layout->addWidget(details, 1);
     return page;
 }
@@ -399,6 +403,11 @@ void TfrmEditProject::RefreshNumEdits()
     ShownDevice = has ? DM.nxTDevices.CurrentId() : 0;
     for (const auto& [edit, field] : EditFields)
         edit->SetValue(has ? DM.nxTDevices.AsFloat(field) : 0);
+    if (Bundle) {
+        RefreshBundleType();
+        Filling = false;
+        return;
+    }
     if (QAbstractButton* use = UseGroup->button(DeviceUse()); use && has)
         use->setChecked(true);
     FillMaterials();
@@ -417,6 +426,14 @@ void TfrmEditProject::NumEditChange(TFloatEdit* Edit)
 
 void TfrmEditProject::UpdateControls()
 {
+    if (Bundle) {
+        // Bundle values stay pending in the row until OK or the close question; only the enabling.
+        const bool has = HasDevice();
+        for (QWidget* control : findChildren<QWidget*>())
+            if (control->property(TagProperty).toInt() > 0)
+                control->setEnabled(has);
+        return;
+    }
     try {
         if (DM.nxTDevices.Editing())
             DM.nxTDevices.Post();
@@ -489,7 +506,7 @@ void TfrmEditProject::Button1Click()
 void TfrmEditProject::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
-    if (HasDevice())
+    if (HasDevice() && !Bundle)
         CalcFactor();
     RefreshNumEdits();
     SetApplicationIdleHandler([this] { UpdateControls(); });

@@ -1,6 +1,7 @@
 #pragma once
 // "Edit project": the project's description and, per recorder, its descriptions, S-N curve and
-// conductor data, edited straight in the open project's rows inside its edit transaction.
+// conductor data (the bundle program: its bundle data), edited straight in the open project's rows
+// inside its edit transaction.
 #include <QDialog>
 
 #include <cstdint>
@@ -45,6 +46,10 @@ public:
                *NumEditM = nullptr, *NumEditMaxBend = nullptr, *NumEditMaxAmpl = nullptr, *NumEditAREA = nullptr,
                *NumEditEI = nullptr, *NumEditFACTOR = nullptr, *NumEditTEMP = nullptr, *NumEditSTRESS = nullptr,
                *NumEditDOUT = nullptr, *NumEditDIST = nullptr;
+    // "&Bundle data" (bundle program only; NumEditDIST is its first edit there).
+    TFloatEdit *NumEditSUBSPAN = nullptr, *NumEditBUNDLE = nullptr, *NumEditFORCE = nullptr,
+               *NumEditWEIGHT = nullptr;
+    QComboBox* DBComboBox1 = nullptr;  // BUNDLETYP: a listed bundle type or free text
     QButtonGroup* UseGroup = nullptr;
     QTableView* StrandGrid = nullptr;
     QComboBox* MaterialLookup = nullptr;
@@ -62,6 +67,8 @@ private:
     QWidget* BuildRecordersPage();
     QWidget* BuildSNPage();
     QWidget* BuildConductorPage();
+    QWidget* BuildBundlePage();
+    void RefreshBundleType();
     TFloatEdit* NumEdit(QWidget* Parent, const char* Field, int Tag);
     void Tag(QWidget* Control, int Tag);
     bool HasDevice() const;
@@ -71,6 +78,7 @@ private:
 
     TDM& DM;
     TUserPrompts& Prompts;
+    const bool Bundle;
     std::map<TFloatEdit*, std::string> EditFields;
     bool Filling = false;
     std::int64_t ShownDevice = 0;  // the recorder whose values the edits show

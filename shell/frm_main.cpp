@@ -156,7 +156,7 @@ void TfrmMain::MakeFolder(const QString& Path)
 
 QString TfrmMain::Title() const
 {
-    return Variant.IsQL2() ? QStringLiteral("ORMALIX-QL2") : QStringLiteral("ORMALIX");
+    return QString::fromStdString(Variant.Title);
 }
 
 QString TfrmMain::SettingsFile() const
@@ -666,7 +666,7 @@ void TfrmMain::FormShow()
     ReadSettings();
     ShowBarCategory(QStringLiteral("Administration"), AdminMode);
     Menu(QStringLiteral("Administration"))->menuAction()->setVisible(AdminMode);
-    if (Variant.IsQL2())
+    if (!Variant.LvdtMonitor)
         Command(QStringLiteral("dxBarButton50Click"))->setVisible(false);
     if (!SettingsFolder.isEmpty() && Build == ProgramVersionText()) {
         const QByteArray layout = QByteArray::fromBase64(

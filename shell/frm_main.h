@@ -26,7 +26,11 @@ class TFormSize;
 class TfrmComm;
 class THistoryLink;
 class TRecorderActions;
+class TMatrixWindowStore;
 struct TActionDialogs;
+class TSetupActions;
+class TSetupLink;
+struct TSetupDialogs;
 class TMainLink;
 class TMainStatusBar;
 
@@ -156,7 +160,7 @@ public:
     // form.
     void ConnectRecorderActions(TDM& DM, TfrmComm& Comm);
     TRecorderActions* RecorderActions() const { return FRecorderActions.get(); }
-    // Opens the chart window of a stored matrix; the matrix window's provider sets it.
+    // Opens the chart window of a stored matrix (by default a TfrmChild2DGraphs over the open project).
     std::function<void(const TRecorderSetup& Setup, const TMatrixData& Matrix, const std::string& SerialNo,
                        int DeviceID, int MatrixID)> CreateMatrixChart;
     void MatrixLoadClick();
@@ -172,9 +176,43 @@ public:
     void LoadSlowTimehistoryClick();
     void dxBarButton49Click();  // firmware upgrade
 
+    // ---- setup and service actions, radio and service dialogs (frm_main_setup_actions.cpp) -------
+    // Connects the Setup, Radio and Administration commands to the communication form.
+    void ConnectSetupActions(TfrmComm& Comm);
+    TSetupActions* SetupActions() const { return FSetupActions.get(); }
+    void SetDateTimeClick();
+    void SetParametersClick();
+    void RecorderConfigurationClick();
+    void SaveCurrentSetupAsDefaultClick();
+    void ResetToFactoryDefaultsClick();
+    void ResetRecorderClick();
+    void DataClearClick();
+    void ResetBatteryClick();
+    void BatteryInfoClick();
+    void RecorderInfoClick();
+    void SwitchAnalogOnClick();
+    void SwitchAnalogOffClick();
+    void dxBarButton44Click();  // test-data fill of the wind/temperature ring
+    void DoSingleMeasurementClick();
+    void dxBarButton50Click();  // LVDT position monitor
+    void RadioConnectClick();
+    void dxBarButton46Click();  // connect
+    void RadioDisconnectClick();
+    void dxBarButton45Click();  // radio control window
+    void dxBarButton47Click();  // recorder radio setup
+    void MonitorMeasurementsClick();
+    void dxBarButton48Click();  // transfer test
+
+private:
+    TSetupDialogs MakeSetupDialogs();
+    TfrmComm* FSetupComm = nullptr;
+    std::shared_ptr<TSetupLink> FSetupLink;
+    std::shared_ptr<TSetupActions> FSetupActions;
+
 private:
     TActionDialogs MakeActionDialogs(TDM& DM, TfrmComm& Comm);
     TfrmComm* FActionComm = nullptr;
+    std::shared_ptr<TMatrixWindowStore> FMatrixStore;
     QString HexFolder;
     std::shared_ptr<TRecorderActions> FRecorderActions;
     std::shared_ptr<THistoryLink> FRecorderLink;

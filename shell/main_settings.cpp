@@ -77,7 +77,7 @@ TResetPresets ReadResetPresets(const QString& IniFile, const TVariant& Variant)
     const TMyIniFile ini(IniFile);
     TResetPresets p;
     p.Wind = std::clamp(ini.ReadInteger(Reset, QStringLiteral("Wind"), 1), 0, 2);
-    p.Bridge = std::clamp(ini.ReadInteger(Reset, QStringLiteral("Bridge"), Variant.IsQL2() ? 1 : 0), 0, 2);
+    p.Bridge = std::clamp(ini.ReadInteger(Reset, QStringLiteral("Bridge"), Variant.ResetBridgeDefault), 0, 2);
     p.TSic306 = ini.ReadInteger(Reset, QStringLiteral("TSic306"), 0) > 0;
     return p;
 }

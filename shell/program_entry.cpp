@@ -84,7 +84,7 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
         return 1;
     }
 
-    const QString title = Variant.IsQL2() ? QStringLiteral("ORMALIX-QL2") : QStringLiteral("ORMALIX");
+    const QString title = QString::fromStdString(Variant.Title);
     QApplication::setApplicationName(QString::fromStdString(Variant.ProgramName));
     QApplication::setApplicationDisplayName(title);
 
@@ -99,7 +99,7 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
     options.ShowSplash = qEnvironmentVariableIsEmpty("ORMALIX_NO_SPLASH");
     // ORMALIX makes its main window first, ORMALIX_QL2 its data module; the window is the main one either way.
     std::unique_ptr<TDM> DM;
-    if (Variant.IsQL2())
+    if (Variant.DataModuleFirst)
         DM = std::make_unique<TDM>(Variant);
     TfrmMain frmMain(options);
     prompts.SetParent(&frmMain);
@@ -113,6 +113,7 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
     frmMain.SetLink(&link);
     ConnectLinkStatus(frmMain, frmComm);
     frmMain.ConnectRecorderActions(*DM, frmComm);
+    frmMain.ConnectSetupActions(frmComm);
 
     QObject::connect(&guard, &TInstanceGuard::ActivationRequested, &frmMain, [&frmMain] {
         if (frmMain.isMinimized())

@@ -82,6 +82,31 @@ void TRecorderActions::DescribeNewRecorder(const TStoredRows& Rows)
     ::DescribeNewRecorder(DM, Rows, {&Prompts, Dialogs.EditRecDesc, {}});
 }
 
+bool TRecorderActions::Store(TDataSet& Table, const std::function<TStoredRows()>& Add,
+                             const std::function<bool()>& EditDescription,
+                             const std::function<void(const TStoredRows&)>& Write, TStoredRows& Rows)
+{
+    try {
+        Rows = Add();
+    } catch (const std::exception& e) {
+        StoreFailed(e);
+        return false;
+    }
+    try {
+        if (Rows.NewDevice)
+            DescribeNewRecorder(Rows);
+        if (!Rows.Exists) {
+            DescribeMeasurement(DM, Table, Rows, {&Prompts, {}, EditDescription});
+            Write(Rows);
+        }
+    } catch (const std::exception& e) {
+        TakeBackStoredRows(DM, Table, Rows);
+        StoreFailed(e);
+        return false;
+    }
+    return true;
+}
+
 void TRecorderActions::ResetTimeHistList()
 {
     TimeHistListValid = false;
@@ -103,8 +128,8 @@ void TRecorderActions::MatrixLoad(TMatrixLink& Link)
         ClearMatrixRecord(MatrixData);
         code = Link.GetDaten(MatrixData);
     }
+    hourglass.Restore();
     if (code != 0) {
-        hourglass.Restore();
         Show(code);
         return;
     }
@@ -128,22 +153,10 @@ void TRecorderActions::MatrixImport(const QString& DocumentsFolder)
 void TRecorderActions::StoreMatrix(bool Imported)
 {
     TStoredRows rows;
-    try {
-        rows = AddMatrixRows(DM, RecorderSetup, MatrixData, Imported);
-    } catch (const std::exception& e) {
-        StoreFailed(e);
+    if (!Store(
+            DM.nxTMatrices, [&] { return AddMatrixRows(DM, RecorderSetup, MatrixData, Imported); }, Dialogs.EditMeasDesc,
+            [&](const TStoredRows& Rows) { WriteMatrixBlob(DM, Rows, RecorderSetup, MatrixData); }, rows))
         return;
-    }
-    try {
-        if (rows.NewDevice)
-            DescribeNewRecorder(rows);
-        DescribeMeasurement(DM, DM.nxTMatrices, rows, {&Prompts, {}, Dialogs.EditMeasDesc});
-        WriteMatrixBlob(DM, rows, RecorderSetup, MatrixData);
-    } catch (const std::exception& e) {
-        TakeBackStoredRows(DM, DM.nxTMatrices, rows);
-        StoreFailed(e);
-        return;
-    }
     if (Dialogs.OpenMatrixChart)
         Dialogs.OpenMatrixChart(RecorderSetup, MatrixData, rows.SerialNo, static_cast<int>(rows.DeviceID),
                                 static_cast<int>(rows.RowID));
@@ -247,32 +260,16 @@ void TRecorderActions::LoadTimeHistory(THistoryLink& Link)
         code = Link.SetTimeHistIndex(entry.Number);
     if (code == 0)
         code = Link.GetTimeHistory(TimeHistData);
+    hourglass.Restore();
     if (code != 0) {
-        hourglass.Restore();
         Show(code);
         return;
     }
     TStoredRows rows;
-    try {
-        rows = AddTimeHistRows(DM, RecorderSetup, TimeHistData);
-    } catch (const std::exception& e) {
-        hourglass.Restore();
-        StoreFailed(e);
+    if (!Store(
+            DM.nxTTimeHist, [&] { return AddTimeHistRows(DM, RecorderSetup, TimeHistData); }, Dialogs.EditTimeHistDesc,
+            [&](const TStoredRows& Rows) { WriteTimeHistBlob(DM, Rows, RecorderSetup, TimeHistData); }, rows))
         return;
-    }
-    try {
-        if (rows.NewDevice)
-            DescribeNewRecorder(rows);
-        if (!rows.Exists) {
-            DescribeMeasurement(DM, DM.nxTTimeHist, rows, {&Prompts, {}, Dialogs.EditTimeHistDesc});
-            WriteTimeHistBlob(DM, rows, RecorderSetup, TimeHistData);
-        }
-    } catch (const std::exception& e) {
-        hourglass.Restore();
-        TakeBackStoredRows(DM, DM.nxTTimeHist, rows);
-        StoreFailed(e);
-        return;
-    }
     if (Dialogs.OpenTimeHistChart)
         Dialogs.OpenTimeHistChart(RecorderSetup, TimeHistData, static_cast<int>(rows.RowID));
 }
@@ -298,7 +295,7 @@ void TRecorderActions::LoadAllTimeHists(THistoryLink& Link, TActionProgress& Pro
         } closer{Progress};
         Progress.Open("Load all time histories", retries(), "0%");
         const std::size_t n = TimeHistStats.size();
-        // A copy: the list may be read again while the dialogs of a later action sort it.
+        // Messages are pumped inside the loop: it walks its own copy of the list.
         const TTimeHistStats list = TimeHistStats;
         for (std::size_t i = 0; i < n; ++i) {
             if (Progress.Cancelled())
@@ -358,30 +355,17 @@ void TRecorderActions::LoadSlowTimeHistory(THistoryLink& Link)
         SlowTimeHists.clear();
         code = Link.GetSlowTimeHist(top, bottom, SlowTimeHists, first, last);
     }
+    hourglass.Restore();
     if (code != 0) {
-        hourglass.Restore();
         Show(code);
         return;
     }
     TStoredRows rows;
-    try {
-        rows = AddSlowTimeHistRows(DM, RecorderSetup, Dialogs.Now(), first, last);
-    } catch (const std::exception& e) {
-        hourglass.Restore();
-        StoreFailed(e);
+    if (!Store(
+            DM.nxTSlowTimeHist, [&] { return AddSlowTimeHistRows(DM, RecorderSetup, Dialogs.Now(), first, last); },
+            Dialogs.EditSlowTimeHistDesc,
+            [&](const TStoredRows& Rows) { WriteSlowTimeHistBlob(DM, Rows, RecorderSetup, SlowTimeHists); }, rows))
         return;
-    }
-    try {
-        if (rows.NewDevice)
-            DescribeNewRecorder(rows);
-        DescribeMeasurement(DM, DM.nxTSlowTimeHist, rows, {&Prompts, {}, Dialogs.EditSlowTimeHistDesc});
-        WriteSlowTimeHistBlob(DM, rows, RecorderSetup, SlowTimeHists);
-    } catch (const std::exception& e) {
-        hourglass.Restore();
-        TakeBackStoredRows(DM, DM.nxTSlowTimeHist, rows);
-        StoreFailed(e);
-        return;
-    }
     if (Dialogs.OpenSlowTimeHistChart)
         Dialogs.OpenSlowTimeHistChart(RecorderSetup, SlowTimeHists, static_cast<int>(rows.RowID));
 }

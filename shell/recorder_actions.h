@@ -124,6 +124,10 @@ public:
 
 private:
     void StoreMatrix(bool Imported);
+    // Appends the rows, lets the user describe them and writes the blob (unless the measurement was
+    // already stored). A failure is reported, takes back the rows appended, and gives false.
+    bool Store(TDataSet& Table, const std::function<TStoredRows()>& Add, const std::function<bool()>& EditDescription,
+               const std::function<void(const TStoredRows&)>& Write, TStoredRows& Rows);
     // Steps 1 to 3 of a time-history load: setup, ring state, the list when it changed. 0 when the
     // list is ready; otherwise the message was shown.
     bool PrepareTimeHistList(THistoryLink& Link);

@@ -15,11 +15,8 @@ std::optional<TResultMessage> ResultMessageFor(std::uint16_t Code, const TVarian
     case 8: return TResultMessage{K::Error, "Uuups, unknown command"};
     case 9: return TResultMessage{K::Information, "RTC timeout ERROR\rPlease check the power supply of the recorder"};
     case 10:
-        if (Variant.IsQL2())
-            return TResultMessage{K::Warning,
-                                  "This recorder type is not supported by ORMALIX-QL2,\rplease use ORMALIX instead."};
-        return TResultMessage{K::Warning,
-                              "This recorder type is not supported by ORMALIX,\rplease use ORMALIX-QL2 instead."};
+        return TResultMessage{K::Warning, "This recorder type is not supported by " + Variant.Title +
+                                              ",\rplease use " + Variant.OtherProgramTitle + " instead."};
     case 99: return TResultMessage{K::Warning, "Function aborted"};
     case 100:
     case 101: return TResultMessage{K::Warning, "No data available"};

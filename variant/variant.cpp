@@ -13,6 +13,12 @@ const TVariant& OrmalixQL2Variant()
         TVariant v{TProgramKind::OrmalixQL2, "ORMALIX_QL2", "ql2", TMatrixLayout::Bundle,
                    "frReport1_ql2.fr3", "frReport2_ql2.fr3", rtRM};
         v.CalibratedSpectrumMaxFreq = 5;
+        v.Title = "ORMALIX-QL2";
+        v.OtherProgramTitle = "ORMALIX";
+        v.BundleData = true;
+        v.DataModuleFirst = true;
+        v.LvdtMonitor = false;
+        v.ResetBridgeDefault = 1;
         v.MatrixWindow = {false, 1e9, "Cycles", 5, "&Max amplitude", "Matri&x", "[Hz] / [mm]", 1};
         return v;
     }();

@@ -31,6 +31,14 @@ struct TVariant {
     TRecorderType RefusedRecorderType;  // the other generation, answered with result 10
     double CalibratedSpectrumMaxFreq = 200;  // Hz; spectrum axis of a calibrated bridge time history
     TMatrixWindowStyle MatrixWindow{};
+    std::string Title = "ORMALIX";              // captions, About box, result messages
+    std::string OtherProgramTitle = "ORMALIX-QL2";  // named by the refusal of the other generation
+    // Recorders carry the data of their conductor bundle (subspan conversion) instead of an S-N
+    // curve, conductor data and layers for the lifetime evaluation.
+    bool BundleData = false;
+    bool DataModuleFirst = false;  // start-up creates the data module before the main window
+    bool LvdtMonitor = true;       // "Monitor LVDT position..." on the Setup menu
+    int ResetBridgeDefault = 0;    // [Reset] Bridge when the key is missing
 
     bool IsQL2() const { return Kind == TProgramKind::OrmalixQL2; }
     std::size_t MatrixDataSize() const { return ::MatrixDataSize(MatrixLayout); }

@@ -1,16 +1,45 @@
 #pragma once
 // The measurement actions on a scratch project, with the boxes answered by TFakePrompts and the
 // dialogs and chart windows replaced by recorders of what they were shown.
+#include "comm/frm_comm.h"
 #include "project/project_file.h"
+#include "shell/comm_link.h"
 #include "shell/recorder_actions.h"
 #include "shell/result_messages.h"
 #include "shell_fixtures.h"
+#include "sim/sim_device.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 #include <deque>
+
+// A communication form on a simulated recorder, on virtual time, with the actions' view of it.
+struct TSimRecorderRig {
+    void Attach(const TSimRecorderState& State)
+    {
+        RecorderLink.reset();
+        Link.reset();
+        Comm.reset();
+        Bus = TSimBus::Virtual();
+        Device = Bus->Plug("FT4XQ2ZB", "KD300", State);
+        Comm = std::make_unique<TfrmComm>(nullptr, Bus);
+        Comm->FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
+        Comm->FTDI_Dev1.SetConnected(true);
+        Link = std::make_unique<TCommLink>(*Comm);
+        RecorderLink = std::make_unique<TCommRecorderLink>(
+            *Comm, [this](bool AllowAnyType) { return WakeRecorder(*Link, AllowAnyType, *RigVariant); });
+    }
+
+    const TVariant* RigVariant = &OrmalixVariant();
+
+    std::shared_ptr<TSimBus> Bus;
+    std::shared_ptr<TSimDevice> Device;
+    std::unique_ptr<TfrmComm> Comm;
+    std::unique_ptr<TCommLink> Link;
+    std::unique_ptr<TCommRecorderLink> RecorderLink;
+};
 
 struct TOpenedChart {
     std::string Kind;  // "matrix", "timehist", "slowtimehist"
@@ -21,12 +50,13 @@ struct TOpenedChart {
 
 class TActionsFixture : public ::testing::Test {
 protected:
-    TActionsFixture()
+    explicit TActionsFixture(const TVariant& ProgramVariant = OrmalixVariant()) : Variant(ProgramVariant)
     {
         Project.DatabaseFolder = Dir.path() + "/";
         Project.DocumentsFolder = Dir.path() + "/";
-        Project.ProgramFileName = "ORMALIX";
-        EXPECT_TRUE(Project.OpenConductorLibrary());
+        Project.ProgramFileName = QString::fromStdString(Variant.ProgramName);
+        if (!Variant.BundleData)
+            EXPECT_TRUE(Project.OpenConductorLibrary());
         EXPECT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
     }
 
@@ -34,7 +64,7 @@ protected:
     {
         TActionDialogs d;
         d.ShowResultMessage = [this](std::uint16_t Code) {
-            const auto m = ResultMessageFor(Code, OrmalixVariant());
+            const auto m = ResultMessageFor(Code, Variant);
             if (!m)
                 return;
             const QString text = QString::fromLatin1(m->Text.c_str());
@@ -78,7 +108,7 @@ protected:
         };
         d.OpenMatrixChart = [this](const TRecorderSetup& S, const TMatrixData& M, const std::string& Serial, int Dev,
                                    int Row) {
-            Charts.push_back({"matrix", MatrixBlob(S, M, TMatrixLayout::Standard), Serial, Dev, Row});
+            Charts.push_back({"matrix", MatrixBlob(S, M, Variant.MatrixLayout), Serial, Dev, Row});
         };
         d.OpenTimeHistChart = [this](const TRecorderSetup& S, const TTimeHistData& T, int Row) {
             Charts.push_back({"timehist", TimeHistBlob(S, T), {}, 0, Row});
@@ -115,8 +145,17 @@ protected:
             DM.ProjectDatabase()->Scalar(std::string("SELECT COUNT(*) FROM \"") + Table + "\"")));
     }
 
+    // The stored DATA of a row.
+    TBytes StoredData(const char* Table, std::int64_t Id)
+    {
+        const TValue v =
+            DM.ProjectDatabase()->Scalar(std::string("SELECT DATA FROM \"") + Table + "\" WHERE ID = ?", {Id});
+        return std::holds_alternative<TBytes>(v) ? std::get<TBytes>(v) : TBytes{};
+    }
+
+    const TVariant& Variant;
     QTemporaryDir Dir;
-    TDM DM{OrmalixVariant()};
+    TDM DM{Variant};
     TFakePrompts Prompts;
     TProjectFile Project{DM, Prompts};
     std::vector<std::string> Dialogs;

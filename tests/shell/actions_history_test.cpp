@@ -1,11 +1,8 @@
 // Time-history and wind/temperature actions: end to end against the simulated recorder, and the
 // list cache and failure paths against a scripted recorder.
 #include "actions_fixture.h"
-#include "comm/frm_comm.h"
 #include "comm/frm_progress_dlg.h"
 #include "records/kddata_codec.h"
-#include "shell/comm_link.h"
-#include "sim/sim_device.h"
 #include "sim/sim_recorder_commands.h"
 
 #include <QApplication>
@@ -15,20 +12,8 @@ namespace {
 
 TDateTime FromUnix(std::uint32_t Seconds) { return 25569.0 + Seconds / 86400.0; }
 
-class HistoryActions : public TActionsFixture {
+class HistoryActions : public TActionsFixture, public TSimRecorderRig {
 public:
-    void Attach(const TSimRecorderState& State)
-    {
-        Comm.reset();
-        Bus = TSimBus::Virtual();
-        Device = Bus->Plug("FT4XQ2ZB", "KD300", State);
-        Comm = std::make_unique<TfrmComm>(nullptr, Bus);
-        Comm->FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
-        Comm->FTDI_Dev1.SetConnected(true);
-        Link = std::make_unique<TCommLink>(*Comm);
-        RecorderLink = std::make_unique<TCommRecorderLink>(
-            *Comm, [this](bool AllowAnyType) { return WakeRecorder(*Link, AllowAnyType, OrmalixVariant()); });
-    }
     static TSimRecorderState State()
     {
         TSimRecorderState s = DefaultSimRecorderState("RM");
@@ -45,18 +30,7 @@ public:
             n += r.rfind(Prefix, 0) == 0;
         return n;
     }
-    TBytes StoredData(const char* Table, std::int64_t Id)
-    {
-        const TValue v =
-            DM.ProjectDatabase()->Scalar(std::string("SELECT DATA FROM \"") + Table + "\" WHERE ID = ?", {Id});
-        return std::holds_alternative<TBytes>(v) ? std::get<TBytes>(v) : TBytes{};
-    }
 
-    std::shared_ptr<TSimBus> Bus;
-    std::shared_ptr<TSimDevice> Device;
-    std::unique_ptr<TfrmComm> Comm;
-    std::unique_ptr<TCommLink> Link;
-    std::unique_ptr<TCommRecorderLink> RecorderLink;
 };
 
 // "Load all" progress that presses Cancel before the given entry.
@@ -331,4 +305,20 @@ TEST(MeasurementStore, StoredMaxDiffAndWind)
     EXPECT_DOUBLE_EQ(StoredWind(s, 450), 10.0);
     s.WindSensor = 0;
     EXPECT_DOUBLE_EQ(StoredWind(s, 450), 0.0);
+}
+
+TEST_F(HistoryActions, ARecorderWithTimeHistoriesIsNotDeletedFromTheMatrixDialog)
+{
+    RecorderListChoice = 0;
+    Actions.LoadTimeHistory(*RecorderLink);
+    ASSERT_EQ(Rows("timehist"), 1);
+    Prompts.Shown.clear();
+    Selections = {Choose(DM.nxTMatrices, "04711234", 0)};
+    Prompts.Answers = {TPromptAnswer::Yes};
+    Actions.MatrixDelete();
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                           "Question: Delete recorder no. 04711234",
+                           "Error: Recorder no. 04711234 still has stored measurements and cannot be deleted."}));
+    EXPECT_EQ(Rows("devices"), 1);
+    EXPECT_EQ(Rows("timehist"), 1);
 }

@@ -1,9 +1,6 @@
 // The matrix actions end to end: the simulated recorder, a scratch project, boxes answered by a script.
 #include "actions_fixture.h"
-#include "comm/frm_comm.h"
 #include "records/kddata_codec.h"
-#include "shell/comm_link.h"
-#include "sim/sim_device.h"
 
 #include <QFileInfo>
 
@@ -11,34 +8,9 @@ namespace {
 
 TDateTime FromUnix(std::uint32_t Seconds) { return 25569.0 + Seconds / 86400.0; }
 
-class MatrixActions : public TActionsFixture {
+class MatrixActions : public TActionsFixture, public TSimRecorderRig {
 public:
-    void Attach(const TSimRecorderState& State)
-    {
-        Comm.reset();
-        Bus = TSimBus::Virtual();
-        Device = Bus->Plug("FT4XQ2ZB", "KD300", State);
-        Comm = std::make_unique<TfrmComm>(nullptr, Bus);
-        Comm->FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
-        Comm->FTDI_Dev1.SetConnected(true);
-        Link = std::make_unique<TCommLink>(*Comm);
-        MatrixLink = std::make_unique<TCommRecorderLink>(
-            *Comm, [this](bool AllowAnyType) { return WakeRecorder(*Link, AllowAnyType, OrmalixVariant()); });
-    }
     void SetUp() override { Attach(DefaultSimRecorderState("RM")); }
-
-    // The stored DATA of the matrices row with this ID.
-    TBytes StoredMatrix(std::int64_t Id)
-    {
-        const TValue v = DM.ProjectDatabase()->Scalar("SELECT DATA FROM \"matrices\" WHERE ID = ?", {Id});
-        return std::holds_alternative<TBytes>(v) ? std::get<TBytes>(v) : TBytes{};
-    }
-
-    std::shared_ptr<TSimBus> Bus;
-    std::shared_ptr<TSimDevice> Device;
-    std::unique_ptr<TfrmComm> Comm;
-    std::unique_ptr<TCommLink> Link;
-    std::unique_ptr<TCommRecorderLink> MatrixLink;
 };
 
 }  // namespace
@@ -46,7 +18,7 @@ public:
 TEST_F(MatrixActions, DownloadStoreSaveReopenOpenDelete)
 {
     const TSimRecorderState& sim = Device->Recorder().State;
-    Actions.MatrixLoad(*MatrixLink);
+    Actions.MatrixLoad(*RecorderLink);
 
     // A new recorder: the box, its description, the measurement's description, the chart.
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Information: Recorder No. 04711234 was added to the database"});
@@ -63,7 +35,7 @@ TEST_F(MatrixActions, DownloadStoreSaveReopenOpenDelete)
     const std::int64_t firstId = DM.nxTMatrices.CurrentId();
 
     // The blob holds exactly what the recorder sent and what the chart window shows.
-    const TBytes blob = StoredMatrix(firstId);
+    const TBytes blob = StoredData("matrices", firstId);
     ASSERT_EQ(blob.size(), 742u + 13050u);
     const TRecorderSetup setup = DecodeSetup(TByteView(blob.data(), 742));
     const TMatrixData matrix = DecodeMatrix(TByteView(blob.data() + 742, 13050), TMatrixLayout::Standard);
@@ -80,7 +52,7 @@ TEST_F(MatrixActions, DownloadStoreSaveReopenOpenDelete)
     // The same recorder again: no new recorder row, no box, no recorder description.
     Prompts.Shown.clear();
     Dialogs.clear();
-    Actions.MatrixLoad(*MatrixLink);
+    Actions.MatrixLoad(*RecorderLink);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(Dialogs, std::vector<std::string>{"matrix"});
     EXPECT_EQ(Rows("devices"), 1);
@@ -92,7 +64,7 @@ TEST_F(MatrixActions, DownloadStoreSaveReopenOpenDelete)
     ASSERT_TRUE(Project.SaveProjectAs(true));
     ASSERT_EQ(QFileInfo(Project.OpenFileName()).fileName(), "line7.kd3");
     EXPECT_EQ(Rows("matrices"), 2);
-    EXPECT_EQ(StoredMatrix(firstId), blob);
+    EXPECT_EQ(StoredData("matrices", firstId), blob);
 
     // Open the first matrix again.
     Charts.clear();
@@ -122,12 +94,12 @@ TEST_F(MatrixActions, DownloadStoreSaveReopenOpenDelete)
 TEST_F(MatrixActions, CancelledDescriptionsKeepTheRowsAndStillStoreTheBlob)
 {
     DescribeOk = {false, false};
-    Actions.MatrixLoad(*MatrixLink);
+    Actions.MatrixLoad(*RecorderLink);
     ASSERT_EQ(Rows("matrices"), 1);
     ASSERT_TRUE(LocateDevice(DM, "04711234"));
     EXPECT_TRUE(DM.nxTDevices.IsNull("DESC"));
     EXPECT_TRUE(DM.nxTMatrices.IsNull("DESC"));
-    EXPECT_EQ(StoredMatrix(DM.nxTMatrices.CurrentId()).size(), 742u + 13050u);
+    EXPECT_EQ(StoredData("matrices", DM.nxTMatrices.CurrentId()).size(), 742u + 13050u);
     EXPECT_EQ(Charts.size(), 1u);
 }
 
@@ -144,7 +116,7 @@ TEST_F(MatrixActions, ModelOfANewRecorder)
         state.ProductCode = c.ProductCode;
         state.SerialNumber = c.Serial;
         Attach(state);
-        Actions.MatrixLoad(*MatrixLink);
+        Actions.MatrixLoad(*RecorderLink);
         ASSERT_TRUE(LocateDevice(DM, c.Serial)) << c.ProductCode;
         EXPECT_EQ(DM.nxTDevices.AsString("MODEL"), c.Model);
     }
@@ -183,7 +155,7 @@ TEST_F(MatrixActions, FailuresStoreNothing)
         Attach(DefaultSimRecorderState("RM"));
         Prompts.Shown.clear();
         c.Arrange(*this);
-        Actions.MatrixLoad(*MatrixLink);
+        Actions.MatrixLoad(*RecorderLink);
         EXPECT_EQ(Boxes(), std::vector<std::string>{c.Box}) << c.Name;
         EXPECT_EQ(Device->RequestCount() > 0, c.Traffic) << c.Name;
         if (c.Traffic) {
@@ -198,10 +170,10 @@ TEST_F(MatrixActions, FailuresStoreNothing)
 
 TEST_F(MatrixActions, FailedRowInsertStopsWithoutTouchingAnotherRow)
 {
-    Actions.MatrixLoad(*MatrixLink);
+    Actions.MatrixLoad(*RecorderLink);
     ASSERT_EQ(Rows("matrices"), 1);
     const std::int64_t storedId = DM.nxTMatrices.CurrentId();
-    const TBytes before = StoredMatrix(storedId);
+    const TBytes before = StoredData("matrices", storedId);
 
     // A recorder new to the project whose matrices row cannot be appended: the new recorder row goes
     // again, the stored matrix keeps its blob, no chart opens.
@@ -214,7 +186,7 @@ TEST_F(MatrixActions, FailedRowInsertStopsWithoutTouchingAnotherRow)
     Prompts.Shown.clear();
     const auto saved = DM.nxTMatrices.BeforeInsert;
     DM.nxTMatrices.BeforeInsert = [](TDataSet&) { throw EDatabaseError("disk full"); };
-    Actions.MatrixLoad(*MatrixLink);
+    Actions.MatrixLoad(*RecorderLink);
     DM.nxTMatrices.BeforeInsert = saved;
 
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Error: The measurement could not be stored:\rdisk full"});
@@ -222,7 +194,7 @@ TEST_F(MatrixActions, FailedRowInsertStopsWithoutTouchingAnotherRow)
     EXPECT_TRUE(Charts.empty());
     EXPECT_EQ(Rows("devices"), 1);
     EXPECT_EQ(Rows("matrices"), 1);
-    EXPECT_EQ(StoredMatrix(storedId), before);
+    EXPECT_EQ(StoredData("matrices", storedId), before);
 }
 
 TEST_F(MatrixActions, OpenInAProjectWithoutMatricesDoesNothing)

@@ -1,11 +1,9 @@
 // The measurement commands through the main window, with its real dialogs accepted as they come up.
-#include "comm/frm_comm.h"
+#include "actions_fixture.h"
+#include "project/frm_child_2d_graphs.h"
 #include "project/frm_child_time_hist.h"
-#include "shell/comm_link.h"
 #include "shell/frm_main.h"
 #include "shell/recorder_actions.h"
-#include "shell_fixtures.h"
-#include "sim/sim_device.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -17,16 +15,11 @@
 
 namespace {
 
-class ActionsWindow : public ::testing::Test {
+class ActionsWindow : public ::testing::Test, public TSimRecorderRig {
 protected:
     ActionsWindow()
     {
-        Bus = TSimBus::Virtual();
-        Device = Bus->Plug("FT4XQ2ZB", "KD300", DefaultSimRecorderState("RM"));
-        Comm = std::make_unique<TfrmComm>(nullptr, Bus);
-        Comm->FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
-        Comm->FTDI_Dev1.SetConnected(true);
-        Link = std::make_unique<TCommLink>(*Comm);
+        Attach(DefaultSimRecorderState("RM"));
         TMainOptions options;
         options.Variant = &OrmalixVariant();
         options.Prompts = &Prompts;
@@ -37,8 +30,6 @@ protected:
         Main->ConnectProject(*Project, DM);
         EXPECT_TRUE(Main->OpenDatabases());
         Main->ConnectRecorderActions(DM, *Comm);
-        Main->CreateMatrixChart = [this](const TRecorderSetup&, const TMatrixData&, const std::string& Serial, int,
-                                         int MatrixID) { MatrixCharts.push_back(Serial + "/" + std::to_string(MatrixID)); };
         // Every modal dialog is answered with OK as soon as it shows.
         QObject::connect(&Accept, &QTimer::timeout, [this] {
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
@@ -52,15 +43,10 @@ protected:
     TTempHome Home;
     TFakePrompts Prompts;
     TDM DM{OrmalixVariant()};
-    std::shared_ptr<TSimBus> Bus;
-    std::shared_ptr<TSimDevice> Device;
-    std::unique_ptr<TfrmComm> Comm;
-    std::unique_ptr<TCommLink> Link;
     std::unique_ptr<TfrmMain> Main;
     std::unique_ptr<TProjectFile> Project;
     QTimer Accept;
     std::vector<std::string> Shown;
-    std::vector<std::string> MatrixCharts;
 };
 
 }  // namespace
@@ -72,7 +58,14 @@ TEST_F(ActionsWindow, MatrixLoadThroughTheMenuCommand)
     EXPECT_EQ(Prompts.Shown[0].Text, "Recorder No. 04711234 was added to the database");
     EXPECT_EQ(Shown, (std::vector<std::string>{"Edit Recorder Description", "Edit Measurement Description"}));
     ASSERT_TRUE(LocateDevice(DM, "04711234"));
-    ASSERT_EQ(MatrixCharts, std::vector<std::string>{"04711234/" + std::to_string(DM.nxTMatrices.CurrentId())});
+    // The chart window of the new matrix, on its own rows.
+    ASSERT_EQ(Main->MdiArea()->subWindowList().size(), 1);
+    auto* chart = qobject_cast<TfrmChild2DGraphs*>(Main->MdiArea()->subWindowList()[0]->widget());
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->MatrixID(), DM.nxTMatrices.CurrentId());
+    EXPECT_EQ(chart->DeviceID(), DM.nxTDevices.CurrentId());
+    EXPECT_EQ(chart->Matrix().Counts, Device->Recorder().State.Counts);
+    EXPECT_EQ(Main->ActiveChart(), TActiveChart::Matrix);
     EXPECT_TRUE(DM.InTransaction());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -97,4 +90,19 @@ TEST_F(ActionsWindow, StoredTimeHistoryOpensItsChartWindow)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->MeasNo(), rows.RowID);
     EXPECT_EQ(window->TimeHistData().Samples[3], 700);
+}
+
+TEST_F(ActionsWindow, ConnectAndDisconnectForgetTheRecordersTimeHistoryList)
+{
+    TRecorderActions& actions = *Main->RecorderActions();
+    const auto listKeptAfter = [&](bool Linked) {
+        actions.TimeHistListValid = true;
+        Comm->Linked = Linked;
+        Main->UpdateMainActions();
+        return actions.TimeHistListValid;
+    };
+    EXPECT_FALSE(listKeptAfter(true));   // connected
+    EXPECT_TRUE(listKeptAfter(true));    // still the same link
+    EXPECT_FALSE(listKeptAfter(false));  // disconnected
+    EXPECT_TRUE(listKeptAfter(false));
 }

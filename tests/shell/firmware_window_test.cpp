@@ -1,9 +1,6 @@
 // "Firmware upgrade..." through the main window against the simulated recorder's boot loader.
-#include "comm/frm_comm.h"
-#include "shell/comm_link.h"
+#include "actions_fixture.h"
 #include "shell/frm_main.h"
-#include "shell_fixtures.h"
-#include "sim/sim_device.h"
 #include "sim/sim_recorder_commands.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +9,11 @@
 
 namespace {
 
-class FirmwareWindow : public ::testing::Test {
+class FirmwareWindow : public ::testing::Test, public TSimRecorderRig {
 protected:
     FirmwareWindow()
     {
-        Bus = TSimBus::Virtual();
-        Device = Bus->Plug("FT4XQ2ZB", "KD300", DefaultSimRecorderState("RM"));
-        Comm = std::make_unique<TfrmComm>(nullptr, Bus);
-        Comm->FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
-        Comm->FTDI_Dev1.SetConnected(true);
-        Link = std::make_unique<TCommLink>(*Comm);
+        Attach(DefaultSimRecorderState("RM"));
         TMainOptions options;
         options.Variant = &OrmalixVariant();
         options.Prompts = &Prompts;
@@ -49,10 +41,6 @@ protected:
     TTempHome Home;
     TFakePrompts Prompts;
     TDM DM{OrmalixVariant()};
-    std::shared_ptr<TSimBus> Bus;
-    std::shared_ptr<TSimDevice> Device;
-    std::unique_ptr<TfrmComm> Comm;
-    std::unique_ptr<TCommLink> Link;
     std::unique_ptr<TfrmMain> Main;
 };
 

@@ -1,0 +1,70 @@
+// The project editor's "&Bundle data" page of the bundle program.
+#include "project/data_set_edits.h"
+#include "project/dm.h"
+#include "shell/float_edit.h"
+#include "shell/frm_edit_project.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int BundleTypeSize = 80;  // BUNDLETYP
+
+std::string Latin1Text(const QString& Text)
+{
+    const QByteArray bytes = Text.toLatin1();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+}  // namespace
+
+QWidget* TfrmEditProject::BuildBundlePage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* form = new QFormLayout;
+    NumEditDIST = NumEdit(page, "DIST", 1);
+    NumEditSUBSPAN = NumEdit(page, "SUBSPAN", 1);
+    NumEditBUNDLE = NumEdit(page, "BUNDLE", 1);
+    NumEditFORCE = NumEdit(page, "FORCE", 1);
+    NumEditWEIGHT = NumEdit(page, "WEIGHT", 1);
+    form->addRow("Distance between sensor and the nearer spacer damper clamp [m]:", NumEditDIST);
+    form->addRow("Subspan length [m]:", NumEditSUBSPAN);
+    form->addRow("Bundle spacing [mm]:", NumEditBUNDLE);
+    form->addRow("Conductor tension force [N]:", NumEditFORCE);
+    form->addRow("Conductor weight [kg/m]:", NumEditWEIGHT);
+
+    DBComboBox1 = new QComboBox(page);
+    DBComboBox1->setEditable(true);
+    DBComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    DBComboBox1->addItems({"Twin bundle", "Triple bundle", "Quad bundle", "Quad diamond bundle", "Hex bundle",
+                           "Oct bundle"});
+    DBComboBox1->lineEdit()->setMaxLength(BundleTypeSize);
+    // Every change of the text is the field's new value; without a current recorder nothing is
+    // written, so typing into the box of an empty project never creates a recorder row.
+    connect(DBComboBox1, &QComboBox::currentTextChanged, this, [this](const QString& Text) {
+        if (!Filling)
+            WriteCurrentField(this->DM.nxTDevices, "BUNDLETYP", Latin1Text(Text));
+    });
+    form->addRow("Type of bundle:", DBComboBox1);
+    layout->addLayout(form);
+    layout->addStretch();
+
+    auto* buttons = new QHBoxLayout;
+    HelpButton = new QPushButton("Help", page);
+    buttons->addStretch();
+    buttons->addWidget(HelpButton);
+    layout->addLayout(buttons);
+    connect(HelpButton, &QPushButton::clicked, this, [this] { btnHelpClick(); });
+    return page;
+}
+
+void TfrmEditProject::RefreshBundleType()
+{
+    DBComboBox1->setEditText(HasDevice() ? FieldText(DM.nxTDevices, "BUNDLETYP") : QString());
+}
