@@ -56,6 +56,7 @@ public:
     QTabWidget* PageControl() const { return FPageControl; }
     QLabel* PageLabel() const { return FLabel1; }
     QLabel* ZoomLabel() const { return FLabel2; }
+    int MeasNo() const { return FMeasNo; }
 
 private:
     struct TChartState {

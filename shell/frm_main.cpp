@@ -335,6 +335,8 @@ void TfrmMain::BuildCommands()
     radioBar->addAction(Command(QStringLiteral("RadioDisconnectClick")));
     addBar("Style toolbar", {"dxBarButton39Click", "dxBarButton40Click"})->hide();
 
+    ConnectReportCommands();
+
     // Commands of this window.
     OnCommand(QStringLiteral("dxBarButton6Click"), [this] {
         FMdiArea->setViewMode(QMdiArea::SubWindowView);
@@ -837,4 +839,5 @@ void TfrmMain::ConnectProject(TProjectFile& Project, TDM& DM)
         connect(Command(QString::fromLatin1(name)), &QAction::triggered, this, &TfrmMain::RebuildRecentFilesMenu);
     AllTablesOpen = [&Project] { return Project.AllTablesOpen(); };
     InTransaction = [&DM] { return DM.InTransaction(); };
+    ReportDM = &DM;
 }

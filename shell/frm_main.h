@@ -33,6 +33,7 @@ class TSetupLink;
 struct TSetupDialogs;
 class TMainLink;
 class TMainStatusBar;
+class TPreparedReport;
 
 struct TMainOptions {
     const TVariant* Variant = nullptr;  // nullptr: the current variant
@@ -155,6 +156,15 @@ public:
     void DropFiles(const QStringList& Files);
     std::function<void(const QString& File)> OpenRecentFile;
 
+    // Report commands ("Report setup...", "Generate Report...", "Create PDF...", "Print"). The
+    // templates are read from ReportTemplateFolder (ends in "/"; empty: beside the program);
+    // ShowReport shows a prepared report (the modal preview unless replaced).
+    void ReportSetupClick();
+    void DisplayReportClick(bool CreatePdf);
+    void PrintClick();
+    QString ReportTemplateFolder;
+    std::function<void(const TPreparedReport& Report)> ShowReport;
+
     // ---- recorder actions (frm_main_matrix_actions.cpp, frm_main_history_actions.cpp, frm_main_firmware.cpp)
     // Connects the matrix, history and firmware commands to the open project and the communication
     // form.
@@ -238,6 +248,8 @@ private:
     void ReadSettings();
     TMainSettings CurrentSettings() const;
     void MakeFolder(const QString& Path);
+    void ConnectReportCommands();
+    QString ReportTemplateFile(int Report) const;
 
     TMainOptions Options;
     std::unique_ptr<TUserPrompts> OwnPrompts;
@@ -256,6 +268,7 @@ private:
     int BusyDepth = 0;
     bool Shown = false;
     bool Closed = false;
+    TDM* ReportDM = nullptr;  // the data module the report commands read their rows from
 };
 
 // The toolbar layout's settings key ([Toolbars] State), written at close.

@@ -101,17 +101,22 @@ int DurationIndex(std::uint8_t Duration)
     return Duration >= 1 && Duration <= 10 ? Duration - 1 : -1;
 }
 
-int HistDurationIndex(std::uint8_t TimeHistoryDuration)
+int HistDurationIndex(std::uint8_t TimeHistoryDuration, const TSetupParasStyle& Style)
 {
-    if (TimeHistoryDuration < 2)
-        return 0;
-    return TimeHistoryDuration <= 10 ? TimeHistoryDuration - 2 : -1;
+    const auto& items = Style.HistDurations;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].Code == TimeHistoryDuration)
+            return static_cast<int>(i);
+    return Style.UnlistedShowsFirst || TimeHistoryDuration < items.front().Code ? 0 : -1;
 }
 
-bool DurationsFit(int DurationIndex, int HistDurationIndex)
+bool DurationsFit(int DurationIndex, int HistDurationIndex, const TSetupParasStyle& Style)
 {
     // A stored time-history duration the list does not hold is checked as the longest it offers.
-    const int halfSeconds = (HistDurationIndex < 0 ? 8 : HistDurationIndex) + 2;
+    const auto& items = Style.HistDurations;
+    const int halfSeconds = HistDurationIndex >= 0 && HistDurationIndex < static_cast<int>(items.size())
+                                ? items[static_cast<std::size_t>(HistDurationIndex)].Code
+                                : items.back().Code;
     return halfSeconds <= 2 * (DurationIndex + 1);
 }
 
@@ -214,8 +219,8 @@ TfrmSetupParas::TfrmSetupParas(QWidget* Parent, TUserPrompts* Prompts) : QDialog
     QStringList durations, histDurations;
     for (int s = 1; s <= 10; ++s)
         durations << QStringLiteral("%1 sec").arg(s);
-    for (int h = 2; h <= 10; ++h)
-        histDurations << QStringLiteral("%1.%2 sec").arg(h / 2).arg(h % 2 ? 5 : 0);
+    for (const THistDurationItem& item : CurrentVariant().SetupParas.HistDurations)
+        histDurations << QString::fromStdString(item.Text);
     cbDuration = MakeList(timePage, durations);
     cbHistDuration = MakeList(timePage, histDurations);
     times->addWidget(new QLabel(QStringLiteral("Measurement cycle time:")), 1, 0);
@@ -260,7 +265,11 @@ void TfrmSetupParas::FormShow()
     cbDuration->setCurrentIndex(DurationIndex(s.Duration));
     cbHistDuration->setCurrentIndex(HistDurationIndex(s.TimeHistoryDuration));
     EditMinAmpli->setText(WholeText(s.MinAmpli));
-    EditMinFreq->setText(WholeText(s.MinFreq));
+    const TSetupParasStyle& style = CurrentVariant().SetupParas;
+    const auto freqText = [&style](double Value) {
+        return style.FreqDecimals > 0 ? OneDecimalText(Value) : WholeText(Value);
+    };
+    EditMinFreq->setText(freqText(s.MinFreq));
     EditMinWInd->setText(OneDecimalText(s.MinWind));
     EditHysteresis->SetValue(s.Hysteresis);
     cbCycleCount->setCurrentIndex(CycleCountIndex(s.CycleCount));
@@ -270,10 +279,11 @@ void TfrmSetupParas::FormShow()
     for (int n = 1; n <= MaxAmpliClasses; ++n)
         SetClassCell(*AmpliGrid, n, n <= s.AmpliClassCount() ? WholeText(s.AmpliBounds[n - 1]) : QString());
     for (int n = 1; n <= MaxFreqClasses; ++n)
-        SetClassCell(*FreqGrid, n, n <= s.FreqClassCount() ? WholeText(s.FreqBounds[n - 1]) : QString());
+        SetClassCell(*FreqGrid, n, n <= s.FreqClassCount() ? freqText(s.FreqBounds[n - 1]) : QString());
     for (int n = 1; n <= MaxWindClasses; ++n)
         SetClassCell(*WindGrid, n, n <= s.WindClassCount() ? OneDecimalText(s.WindBounds[n - 1]) : QString());
-    const QString unit = s.FastChannel == 4 ? QString::fromLatin1(s.BridgeUnit.str().c_str()) : QStringLiteral("µm");
+    const QString unit = s.FastChannel == 4 ? QString::fromLatin1(s.BridgeUnit.str().c_str())
+                                            : QString::fromStdString(style.AmpliUnit);
     Label1->setText(QStringLiteral("Upper limits of amplitude classes (p-p) [") + unit + ']');
     for (QLabel* label : {Label9, Label17, Label29})
         label->setText('[' + unit + ']');
@@ -291,8 +301,9 @@ bool TfrmSetupParas::btnOKClick()
         s.EndTime = *end;
     s.TimeHistHyst = static_cast<std::uint8_t>(EditTimeHistHyst->GetValue());
     s.Duration = static_cast<std::uint8_t>(cbDuration->currentIndex() + 1);
-    if (cbHistDuration->currentIndex() >= 0)
-        s.TimeHistoryDuration = static_cast<std::uint8_t>(cbHistDuration->currentIndex() + 2);
+    const auto& histDurations = CurrentVariant().SetupParas.HistDurations;
+    if (const int h = cbHistDuration->currentIndex(); h >= 0 && h < static_cast<int>(histDurations.size()))
+        s.TimeHistoryDuration = histDurations[static_cast<std::size_t>(h)].Code;
     s.MinAmpli = EditMinAmpli->GetValue();
     s.MinFreq = EditMinFreq->GetValue();
     s.MinWind = EditMinWInd->GetValue();

@@ -3,6 +3,7 @@
 // trigger values, begin and end, cycle time and durations) in the caller's record before it is sent.
 #include "project/user_prompts.h"
 #include "records/kddata.h"
+#include "variant/variant.h"
 
 #include <QDialog>
 
@@ -24,9 +25,10 @@ inline constexpr std::array<std::uint16_t, 7> CycleCountValues{1, 2, 4, 20, 60, 
 int CycleCountIndex(std::uint16_t CycleCount);
 // Positions of the duration lists for the record's values; -1 leaves the list without a selection.
 int DurationIndex(std::uint8_t Duration);
-int HistDurationIndex(std::uint8_t TimeHistoryDuration);
+int HistDurationIndex(std::uint8_t TimeHistoryDuration, const TSetupParasStyle& Style = CurrentVariant().SetupParas);
 // The time-history duration (half seconds) may not exceed the measurement duration (seconds).
-bool DurationsFit(int DurationIndex, int HistDurationIndex);
+bool DurationsFit(int DurationIndex, int HistDurationIndex,
+                  const TSetupParasStyle& Style = CurrentVariant().SetupParas);
 
 class TfrmSetupParas : public QDialog {
     Q_OBJECT

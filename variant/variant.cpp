@@ -19,6 +19,7 @@ const TVariant& OrmalixQL2Variant()
         v.DataModuleFirst = true;
         v.LvdtMonitor = false;
         v.ResetBridgeDefault = 1;
+        v.SetupParas = {{{"5 sec", 10}, {"10 sec", 20}}, true, 1, "mm"};
         v.MatrixWindow = {false, 1e9, "Cycles", 5, "&Max amplitude", "Matri&x", "[Hz] / [mm]", 1};
         return v;
     }();

@@ -5,6 +5,7 @@
 #include "records/kddata_codec.h"
 
 #include <string>
+#include <vector>
 
 enum class TProgramKind { Ormalix, OrmalixQL2 };
 
@@ -19,6 +20,23 @@ struct TMatrixWindowStyle {
     std::string MatrixPageCaption = "Ma&trix";
     std::string GridCornerText = "[Hz] / [µm]";
     int FreqHeaderDecimals = 0;
+};
+
+// The measurement parameters dialog: the time-history durations this recorder generation offers,
+// and how limits are shown.
+struct THistDurationItem {
+    std::string Text;
+    std::uint8_t Code;  // TRecorderSetup.TimeHistoryDuration, half seconds
+};
+
+struct TSetupParasStyle {
+    std::vector<THistDurationItem> HistDurations{{"1.0 sec", 2}, {"1.5 sec", 3}, {"2.0 sec", 4},
+                                                 {"2.5 sec", 5}, {"3.0 sec", 6}, {"3.5 sec", 7},
+                                                 {"4.0 sec", 8}, {"4.5 sec", 9}, {"5.0 sec", 10}};
+    // A stored duration without an item selects the first item (else only one below the first does).
+    bool UnlistedShowsFirst = false;
+    int FreqDecimals = 0;            // MinFreq and the frequency limits
+    std::string AmpliUnit = "µm";  // amplitude captions unless the fast channel measures a bridge
 };
 
 struct TVariant {
@@ -39,6 +57,7 @@ struct TVariant {
     bool DataModuleFirst = false;  // start-up creates the data module before the main window
     bool LvdtMonitor = true;       // "Monitor LVDT position..." on the Setup menu
     int ResetBridgeDefault = 0;    // [Reset] Bridge when the key is missing
+    TSetupParasStyle SetupParas{};
 
     bool IsQL2() const { return Kind == TProgramKind::OrmalixQL2; }
     std::size_t MatrixDataSize() const { return ::MatrixDataSize(MatrixLayout); }

@@ -4,6 +4,7 @@
 #include "comm/frm_comm.h"
 #include "project/project_file.h"
 #include "shell/comm_link.h"
+#include "shell/frm_main.h"
 #include "shell/recorder_actions.h"
 #include "shell/result_messages.h"
 #include "shell_fixtures.h"
@@ -11,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <deque>
 
@@ -32,6 +36,17 @@ struct TSimRecorderRig {
             *Comm, [this](bool AllowAnyType) { return WakeRecorder(*Link, AllowAnyType, *RigVariant); });
     }
 
+    // The main window on this rig's link, its boxes answered by Prompts, without the splash.
+    std::unique_ptr<TfrmMain> MakeMain(TUserPrompts& Prompts) const
+    {
+        TMainOptions options;
+        options.Variant = RigVariant;
+        options.Prompts = &Prompts;
+        options.Link = Link.get();
+        options.ShowSplash = false;
+        return std::make_unique<TfrmMain>(options);
+    }
+
     const TVariant* RigVariant = &OrmalixVariant();
 
     std::shared_ptr<TSimBus> Bus;
@@ -40,6 +55,18 @@ struct TSimRecorderRig {
     std::unique_ptr<TCommLink> Link;
     std::unique_ptr<TCommRecorderLink> RecorderLink;
 };
+
+// Answers every modal dialog with OK as soon as it shows, noting its caption in Titles.
+inline void AcceptModalDialogs(QTimer& Timer, std::vector<std::string>& Titles)
+{
+    QObject::connect(&Timer, &QTimer::timeout, [&Titles] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            Titles.push_back(dialog->windowTitle().toStdString());
+            dialog->accept();
+        }
+    });
+    Timer.start(5);
+}
 
 struct TOpenedChart {
     std::string Kind;  // "matrix", "timehist", "slowtimehist"

@@ -20,24 +20,12 @@ protected:
     ActionsWindow()
     {
         Attach(DefaultSimRecorderState("RM"));
-        TMainOptions options;
-        options.Variant = &OrmalixVariant();
-        options.Prompts = &Prompts;
-        options.Link = Link.get();
-        options.ShowSplash = false;
-        Main = std::make_unique<TfrmMain>(options);
+        Main = MakeMain(Prompts);
         Project = std::make_unique<TProjectFile>(DM, Prompts);
         Main->ConnectProject(*Project, DM);
         EXPECT_TRUE(Main->OpenDatabases());
         Main->ConnectRecorderActions(DM, *Comm);
-        // Every modal dialog is answered with OK as soon as it shows.
-        QObject::connect(&Accept, &QTimer::timeout, [this] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                Shown.push_back(dialog->windowTitle().toStdString());
-                dialog->accept();
-            }
-        });
-        Accept.start(5);
+        AcceptModalDialogs(Accept, Shown);
     }
 
     TTempHome Home;

@@ -14,12 +14,7 @@ protected:
     FirmwareWindow()
     {
         Attach(DefaultSimRecorderState("RM"));
-        TMainOptions options;
-        options.Variant = &OrmalixVariant();
-        options.Prompts = &Prompts;
-        options.Link = Link.get();
-        options.ShowSplash = false;
-        Main = std::make_unique<TfrmMain>(options);
+        Main = MakeMain(Prompts);
         Main->ConnectRecorderActions(DM, *Comm);
     }
 

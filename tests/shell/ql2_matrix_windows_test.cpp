@@ -5,6 +5,7 @@
 #include "project/dm.h"
 #include "project/dm_matrix_window_store.h"
 #include "project/frm_child_2d_graphs.h"
+#include "project/report_events.h"
 #include "shell/float_edit.h"
 #include "shell/frm_edit_project.h"
 #include "shell/frm_main.h"
@@ -127,6 +128,15 @@ TEST_F(BundleMatrixWindows, EachWindowConvertsWithItsOwnRecorderAfterTheEditorCl
     EXPECT_EQ(windowB->Matrix().SubspanCounts[0][0], 5u);
     EXPECT_EQ(windowB->Matrix().SubspanCounts[1][0], 0u);
     EXPECT_TRUE(Prompts.Shown.empty()) << Prompts.Shown.front().Text.toStdString();
+
+    // The report of each window prints its own recorder's first two natural frequencies.
+    const auto f = [](const TfrmChild2DGraphs* W, const char* Name) {
+        return MatrixReportVariable(Name, OrmalixQL2Variant(), W->Setup(), W->Matrix(), QLocale::c()).value_or("none");
+    };
+    EXPECT_EQ(f(windowA, "f1"), "1.63");
+    EXPECT_EQ(f(windowA, "f2"), "3.27");
+    EXPECT_EQ(f(windowB, "f1"), "0.79");
+    EXPECT_EQ(f(windowB, "f2"), "1.58");
 }
 
 TEST_F(BundleMatrixWindows, RecorderWithoutBundleDataShowsTheMeasuredCounts)
