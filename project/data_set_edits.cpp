@@ -2,6 +2,7 @@
 
 #include "project/data_set_model.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -94,5 +95,22 @@ void BindMemo(QPlainTextEdit* Edit, TDataSet& Set, const std::string& Field)
             return;
         const std::string text = Latin1(Edit->toPlainText());
         WriteCurrentField(Set, Field, TBytes(text.begin(), text.end()));
+    });
+}
+
+void BindComboBox(QComboBox* Box, TDataSet& Set, const std::string& Field)
+{
+    auto filling = std::make_shared<bool>(false);
+    Follow(Box, Set, [Box, &Set, Field, filling] {
+        const QString text = FieldText(Set, Field);
+        if (Box->currentText() == text)
+            return;
+        *filling = true;
+        Box->setEditText(text);
+        *filling = false;
+    });
+    QObject::connect(Box, &QComboBox::currentTextChanged, Box, [&Set, Field, filling](const QString& Text) {
+        if (!*filling)
+            WriteCurrentField(Set, Field, Latin1(Text));
     });
 }

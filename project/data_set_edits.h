@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -16,3 +17,5 @@ void WriteCurrentField(TDataSet& Set, const std::string& Field, const TValue& Va
 void BindLabel(QLabel* Label, TDataSet& Set, const std::string& Field);
 void BindLineEdit(QLineEdit* Edit, TDataSet& Set, const std::string& Field);
 void BindMemo(QPlainTextEdit* Edit, TDataSet& Set, const std::string& Field);
+// An editable drop-down: a chosen item or typed text is the field's value.
+void BindComboBox(QComboBox* Box, TDataSet& Set, const std::string& Field);

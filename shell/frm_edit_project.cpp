@@ -404,7 +404,6 @@ void TfrmEditProject::RefreshNumEdits()
     for (const auto& [edit, field] : EditFields)
         edit->SetValue(has ? DM.nxTDevices.AsFloat(field) : 0);
     if (Bundle) {
-        RefreshBundleType();
         Filling = false;
         return;
     }

@@ -68,7 +68,6 @@ private:
     QWidget* BuildSNPage();
     QWidget* BuildConductorPage();
     QWidget* BuildBundlePage();
-    void RefreshBundleType();
     TFloatEdit* NumEdit(QWidget* Parent, const char* Field, int Tag);
     void Tag(QWidget* Control, int Tag);
     bool HasDevice() const;

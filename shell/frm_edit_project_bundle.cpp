@@ -15,12 +15,6 @@ namespace {
 
 constexpr int BundleTypeSize = 80;  // BUNDLETYP
 
-std::string Latin1Text(const QString& Text)
-{
-    const QByteArray bytes = Text.toLatin1();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
 }  // namespace
 
 QWidget* TfrmEditProject::BuildBundlePage()
@@ -45,12 +39,9 @@ QWidget* TfrmEditProject::BuildBundlePage()
     DBComboBox1->addItems({"Twin bundle", "Triple bundle", "Quad bundle", "Quad diamond bundle", "Hex bundle",
                            "Oct bundle"});
     DBComboBox1->lineEdit()->setMaxLength(BundleTypeSize);
-    // Every change of the text is the field's new value; without a current recorder nothing is
-    // written, so typing into the box of an empty project never creates a recorder row.
-    connect(DBComboBox1, &QComboBox::currentTextChanged, this, [this](const QString& Text) {
-        if (!Filling)
-            WriteCurrentField(this->DM.nxTDevices, "BUNDLETYP", Latin1Text(Text));
-    });
+    // Without a current recorder nothing is written, so typing into the box of an empty project
+    // never creates a recorder row.
+    BindComboBox(DBComboBox1, DM.nxTDevices, "BUNDLETYP");
     form->addRow("Type of bundle:", DBComboBox1);
     layout->addLayout(form);
     layout->addStretch();
@@ -62,9 +53,4 @@ QWidget* TfrmEditProject::BuildBundlePage()
     layout->addLayout(buttons);
     connect(HelpButton, &QPushButton::clicked, this, [this] { btnHelpClick(); });
     return page;
-}
-
-void TfrmEditProject::RefreshBundleType()
-{
-    DBComboBox1->setEditText(HasDevice() ? FieldText(DM.nxTDevices, "BUNDLETYP") : QString());
 }
