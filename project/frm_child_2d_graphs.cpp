@@ -529,7 +529,7 @@ void TfrmChild2DGraphs::btnCancelClick()
     FModified = false;
 }
 
-void TfrmChild2DGraphs::closeEvent(QCloseEvent* Event)
+bool TfrmChild2DGraphs::CloseQuery()
 {
     std::optional<TCloseAnswer> answer;
     if (FModified) {
@@ -539,8 +539,19 @@ void TfrmChild2DGraphs::closeEvent(QCloseEvent* Event)
         case TPromptAnswer::Cancel: answer = TCloseAnswer::Cancel; break;
         }
     }
-    const TCloseAction action = CloseActionFor(FModified, answer);
-    if (action == TCloseAction::KeepOpen || (action == TCloseAction::SaveThenClose && !btnSaveClick())) {
+    switch (CloseActionFor(FModified, answer)) {
+    case TCloseAction::KeepOpen: return false;
+    case TCloseAction::SaveThenClose: return btnSaveClick();
+    case TCloseAction::Close: break;
+    }
+    if (FModified)
+        btnCancelClick();
+    return true;
+}
+
+void TfrmChild2DGraphs::closeEvent(QCloseEvent* Event)
+{
+    if (!CloseQuery()) {
         Event->ignore();
         return;
     }

@@ -66,6 +66,9 @@ public:
     // nothing when a cell is invalid or the rows are gone.
     bool btnSaveClick();
     void btnCancelClick();
+    // The close question while counts are unsaved: Yes saves them, No drops them (the grid shows
+    // the stored counts again), Cancel keeps them. False when the window must stay open.
+    bool CloseQuery();
 
 protected:
     void closeEvent(QCloseEvent* Event) override;

@@ -338,6 +338,10 @@ void TProjectFile::UpdateCaption()
 
 bool TProjectFile::Settle()
 {
+    // A chart window saves into the open project's transaction: that has to happen before the
+    // project's own question, or the saved counts would be left behind uncommitted.
+    if (QueryCharts && !QueryCharts())
+        return false;
     for (;;) {
         const int answer = AskSaveChanges();
         if (answer == -1)

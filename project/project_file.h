@@ -35,6 +35,8 @@ public:
     QString ProgramFileName;   // without extension; names the scratch project
     QString ApplicationTitle;  // the caption without a project
     std::function<void()> CloseAllCharts;
+    // The chart windows' own questions about unsaved edits, asked before the project's; false stops.
+    std::function<bool()> QueryCharts;
     TRecentFiles RecentFiles;
     QString OpenDialogFolder, SaveDialogFolder;
 

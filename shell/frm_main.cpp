@@ -705,6 +705,8 @@ bool TfrmMain::FormCloseQuery()
 {
     if (Busy())
         return false;  // a recorder action or a long operation is running; it must end first
+    if (!QueryCharts())
+        return false;
     const int answer = AskSaveChanges();
     bool mayClose = answer >= 0;
     if (answer == 1) {
@@ -792,6 +794,7 @@ void TfrmMain::ConnectProject(TProjectFile& Project, TDM& DM)
     Recent = &Project.RecentFiles;
     RebuildRecentFilesMenu();
     connect(&Project, &TProjectFile::CaptionChanged, this, &QWidget::setWindowTitle);
+    ConnectProjectCommands(Project, DM);
 
     AskSaveChanges = [&Project] { return Project.AskSaveChanges(); };
     IsScratchProject = [&Project] { return Project.IsScratchProject(); };

@@ -135,6 +135,12 @@ public:
     // Hands the window's folders to the project life cycle and connects the File commands, the
     // recent files, dropped files, the caption and the close question to it.
     void ConnectProject(TProjectFile& Project, TDM& DM);
+    // ---- project commands (frm_main_project_commands.cpp)
+    // Stored matrices open as chart windows reading the open project; the chart windows' questions
+    // about unsaved counts come before the project's own.
+    void ConnectProjectCommands(TProjectFile& Project, TDM& DM);
+    // Asks every matrix window with unsaved counts, last first; false when one must stay open.
+    bool QueryCharts();
 
     // Data-file life cycle; ConnectProject supplies it, tests may replace parts.
     std::function<int()> AskSaveChanges = [] { return 0; };
