@@ -1,5 +1,6 @@
 #include "project/frm_child_2d_graphs.h"
 
+#include "project/time_hist_calc.h"
 #include "project/user_prompts.h"
 #include "records/evaluation.h"
 #include "variant/subspan.h"
@@ -143,7 +144,7 @@ TfrmChild2DGraphs::TfrmChild2DGraphs(const TRecorderSetup& Setup, const TMatrixD
 {
     FSetup.SerialNumber = FSerialNo;
     setWindowTitle(QString("Recorder No.: %1 / Meas. no.: %2").arg(Text(FSerialNo)).arg(MatrixID));
-    resize(900, 620);
+    resize(ChartWindowSize());
     BuildPages();
     RefreshView();
 }
@@ -611,4 +612,9 @@ TChartPainter TfrmChild2DGraphs::ReportChartPainter() const
         QPainter painter(&Device);
         PaintChart(which, painter, QRectF(QPointF(0, 0), Size));
     };
+}
+
+QSize TfrmChild2DGraphs::sizeHint() const
+{
+    return ChartWindowSize();
 }

@@ -26,6 +26,7 @@ enum class TMatrixChart { Amplitude, Frequency, Wind, Accumulated, MaxAmplitude,
 class TfrmChild2DGraphs : public QWidget {
     Q_OBJECT
 public:
+    QSize sizeHint() const override;
     // Setup and Matrix are copied; SerialNo is the devices row's SERIALNO; DeviceID and MatrixID
     // the IDs of the rows the matrix was loaded from.
     TfrmChild2DGraphs(const TRecorderSetup& Setup, const TMatrixData& Matrix, const std::string& SerialNo,

@@ -311,3 +311,8 @@ void TfrmChildSlowTimeHist::DrawReportPicture(int Index, QPainter& Painter, cons
     state.Page = shown;
     ShowPage(chart);
 }
+
+QSize TfrmChildSlowTimeHist::sizeHint() const
+{
+    return ChartWindowSize();
+}

@@ -23,6 +23,7 @@ class QToolButton;
 class TfrmChildSlowTimeHist : public QWidget {
     Q_OBJECT
 public:
+    QSize sizeHint() const override;
     // MeasNo is the ID of the stored slowtimehist row the records came from.
     TfrmChildSlowTimeHist(const TRecorderSetup& Setup, const TSlowTimeHists& Entries, int MeasNo,
                           QWidget* Parent = nullptr);

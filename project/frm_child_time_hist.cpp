@@ -101,3 +101,8 @@ void TfrmChildTimeHist::DrawReportPicture(int Index, QPainter& Painter, const QR
     else if (Index == 1)
         DrawChart(*FChart2.Plot, Painter, Target);
 }
+
+QSize TfrmChildTimeHist::sizeHint() const
+{
+    return ChartWindowSize();
+}

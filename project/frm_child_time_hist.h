@@ -16,6 +16,7 @@ class QTabWidget;
 class TfrmChildTimeHist : public QWidget {
     Q_OBJECT
 public:
+    QSize sizeHint() const override;
     // MeasNo is the ID of the stored timehist row the records came from.
     TfrmChildTimeHist(const TRecorderSetup& Setup, const TTimeHistData& Data, int MeasNo,
                       QWidget* Parent = nullptr);

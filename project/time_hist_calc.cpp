@@ -169,3 +169,8 @@ QString DateTimeText(TDateTime Value)
     }
     return text;
 }
+
+QSize ChartWindowSize()
+{
+    return {900, 620};
+}

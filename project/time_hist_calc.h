@@ -4,6 +4,7 @@
 #include "records/kddata.h"
 
 #include <QDateTime>
+#include <QSize>
 #include <QString>
 
 #include <vector>
@@ -58,6 +59,10 @@ std::vector<TSpectrumLine> CalcSpectrum(const std::vector<double>& Values, doubl
 // "Meas. no.: 12 (3.4 m/s, 15 °C)"; the wind part only with a wind sensor fitted.
 QString TimeHistMeasText(const TRecorderSetup& Setup, const TTimeHistData& Data, int MeasNo);
 QString ChartWindowCaption(const TRecorderSetup& Setup, int MeasNo);
+
+// The size a chart window opens with inside the main window: the main window's child area sizes a
+// new window by its hint, and the layouts' minimum would crush the charts.
+QSize ChartWindowSize();
 QString RecorderNoText(const TRecorderSetup& Setup);
 
 // Wind speed of a raw wind value for the fitted sensor; false without a wind sensor.

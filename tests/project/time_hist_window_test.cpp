@@ -1,3 +1,4 @@
+#include "chart_window_area.h"
 #include "project/frm_child_time_hist.h"
 
 #include "variant/variant.h"
@@ -186,4 +187,10 @@ TEST(TimeHistWindow, ReportPicturesAreTheTwoCharts)
         EXPECT_GT(RedPixels(page), 300) << i;
         EXPECT_TRUE(page.save(ArtifactPath(QStringLiteral("time_hist_report_%1.png").arg(i + 1))));
     }
+}
+
+TEST(TimeHistWindow, OpensAtAReadableSizeInTheMainWindow)
+{
+    TfrmChildTimeHist window(RecorderSetup(0), Recording(), 12);
+    EXPECT_EQ(SizeInChildArea(&window), QSize(900, 620));
 }
