@@ -38,8 +38,8 @@ struct TSimRecorderState {
     std::uint8_t DebugMode = 0;
     std::uint8_t Duration = 10;
     std::uint8_t Hysteresis = 52;  // digits
-    std::uint8_t CycleTimeBase = 2;
-    std::uint16_t CycleCount = 900;
+    std::uint8_t CycleTimeBase = 1;
+    std::uint16_t CycleCount = 900;  // one entry every 900 s in the wind/temperature ring
     std::uint8_t RadioListenDuration = 3;
     std::uint8_t RadioTimeout = 30;
     std::uint8_t RadioListenDelay = 5;

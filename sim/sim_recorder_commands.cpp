@@ -113,10 +113,12 @@ void FillRings(TSimRecorder& R)
         T.ChunkWindRaw = static_cast<std::uint16_t>(0x0F00 + i);
         T.ChunkTemperature = static_cast<std::int8_t>(-static_cast<int>(i % 40));
     }
+    // The ring is written at the setup's measuring interval, as the program pages it by that interval.
+    const std::uint32_t Interval = std::max<std::uint32_t>(1u, std::uint32_t{R.State.CycleTimeBase} * R.State.CycleCount);
     C.SlowRing.assign(SimSlowRingSize, {});
     for (int p = 0; p < SimSlowRingSize; ++p) {
         TSimSlowEntry& E = C.SlowRing[static_cast<std::size_t>(p)];
-        E.Seconds = 1690000000u + 900u * static_cast<std::uint32_t>(p);
+        E.Seconds = 1690000000u + Interval * static_cast<std::uint32_t>(p);
         E.ThirdAndWind = static_cast<std::uint16_t>(p * 7);
         E.WindLow = static_cast<std::uint8_t>(p);
         E.Temperature = static_cast<std::int8_t>(p % 90 - 30);

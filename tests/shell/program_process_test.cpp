@@ -1,5 +1,6 @@
 // The real programs as processes: one instance per program file, the two programs side by side.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -42,13 +43,31 @@ protected:
         EXPECT_TRUE(p->waitForStarted(5000));
         return p;
     }
-    // The show handler has run once the settings folder holds what it opens.
+    // The show handler has run once the settings folder holds what it opens. Start-up of two
+    // programs at once under a loaded sanitizer build can take far longer than on a desk, so the
+    // guard is generous; it returns as soon as the marker is there.
     bool WaitUntilUp(const QString& Marker)
     {
-        for (int i = 0; i < 200; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000) {
             if (QFileInfo::exists(Marker))
                 return true;
             QThread::msleep(50);
+        }
+        return false;
+    }
+    // Standard error arrives in pieces; collects it until it holds Text.
+    static bool WaitForError(QProcess& Process, const QByteArray& Text)
+    {
+        QByteArray seen;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 30000) {
+            Process.waitForReadyRead(200);
+            seen += Process.readAllStandardError();
+            if (seen.contains(Text))
+                return true;
         }
         return false;
     }
@@ -63,13 +82,12 @@ TEST_F(ProgramProcess, SecondStartOfTheSameProgramEndsAndTheFirstRuns)
     QProcess* first = Start("ORMALIX");
     ASSERT_TRUE(WaitUntilUp(Home.path() + "/.local/share/ORMALIX/conductors.kd3"));
     QProcess* second = Start("ORMALIX");
-    ASSERT_TRUE(second->waitForFinished(10000));
+    ASSERT_TRUE(second->waitForFinished(60000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
     // The first instance was asked to come to the front (the headless platform says it cannot).
-    first->waitForReadyRead(2000);
-    EXPECT_TRUE(first->readAllStandardError().contains("raise"));
+    EXPECT_TRUE(WaitForError(*first, "raise"));
 }
 
 TEST_F(ProgramProcess, TerminationClosesTheWindowAndKeepsTheSettings)
@@ -78,7 +96,7 @@ TEST_F(ProgramProcess, TerminationClosesTheWindowAndKeepsTheSettings)
     const QString folder = Home.path() + "/.local/share/ORMALIX/";
     ASSERT_TRUE(WaitUntilUp(folder + "conductors.kd3"));
     program->terminate();
-    ASSERT_TRUE(program->waitForFinished(10000));
+    ASSERT_TRUE(program->waitForFinished(60000));
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program->exitCode(), 0);
     QFile ini(folder + "ORMALIX.ini");
@@ -92,8 +110,8 @@ TEST_F(ProgramProcess, BothProgramsRunSideBySide)
 {
     QProcess* first = Start("ORMALIX");
     QProcess* second = Start("ORMALIX_QL2");
-    EXPECT_TRUE(WaitUntilUp(Home.path() + "/.local/share/ORMALIX/conductors.kd3"));
-    EXPECT_TRUE(WaitUntilUp(Home.path() + "/.local/share/ORMALIX_QL2"));
+    ASSERT_TRUE(WaitUntilUp(Home.path() + "/.local/share/ORMALIX/conductors.kd3"));
+    ASSERT_TRUE(WaitUntilUp(Home.path() + "/.local/share/ORMALIX_QL2"));
     EXPECT_FALSE(second->waitForFinished(1000));
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_EQ(second->state(), QProcess::Running);

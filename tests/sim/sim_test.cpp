@@ -165,3 +165,30 @@ TEST(SimSelection, NamesTheSimulations)
 }
 
 }  // namespace
+
+namespace {
+
+// The program pages the wind/temperature history by the setup's measuring interval, so the
+// simulated ring must be written at that interval.
+TEST(SimSlowRing, EntriesAreOneMeasuringIntervalApart)
+{
+    struct TCase {
+        std::uint8_t TimeBase;
+        std::uint16_t Count;
+        std::uint32_t Spacing;
+    };
+    const TSimRecorderState Default = DefaultSimRecorderState();
+    for (const TCase& C : {TCase{Default.CycleTimeBase, Default.CycleCount, 900u}, TCase{2, 300, 600u}, TCase{10, 6, 60u}}) {
+        TSimRecorderState S = Default;
+        S.CycleTimeBase = C.TimeBase;
+        S.CycleCount = C.Count;
+        auto Bus = TSimBus::Virtual();
+        const auto& Ring = Bus->Plug("S1", "KD300", S)->Recorder().Commands.SlowRing;
+        ASSERT_GE(Ring.size(), 3u);
+        EXPECT_EQ(Ring[0].Seconds, 1690000000u);
+        EXPECT_EQ(Ring[1].Seconds - Ring[0].Seconds, C.Spacing) << int(C.TimeBase) << "x" << C.Count;
+        EXPECT_EQ(Ring.back().Seconds - Ring[Ring.size() - 2].Seconds, C.Spacing);
+    }
+}
+
+}  // namespace
