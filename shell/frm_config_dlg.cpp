@@ -1,5 +1,6 @@
 #include "shell/frm_config_dlg.h"
 
+#include "shell/dialog_buttons.h"
 #include "shell/float_edit.h"
 #include "shell/int_edit.h"
 
@@ -174,17 +175,7 @@ TfrmSetupRecorder::TfrmSetupRecorder(QWidget* Parent) : QDialog(Parent)
     grid->addWidget(EditDACValue, 6, 1);
     pages->addTab(bridge, QStringLiteral("&Bridge amplifier"));
 
-    auto* btnOK = new QPushButton(QStringLiteral("Send to recorder"), this);
-    auto* SpeedButton1 = new QPushButton(QStringLiteral("Cancel"), this);
-    btnOK->setFlat(true);
-    SpeedButton1->setFlat(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(SpeedButton1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pages);
-    layout->addLayout(buttons);
+    const auto [btnOK, SpeedButton1] = AddSendCancelButtons(this, pages);
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
 }

@@ -1,5 +1,6 @@
 #include "shell/frm_meas_params_dlg.h"
 
+#include "shell/dialog_buttons.h"
 #include "shell/date_time_edits.h"
 #include "shell/float_edit.h"
 #include "shell/int_edit.h"
@@ -8,14 +9,12 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimeEdit>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -231,17 +230,7 @@ TfrmSetupParas::TfrmSetupParas(QWidget* Parent, TUserPrompts* Prompts) : QDialog
     times->addWidget(cbHistDuration, 3, 1);
     PageControl->addTab(timePage, QStringLiteral("&Date/time"));
 
-    auto* btnOK = new QPushButton(QStringLiteral("Send to recorder"), this);
-    auto* SpeedButton1 = new QPushButton(QStringLiteral("Cancel"), this);
-    btnOK->setFlat(true);
-    SpeedButton1->setFlat(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(SpeedButton1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl);
-    layout->addLayout(buttons);
+    const auto [btnOK, SpeedButton1] = AddSendCancelButtons(this, PageControl);
     connect(btnOK, &QPushButton::clicked, this, [this] { SendToRecorder(); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
 }

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,7 +60,7 @@ QString BridgeLabel(std::uint16_t BridgeRaw, std::uint16_t BridgeCorrected, cons
            QStringLiteral(" , corr: ") + OneDecimal(cal(BridgeCorrected)) + ' ' + unit + ')';
 }
 
-TfrmMonitorAD::TfrmMonitorAD(TMonitorLink& Link, QWidget* Parent) : QDialog(Parent), Link(Link)
+TfrmMonitorAD::TfrmMonitorAD(TMonitorLink& Link, QWidget* Parent) : TLoopDialog(Parent), Link(Link)
 {
     setWindowTitle(QStringLiteral("Monitor measurements"));
     resize(660, 351);
@@ -174,8 +173,7 @@ void TfrmMonitorAD::btnStartClick()
     if (Running)
         return;
     Run();
-    if (CloseRequested)
-        accept();
+    AcceptIfCloseRequested();
 }
 
 void TfrmMonitorAD::Run()
@@ -283,24 +281,4 @@ int TfrmMonitorAD::Round(TRecorderSetup& Setup)
     }
     Link.Pause(500);
     return r;
-}
-
-void TfrmMonitorAD::SpeedButton1Click()
-{
-    StopRequested = true;
-    CloseRequested = true;
-    if (!Running)
-        accept();
-}
-
-void TfrmMonitorAD::closeEvent(QCloseEvent* Event)
-{
-    StopRequested = true;
-    if (Running) {
-        // The loop is still on the stack below this event; it closes the form when it has ended.
-        CloseRequested = true;
-        Event->ignore();
-        return;
-    }
-    QDialog::closeEvent(Event);
 }

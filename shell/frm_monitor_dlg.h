@@ -4,8 +4,8 @@
 // readings; the single-measurement page the LVDT readings and the calibrated bridge reading. While
 // it runs, the DAC can be switched and set. The loop runs on the GUI thread with a stop flag.
 #include "records/kddata.h"
+#include "shell/loop_dialog.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <cstdint>
@@ -50,7 +50,7 @@ TVibrationLabels VibrationLabels(std::uint16_t MinValue, std::uint16_t MaxValue,
 // The bridge reading: raw digits, then the raw and the corrected value through the calibration.
 QString BridgeLabel(std::uint16_t BridgeRaw, std::uint16_t BridgeCorrected, const TRecorderSetup& Setup);
 
-class TfrmMonitorAD : public QDialog {
+class TfrmMonitorAD : public TLoopDialog {
     Q_OBJECT
 public:
     TfrmMonitorAD(TMonitorLink& Link, QWidget* Parent = nullptr);
@@ -60,8 +60,6 @@ public:
     std::function<void(std::uint16_t Code)> ShowResultMessage;
 
     std::vector<double> TimeValues, SampleValues;
-    bool Running = false;
-    bool StopRequested = false;
     bool DACChanged = false;
     bool PageChanged = false;
 
@@ -80,16 +78,14 @@ public:
     void UpdateStartButton();
     void btnStartClick();
     void btnStopClick() { StopRequested = true; }
-    void SpeedButton1Click();
+    void SpeedButton1Click() { RequestStopAndClose(); }
     void DACSettingChangedClick() { DACChanged = true; }
 
 protected:
     void showEvent(QShowEvent* Event) override;
-    void closeEvent(QCloseEvent* Event) override;
 
 private:
     void Run();
     int Round(TRecorderSetup& Setup);
     TMonitorLink& Link;
-    bool CloseRequested = false;
 };

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -79,7 +78,7 @@ QStringList TTransferStats::ReportLines() const
     return lines;
 }
 
-TfrmTestDataTransfer::TfrmTestDataTransfer(TTransferTestLink& Link, QWidget* Parent) : QDialog(Parent), Link(Link)
+TfrmTestDataTransfer::TfrmTestDataTransfer(TTransferTestLink& Link, QWidget* Parent) : TLoopDialog(Parent), Link(Link)
 {
     setWindowTitle(QStringLiteral("Data transfer testing"));
     resize(431, 521);
@@ -157,8 +156,7 @@ void TfrmTestDataTransfer::btnStartClick()
         TEnd end{*this};
         Run();
     }
-    if (CloseRequested)
-        accept();
+    AcceptIfCloseRequested();
 }
 
 void TfrmTestDataTransfer::Run()
@@ -214,25 +212,6 @@ void TfrmTestDataTransfer::Run()
     } while (!StopRequested && elapsed < 60);
     for (const QString& line : Stats.ReportLines())
         Line(line);
-}
-
-void TfrmTestDataTransfer::Button3Click()
-{
-    StopRequested = true;
-    CloseRequested = true;
-    if (!Running)
-        accept();
-}
-
-void TfrmTestDataTransfer::closeEvent(QCloseEvent* Event)
-{
-    StopRequested = true;
-    if (Running) {
-        CloseRequested = true;
-        Event->ignore();
-        return;
-    }
-    QDialog::closeEvent(Event);
 }
 
 void TfrmTestDataTransfer::btnCopyClick()

@@ -2,8 +2,9 @@
 // TfrmTestDataTransfer: times the link to the recorder (cable or radio) for one minute with the
 // echo request, counts the outcomes by result code and reports the response times together with
 // what is known of the link. The loop runs on the GUI thread with a stop flag.
+#include "shell/loop_dialog.h"
+
 #include <QDateTime>
-#include <QDialog>
 #include <QStringList>
 
 #include <array>
@@ -48,12 +49,11 @@ struct TTransferStats {
     QStringList ReportLines() const;
 };
 
-class TfrmTestDataTransfer : public QDialog {
+class TfrmTestDataTransfer : public TLoopDialog {
     Q_OBJECT
 public:
     TfrmTestDataTransfer(TTransferTestLink& Link, QWidget* Parent = nullptr);
 
-    bool StopRequested = false;
     TTransferStats Stats;
 
     QPlainTextEdit* Memo1;
@@ -66,17 +66,14 @@ public:
     void FormShow();
     void btnStartClick();
     void btnStopClick() { StopRequested = true; }
-    void Button3Click();
+    void Button3Click() { RequestStopAndClose(); }
     void btnCopyClick();
 
 protected:
     void showEvent(QShowEvent* Event) override;
-    void closeEvent(QCloseEvent* Event) override;
 
 private:
     void Run();
     void Line(const QString& Text);
     TTransferTestLink& Link;
-    bool Running = false;
-    bool CloseRequested = false;
 };
