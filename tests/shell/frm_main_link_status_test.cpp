@@ -38,6 +38,13 @@ TEST(MainLinkStatus, CableRecorderShowsOnTheStatusBarAndGoesWhenUnplugged)
     Comm.StartPlugDetection(false);
     Comm.FTDI_DevList1.EnableErrorReports = false;
     Main.TimeHistListCount = 7;
+    // The poll lights the activity indicator only briefly; a loaded machine may run the on and the
+    // off in one round of events, so the test notes what the bar showed at each change.
+    bool activityShown = false;
+    QObject::connect(&Comm, &TfrmComm::ActivityIndicatorChanged, &Main, [&](bool On, bool Error) {
+        if (On && !Error && Main.StatusBar()->VisibleIndicator(2) == 7)
+            activityShown = true;
+    });
 
     Bus->Plug("FT4XQ2ZB", "KD300");
     Comm.FTDI_DevList1.Poll();
@@ -50,7 +57,7 @@ TEST(MainLinkStatus, CableRecorderShowsOnTheStatusBarAndGoesWhenUnplugged)
     EXPECT_EQ(Bar->BatteryBar()->value(), 95);
     EXPECT_TRUE(Bar->TextPanel(5)->text().endsWith(QString::fromUtf8("\u00B0C")));
     EXPECT_EQ(Main.TimeHistListCount, 0);
-    ASSERT_TRUE(PumpUntil([&] { return Bar->VisibleIndicator(2) == 7; }));
+    ASSERT_TRUE(PumpUntil([&] { return activityShown; }));
 
     Bus->Unplug("FT4XQ2ZB");
     Comm.FTDI_DevList1.Poll();
