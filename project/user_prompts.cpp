@@ -1,5 +1,7 @@
 #include "project/user_prompts.h"
 
+#include "variant/variant.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -7,9 +9,10 @@
 
 namespace {
 
+// Boxes without a caption of their own carry the program's title, as the main window does.
 QString TitleOr(const QString& Title)
 {
-    return Title.isEmpty() ? QApplication::applicationDisplayName() : Title;
+    return Title.isEmpty() ? QString::fromStdString(CurrentVariant().Title) : Title;
 }
 
 // The Windows line breaks of the system's messages ("\r", "\n\r") become plain new lines on screen.

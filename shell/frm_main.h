@@ -222,7 +222,6 @@ private:
 private:
     TActionDialogs MakeActionDialogs(TDM& DM, TfrmComm& Comm);
     TfrmComm* FActionComm = nullptr;
-    std::shared_ptr<TMatrixWindowStore> FMatrixStore;
     QString HexFolder;
     std::shared_ptr<TRecorderActions> FRecorderActions;
     std::shared_ptr<THistoryLink> FRecorderLink;

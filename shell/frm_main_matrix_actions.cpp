@@ -1,8 +1,6 @@
 // The main window's measurement commands: the wiring of TRecorderActions to the window's dialogs,
 // chart windows and recorder link, and the matrix handlers.
 #include "comm/frm_comm.h"
-#include "project/dm_matrix_window_store.h"
-#include "project/frm_child_2d_graphs.h"
 #include "project/frm_child_slow_time_hist.h"
 #include "project/frm_child_time_hist.h"
 #include "project/frm_description_dialogs.h"
@@ -100,14 +98,6 @@ TActionDialogs TfrmMain::MakeActionDialogs(TDM& DM, TfrmComm& Comm)
 void TfrmMain::ConnectRecorderActions(TDM& DM, TfrmComm& Comm)
 {
     FActionComm = &Comm;
-    FMatrixStore = std::make_shared<TDMMatrixWindowStore>(DM);
-    CreateMatrixChart = [this](const TRecorderSetup& Setup, const TMatrixData& Matrix, const std::string& SerialNo,
-                               int DeviceID, int MatrixID) {
-        auto* window = new TfrmChild2DGraphs(Setup, Matrix, SerialNo, DeviceID, MatrixID, *FMatrixStore, Prompts(),
-                                             PapailiouMode);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        MdiArea()->addSubWindow(window)->show();
-    };
     FRecorderActions = std::make_shared<TRecorderActions>(DM, Prompts(), MakeActionDialogs(DM, Comm));
     FRecorderLink = std::make_shared<TCommRecorderLink>(Comm, [this](bool AllowAnyType) { return WakeRecorder(AllowAnyType); });
     OnCommand(QStringLiteral("MatrixLoadClick"), [this] { MatrixLoadClick(); });

@@ -84,9 +84,7 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
         return 1;
     }
 
-    const QString title = QString::fromStdString(Variant.Title);
     QApplication::setApplicationName(QString::fromStdString(Variant.ProgramName));
-    QApplication::setApplicationDisplayName(title);
 
     TQtUserPrompts prompts;
     app.SetPrompts(&prompts);
