@@ -53,6 +53,22 @@ QTableWidget* MakeGrid(QWidget* Parent, int Rows)
     return grid;
 }
 
+// A page of class upper limits: the grid of bounds and the edit of the lowest value.
+void AddClassPage(QTabWidget* Pages, const char* Caption, const char* Heading, const char* Unit, int Rows,
+                  QTableWidget*& Grid, TFloatEdit*& MinEdit)
+{
+    auto* page = new QWidget;
+    auto* layout = new QGridLayout(page);
+    Grid = MakeGrid(page, Rows);
+    MinEdit = new TFloatEdit(page);
+    layout->addWidget(new QLabel(QString::fromLatin1(Heading)), 0, 0, 1, 3);
+    layout->addWidget(Grid, 1, 0, 1, 3);
+    layout->addWidget(new QLabel(QStringLiteral("Lowest value:")), 2, 0);
+    layout->addWidget(MinEdit, 2, 1);
+    layout->addWidget(new QLabel(QString::fromLatin1(Unit)), 2, 2);
+    Pages->addTab(page, QString::fromLatin1(Caption));
+}
+
 QComboBox* MakeList(QWidget* Parent, const QStringList& Items)
 {
     auto* box = new QComboBox(Parent);
@@ -169,27 +185,10 @@ TfrmSetupParas::TfrmSetupParas(QWidget* Parent, TUserPrompts* Prompts) : QDialog
     ampli->addWidget(Label29, 4, 2);
     PageControl->addTab(ampliPage, QStringLiteral("&Amplitude classes"));
 
-    auto* freqPage = new QWidget;
-    auto* freq = new QGridLayout(freqPage);
-    FreqGrid = MakeGrid(freqPage, 4);
-    EditMinFreq = new TFloatEdit(freqPage);
-    freq->addWidget(new QLabel(QStringLiteral("Upper limits of frequency class ranges [Hz]")), 0, 0, 1, 3);
-    freq->addWidget(FreqGrid, 1, 0, 1, 3);
-    freq->addWidget(new QLabel(QStringLiteral("Lowest value:")), 2, 0);
-    freq->addWidget(EditMinFreq, 2, 1);
-    freq->addWidget(new QLabel(QStringLiteral("[Hz]")), 2, 2);
-    PageControl->addTab(freqPage, QStringLiteral("&Frequency classes"));
-
-    auto* windPage = new QWidget;
-    auto* wind = new QGridLayout(windPage);
-    WindGrid = MakeGrid(windPage, 1);
-    EditMinWInd = new TFloatEdit(windPage);
-    wind->addWidget(new QLabel(QStringLiteral("Upper limits of wind class ranges [m/s]")), 0, 0, 1, 3);
-    wind->addWidget(WindGrid, 1, 0, 1, 3);
-    wind->addWidget(new QLabel(QStringLiteral("Lowest value:")), 2, 0);
-    wind->addWidget(EditMinWInd, 2, 1);
-    wind->addWidget(new QLabel(QStringLiteral("[m/s]")), 2, 2);
-    PageControl->addTab(windPage, QStringLiteral("&Wind classes"));
+    AddClassPage(PageControl, "&Frequency classes", "Upper limits of frequency class ranges [Hz]", "[Hz]", 4,
+                 FreqGrid, EditMinFreq);
+    AddClassPage(PageControl, "&Wind classes", "Upper limits of wind class ranges [m/s]", "[m/s]", 1, WindGrid,
+                 EditMinWInd);
 
     auto* timePage = new QWidget;
     auto* times = new QGridLayout(timePage);
