@@ -76,9 +76,7 @@ bool TTextLink::Send(const std::string& Request)
     return Write(Request);
 }
 
-bool TTextLink::Exchange(const std::string& Request, std::string& Collected,
-                         const std::function<bool(const std::string&)>& Done, int Limit,
-                         const std::function<bool()>& Stop)
+bool TTextLink::Claimed(const std::function<bool()>& Step)
 {
     LastWriteFailed = true;
     if (ExchangeActive && *ExchangeActive)
@@ -86,7 +84,35 @@ bool TTextLink::Exchange(const std::string& Request, std::string& Collected,
     if (ExchangeActive)
         *ExchangeActive = true;
     TActiveScope Scope{ExchangeActive};
-    return Write(Request) && Wait(Collected, Done, Limit, Stop);
+    return Step();
+}
+
+bool TTextLink::Exchange(const std::string& Request, std::string& Collected,
+                         const std::function<bool(const std::string&)>& Done, int Limit,
+                         const std::function<bool()>& Stop)
+{
+    return Claimed([&] { return Write(Request) && Wait(Collected, Done, Limit, Stop); });
+}
+
+bool TTextLink::SendPauseWait(const std::string& Request, int PauseMs, std::string& Collected,
+                              const std::function<bool(const std::string&)>& Done, int Limit)
+{
+    return Claimed([&] {
+        Write(Request);
+        FDevice.Clock().SleepMs(PauseMs);
+        return Wait(Collected, Done, Limit);
+    });
+}
+
+bool TTextLink::SendPauseDrain(const std::string& Request, int PauseMs, std::string& Collected)
+{
+    return Claimed([&] {
+        if (!Write(Request))
+            return false;
+        FDevice.Clock().SleepMs(PauseMs);
+        Drain(Collected);
+        return true;
+    });
 }
 
 int TTextLink::ReadChunk(std::string& Collected)

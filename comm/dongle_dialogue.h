@@ -35,14 +35,22 @@ public:
                   const std::function<bool()>& Stop = nullptr);
     // A request without a wait.
     bool Send(const std::string& Request);
-    // Reads until a read brings nothing.
-    void Drain(std::string& Collected);
-    // The text wait alone; false only when (with CheckDevice) the device closed.
-    bool Wait(std::string& Collected, const std::function<bool(const std::string&)>& Done, int Limit,
-              const std::function<bool()>& Stop = nullptr);
+    // A request whose failed write does not end the step, a pause, then its wait. False only when
+    // refused (or, with CheckDevice, the device closed).
+    bool SendPauseWait(const std::string& Request, int PauseMs, std::string& Collected,
+                       const std::function<bool(const std::string&)>& Done, int Limit);
+    // A request, a pause, then reading until a read brings nothing. False when refused or not written
+    // whole.
+    bool SendPauseDrain(const std::string& Request, int PauseMs, std::string& Collected);
 
 private:
+    // Runs Step with the exchange flag set, so that a request started while Step lets messages run
+    // is refused; false (nothing run) when another exchange holds the flag.
+    bool Claimed(const std::function<bool()>& Step);
     bool Write(const std::string& Request);
+    void Drain(std::string& Collected);
+    bool Wait(std::string& Collected, const std::function<bool(const std::string&)>& Done, int Limit,
+              const std::function<bool()>& Stop = nullptr);
     int ReadChunk(std::string& Collected);
 
     TFTDI_Dev& FDevice;

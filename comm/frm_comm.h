@@ -155,8 +155,8 @@ public:
     // The trace file of this run in Folder, after moving the older generations up by one.
     void RotateTraceFiles(const QString& Folder);
 
-    // The radio control window, shown modally.
-    void ShowRadioWindow();
+    // The radio control window, shown modally over Over (the main window).
+    void ShowRadioWindow(QWidget* Over = nullptr);
     TRadioWindow* RadioWindow() const { return FRadioWindow; }
 
 signals:

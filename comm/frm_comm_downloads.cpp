@@ -7,6 +7,7 @@
 #include "comm/recorder_decode.h"
 #include "comm/ring_download.h"
 #include "comm/setup_commands.h"
+#include "records/date_time_text.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -31,13 +32,7 @@ constexpr std::size_t TimeHistChunkBytes = 512;
 // Date/time as the user's locale writes it: short date and long time.
 std::string LocaleDateTimeText(const QDateTime& Value)
 {
-    const QLocale Locale;
-    QString TimeFormat = Locale.timeFormat(QLocale::LongFormat);
-    TimeFormat.remove(QLatin1Char('t')).replace(QLatin1String("  "), QLatin1String(" "));
-    return (Locale.toString(Value.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-            Locale.toString(Value.time(), TimeFormat.trimmed()))
-        .toLatin1()
-        .toStdString();
+    return ShortDateLongTimeText(Value).toLatin1().toStdString();
 }
 
 std::string LocaleDateTimeText(TDateTime Value)
@@ -225,7 +220,7 @@ int TfrmComm::GetSlowTimeHist(std::uint16_t Top, std::uint16_t Bottom, TSlowTime
     File.Line("Bot: " + std::to_string(Bottom));
 
     auto Box = std::make_unique<TfrmProgressDlg>(this);
-    Box->setWindowTitle(QStringLiteral("Load slow time history"));
+    Box->setWindowTitle(QStringLiteral("Load Wind/Temperature history"));  // as the menus name it
     Box->ProgressBar1->setValue(0);
     Box->Label1->setText(QStringLiteral("Retries: %1").arg(ErrorCounters[0]));
     Box->Label2->setText(QStringLiteral("0%"));

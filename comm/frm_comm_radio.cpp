@@ -210,12 +210,9 @@ int TfrmComm::DisconnectRadio(bool KeepRecorder)
         FTDI_Dev1.Purge(ftPurgeRx | ftPurgeTx);
         FTDI_Dev1.Clock().SleepMs(50);
     }
-    TTextLink& Link = RadioLink();
-    if (!Link.Send("<CONFIG_MODE>\r\n#S03\r\n<\\CONFIG_MODE>\r\n"))
-        return rcTimeout;
-    FTDI_Dev1.Clock().SleepMs(200);
     std::string Collected;
-    Link.Drain(Collected);
+    if (!RadioLink().SendPauseDrain("<CONFIG_MODE>\r\n#S03\r\n<\\CONFIG_MODE>\r\n", 200, Collected))
+        return rcTimeout;
     Linked = false;
     Trace("< TfrmComm.DisconnectRadio");
     return Collected.empty() ? rcTimeout : rcOk;

@@ -30,8 +30,9 @@ TRadioWindow::TRadioWindow(TfrmComm& Comm, QWidget* Parent) : QDialog(Parent), F
     // The plug detection names the device in the form's caption, which is this window's.
     setWindowTitle(Comm.windowTitle().isEmpty() ? QStringLiteral("Radio control") : Comm.windowTitle());
     connect(&Comm, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
+    // Client sizes: the window's smallest outer size less its frame is its designed client area.
     resize(513, 420);
-    setMinimumSize(529, 458);
+    setMinimumSize(513, 420);
     InfoBox = [this](const QString& Text) { QMessageBox::information(this, windowTitle(), Text, QMessageBox::Ok); };
     WarningBox = [this](const QString& Text) { QMessageBox::warning(this, windowTitle(), Text, QMessageBox::Ok); };
     lbDevices = new QListWidget(this);
@@ -145,7 +146,7 @@ void TRadioWindow::UpdateButtons()
     btnDisconnect->setEnabled(FComm.FTDI_Dev1.Connected() && FComm.IsRadio && FComm.Linked);
     if (!Busy()) {
         btnStartBroadcast->setEnabled(FComm.IsRadio && !FComm.Linked);
-        btnConnect->setEnabled(FComm.IsRadio && lbDevices->count() > 0 && lbDevices->currentRow() >= 0 &&
+        btnConnect->setEnabled(FComm.IsRadio && lbDevices->count() > 0 && SelectedRow(*lbDevices) >= 0 &&
                                !FComm.Linked);
     }
     btnClose->setEnabled(!Busy());
@@ -210,9 +211,10 @@ void TRadioWindow::btnConnectClick()
 {
     FComm.DisconnectRadio(false);
     FComm.ShowConnectionStatus(std::string(), QString(), QString(), -1, rtRM);
-    if (lbDevices->count() == 0 || lbDevices->currentRow() < 0)
+    const int Row = SelectedRow(*lbDevices);
+    if (Row < 0)
         return;
-    const std::string Id = lbDevices->currentItem()->text().toLatin1().toStdString();
+    const std::string Id = lbDevices->item(Row)->text().toLatin1().toStdString();
     FComm.ConnectBusy = true;
     FComm.ConnectCancelled = false;
     bool Connected = false;
@@ -316,10 +318,16 @@ void TRadioWindow::Button2Click()
     AddText(Text);
 }
 
-void TfrmComm::ShowRadioWindow()
+void TfrmComm::ShowRadioWindow(QWidget* Over)
 {
     if (!FRadioWindow)
         FRadioWindow = new TRadioWindow(*this, this);
+    // This form is never shown: for the show the window belongs to the caller's, so that it is
+    // centred on it and stays in front of it; between shows this form keeps it.
+    const Qt::WindowFlags Flags = FRadioWindow->windowFlags();
+    if (Over)
+        FRadioWindow->setParent(Over, Flags);
     FRadioWindow->setWindowModality(Qt::ApplicationModal);
     FRadioWindow->exec();
+    FRadioWindow->setParent(this, Flags);
 }

@@ -16,6 +16,7 @@ TfrmProgressDlg::TfrmProgressDlg(QWidget* Owner)
     setWindowModality(Qt::ApplicationModal);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);  // the callers write the figures into the labels
     ProgressBar1->setGeometry(16, 16, 280, 20);
     Label1->setGeometry(16, 44, 280, 18);
     Label2->setGeometry(16, 68, 280, 18);

@@ -5,7 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGridLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -41,6 +41,12 @@ void WriteStoredRecorderIds(const QString& FileName, const QStringList& Ids)
         Ini.WriteString(QStringLiteral("Devices"), QStringLiteral("Device%1").arg(i + 1), Ids[i]);
 }
 
+int SelectedRow(const QListWidget& List)
+{
+    const QList<QListWidgetItem*> Selected = List.selectedItems();
+    return Selected.isEmpty() ? -1 : List.row(Selected.front());
+}
+
 TfrmBroadCast::TfrmBroadCast(TfrmComm& Comm, QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), FComm(Comm),
       FBox(std::make_shared<TGuiPostBox>(this))
@@ -56,15 +62,26 @@ TfrmBroadCast::TfrmBroadCast(TfrmComm& Comm, QWidget* Parent)
     btnConnect = new QPushButton(QStringLiteral("Connect..."), this);
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    auto* Layout = new QGridLayout(this);
-    Layout->addWidget(new QLabel(QStringLiteral("Detected recorders:"), this), 0, 0, 1, 2);
-    Layout->addWidget(lbDevices, 1, 0, 4, 1);
-    Layout->addWidget(btnStartStop, 1, 1);
-    Layout->addWidget(btnConnect, 2, 1);
-    Layout->addWidget(btnOK, 3, 1);
-    Layout->addWidget(btnCancel, 4, 1);
-    Layout->addWidget(lblProgress, 5, 0, 1, 2);
-    Layout->addWidget(ProgressBar1, 6, 0, 1, 2);
+    auto* Buttons = new QVBoxLayout;
+    Buttons->addWidget(btnStartStop);
+    Buttons->addWidget(btnConnect);
+    Buttons->addStretch(1);
+    Buttons->addWidget(btnOK);
+    Buttons->addWidget(btnCancel);
+    auto* ListAndButtons = new QHBoxLayout;
+    ListAndButtons->addWidget(lbDevices, 1);
+    ListAndButtons->addLayout(Buttons);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->addWidget(new QLabel(QStringLiteral("Detected recorders:"), this));
+    Layout->addLayout(ListAndButtons, 1);
+    Layout->addWidget(lblProgress);
+    Layout->addWidget(ProgressBar1);
+    // The progress rows keep their room while hidden: the list does not jump when a search starts.
+    for (QWidget* Progress : {static_cast<QWidget*>(lblProgress), static_cast<QWidget*>(ProgressBar1)}) {
+        QSizePolicy Policy = Progress->sizePolicy();
+        Policy.setRetainSizeWhenHidden(true);
+        Progress->setSizePolicy(Policy);
+    }
     connect(btnStartStop, &QPushButton::clicked, this, &TfrmBroadCast::btnStartStopClick);
     connect(btnConnect, &QPushButton::clicked, this, &TfrmBroadCast::btnConnectClick);
     connect(lbDevices, &QListWidget::itemDoubleClicked, this, &TfrmBroadCast::btnConnectClick);
@@ -108,7 +125,7 @@ void TfrmBroadCast::UpdateControls()
     ProgressBar1->setVisible(FRunning);
     btnOK->setEnabled(!FRunning);
     btnCancel->setEnabled(!FRunning);
-    btnConnect->setEnabled(!FRunning && lbDevices->currentRow() >= 0);
+    btnConnect->setEnabled(!FRunning && SelectedRow(*lbDevices) >= 0);
     // Read without CommLock: the search thread holds it for its whole run.
     btnStartStop->setEnabled(FRunning || (FComm.FTDI_Dev1.Connected() && !FComm.Linked && FComm.IsRadio));
 }
@@ -144,7 +161,7 @@ void TfrmBroadCast::btnConnectClick()
 {
     if (FRunning)
         return;
-    SelectedIndex = lbDevices->currentRow();
+    SelectedIndex = SelectedRow(*lbDevices);
     if (SelectedIndex >= 0)
         accept();
 }

@@ -16,6 +16,9 @@ class TfrmComm;
 // The recorder ids kept in the settings file's [Devices] section.
 QStringList ReadStoredRecorderIds(const QString& FileName);
 void WriteStoredRecorderIds(const QString& FileName, const QStringList& Ids);
+// The row of the list's selected entry; -1 when none is selected. A list with the keyboard focus
+// has a current row without a selection, which is no choice of the user's.
+int SelectedRow(const QListWidget& List);
 
 class TfrmBroadCast : public QDialog {
     Q_OBJECT

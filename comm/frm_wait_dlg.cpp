@@ -21,7 +21,6 @@ TfrmWaitDlg::TfrmWaitDlg(TfrmComm& Comm, QWidget* Parent)
     Layout->addWidget(Label);
     connect(&Comm, &TfrmComm::WaitDone, this, &TfrmWaitDlg::WaitDone);
     connect(&Comm, &TfrmComm::PingEnded, this, &TfrmWaitDlg::PingEnded);
-    connect(&Comm, &TfrmComm::PingError, this, [this](int) { PingError(); });
 }
 
 void TfrmWaitDlg::PingEnded(bool WaitCounterSet)

@@ -1,7 +1,8 @@
 #pragma once
 // TfrmWaitDlg: 'Operation in progress' during a single measurement. It has no buttons and cannot be
 // closed by the user: the keep-alive thread's reports close it (done: OK; the thread's end during
-// the countdown or a failed poll: Cancel).
+// the countdown: Cancel). A failed poll is the communication form's to count, not a reason to stop
+// waiting for a recorder that measures.
 #include <QDialog>
 
 class TfrmComm;
@@ -13,7 +14,6 @@ public:
 
     void WaitDone() { Finish(Accepted); }
     void PingEnded(bool WaitCounterSet);
-    void PingError() { Finish(Rejected); }
     void reject() override {}  // Escape does nothing
 
 protected:

@@ -1,8 +1,9 @@
 #include "comm/ftdi_dev.h"
 
+#include "records/date_time_text.h"
+
 #include <QApplication>
 #include <QDateTime>
-#include <QLocale>
 #include <QMessageBox>
 #include <QThread>
 
@@ -21,14 +22,7 @@ void DefaultErrorBox(const std::string& Text)
 
 std::string DefaultDateTimeText()
 {
-    const QLocale Locale;
-    const QDateTime Now = QDateTime::currentDateTime();
-    QString TimeFormat = Locale.timeFormat(QLocale::LongFormat);
-    TimeFormat.remove(QLatin1Char('t')).replace(QLatin1String("  "), QLatin1String(" "));
-    return (Locale.toString(Now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-            Locale.toString(Now.time(), TimeFormat.trimmed()))
-        .toLatin1()
-        .toStdString();
+    return ShortDateLongTimeText(QDateTime::currentDateTime()).toLatin1().toStdString();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "comm/comm_lock.h"
 #include "comm/recorder_decode.h"
 #include "comm/result_codes.h"
+#include "records/date_time_text.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -33,11 +34,7 @@ QString DateText(double Days)
 {
     const qint64 Ms = std::llround((Days - UnixEpochDays) * 86400000.0);
     const QDateTime At = QDateTime::fromMSecsSinceEpoch(Ms, Qt::UTC);
-    const QLocale Locale;
-    QString TimeFormat = Locale.timeFormat(QLocale::LongFormat);
-    TimeFormat.remove(QLatin1Char('t'));
-    return Locale.toString(At.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           Locale.toString(At.time(), TimeFormat.trimmed());
+    return ShortDateLongTimeText(At);
 }
 
 }  // namespace

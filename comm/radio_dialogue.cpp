@@ -119,8 +119,6 @@ int TRecorderRadioDialogue::GetRecorderRadioInfo(std::string& Info)
     if (!FLink.Exchange("#V97\r\n", Info, AtLeast(From, 8), WaitLimit))
         return Close(rcTimeout);
     LineEndForDisplay(Info);
-    FLink.Send(Leave);  // a failed leave request does not end the read
-    FLink.Device().Clock().SleepMs(300);
-    FLink.Wait(Info, Contains("mode"), WaitLimit);
+    FLink.SendPauseWait(Leave, 300, Info, Contains("mode"), WaitLimit);  // a failed leave does not end the read
     return Close(Info.empty() ? rcTimeout : rcOk);
 }

@@ -21,6 +21,8 @@ int TCommLink::ErrorCounter(int Index) const
 
 void TCommLink::CloseDown()
 {
-    Comm.DisconnectRadio(false);
+    // Only a recorder linked over the radio has a session to end; the dongle alone gets nothing.
+    if (Comm.IsRadio && Comm.Linked)
+        Comm.DisconnectRadio(false);
     Comm.StopPing();
 }

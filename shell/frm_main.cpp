@@ -676,6 +676,10 @@ void TfrmMain::FormShow()
         if (!layout.isEmpty())
             restoreState(layout);
     }
+    // The enabling rules hold from the first moment the window is visible, the splash included:
+    // it lets messages run for three seconds before anything is open.
+    InstallIdleHandler();
+    RunApplicationIdleHandler();
     if (Options.ShowSplash)
         ShowSplash();
     bool databasesOpen = true;
@@ -696,6 +700,7 @@ void TfrmMain::ShowSplash()
     splash.show();
     for (int i = 0; i < 100; ++i) {
         QCoreApplication::processEvents();
+        RunApplicationIdleHandler();  // processEvents never goes idle by itself
         QThread::msleep(30);
     }
     splash.close();

@@ -4,6 +4,7 @@
 #include "shell/frm_main.h"
 #include "shell/main_status_bar.h"
 
+#include <QFile>
 #include <QPalette>
 
 void ApplyLinkStatus(TfrmMain& Main, const TLinkStatusView& View)
@@ -33,6 +34,8 @@ void ConnectLinkStatus(TfrmMain& Main, TfrmComm& Comm, bool StartPlugDetection)
     Comm.SettingsFileName = Main.SettingsFile();
     if (Main.TraceMode)
         Comm.RotateTraceFiles(Main.SettingsFolder);
+    Comm.SlowTraceMode = Main.TraceMode;
+    Comm.SlowTraceFolder = QFile::encodeName(Main.SettingsFolder).toStdString();
     QObject::connect(&Comm, &TfrmComm::LinkStatusChanged, &Main,
                      [&Main](const TLinkStatusView& View) { ApplyLinkStatus(Main, View); });
     QObject::connect(&Comm, &TfrmComm::ActivityIndicatorChanged, &Main,

@@ -26,6 +26,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -67,10 +68,10 @@ public:
     bool IsRadio() override { return Comm.IsRadio; }
     std::string DongleSerial() override { return Comm.FTDI_DevList1.SerialNumber(0); }
     std::string DongleRelease() override { return Comm.DongleRelease; }
-    int GetRecorderRadioSetup(std::string& Identification, std::string& RadioID, int& BaudCode) override
+    int GetRecorderRadioSetup(std::string& Identification, std::string& RadioID, int& BaudCode,
+                              std::string& ErrorText) override
     {
-        std::string error;
-        return Comm.GetRecorderRadioSetup(Identification, RadioID, BaudCode, error);
+        return Comm.GetRecorderRadioSetup(Identification, RadioID, BaudCode, ErrorText);
     }
     int GetVersionInfo(std::string& Release, std::string& SerialNumber, std::string& SerialSuffix) override
     {
@@ -161,15 +162,28 @@ TSetupDialogs TfrmMain::MakeSetupDialogs()
     };
     d.ReadResetPresets = [this] { return ::ReadResetPresets(SettingsFile(), Variant); };
     d.WriteResetPresets = [this](const TResetPresets& Choice) { ::WriteResetPresets(SettingsFile(), Choice); };
-    d.WaitForMeasurement = [this](int CloseAfterSeconds) {
+    auto* Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    auto ranOut = std::make_shared<bool>(false);
+    QObject::connect(Timer1, &QTimer::timeout, this, [ranOut] { *ranOut = true; });
+    d.MeasurementTimer = [Timer1, ranOut](int Seconds) {
+        *ranOut = false;
+        if (Seconds >= 0)
+            Timer1->start(Seconds * 1000);
+        else
+            Timer1->stop();
+    };
+    d.WaitForMeasurement = [this, Timer1, ranOut](bool Timed) {
         TfrmWaitDlg box(*FSetupComm, this);
-        QTimer Timer1;
-        Timer1.setSingleShot(true);
-        if (CloseAfterSeconds >= 0) {
-            QObject::connect(&Timer1, &QTimer::timeout, &box, &TfrmWaitDlg::WaitDone);
-            Timer1.start(CloseAfterSeconds * 1000);
+        if (Timed) {
+            QObject::connect(Timer1, &QTimer::timeout, &box, &TfrmWaitDlg::WaitDone);
+            if (*ranOut)
+                QTimer::singleShot(0, &box, &TfrmWaitDlg::WaitDone);
         }
-        return box.exec() == QDialog::Accepted;
+        const bool done = box.exec() == QDialog::Accepted;
+        Timer1->stop();
+        return done;
     };
     d.Reconnect = [this] {
         FSetupComm->DisconnectRadio(true);
@@ -298,7 +312,7 @@ void TfrmMain::RadioDisconnectClick()
 
 void TfrmMain::dxBarButton45Click()
 {
-    FSetupComm->ShowRadioWindow();
+    FSetupComm->ShowRadioWindow(this);
     InstallIdleHandler();
 }
 
@@ -326,6 +340,7 @@ void TfrmMain::dxBarButton48Click()
     TCommTransferTestLink link(*FSetupComm);
     {
         TfrmTestDataTransfer dialog(link, this);
+        dialog.ErrorBox = [this](const QString& Text) { Prompts().Error(Text); };
         dialog.exec();
     }
     InstallIdleHandler();

@@ -1,9 +1,12 @@
 #include "shell/frm_transfer_test_dlg.h"
 
+#include "records/date_time_text.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,8 +21,12 @@ QString Seconds(double Value)
     return locale.toString(Value, 'f', 3);
 }
 
-QString Latin1(const std::string& Text)
+// A device's text for one memo line: a line end it carries (the dongle's release ends in CR)
+// would break the line.
+QString Latin1(std::string Text)
 {
+    while (!Text.empty() && (Text.back() == '\r' || Text.back() == '\n'))
+        Text.pop_back();
     return QString::fromLatin1(Text.data(), static_cast<qsizetype>(Text.size()));
 }
 
@@ -81,6 +88,7 @@ QStringList TTransferStats::ReportLines() const
 TfrmTestDataTransfer::TfrmTestDataTransfer(TTransferTestLink& Link, QWidget* Parent) : TLoopDialog(Parent), Link(Link)
 {
     setWindowTitle(QStringLiteral("Data transfer testing"));
+    ErrorBox = [this](const QString& Text) { QMessageBox::critical(this, windowTitle(), Text, QMessageBox::Ok); };
     resize(431, 521);
     setMinimumSize(414, 427);
     Memo1 = new QPlainTextEdit(this);
@@ -161,10 +169,7 @@ void TfrmTestDataTransfer::btnStartClick()
 
 void TfrmTestDataTransfer::Run()
 {
-    const QLocale locale;
-    const QDateTime started = Link.Now();
-    Line(locale.toString(started.date(), QLocale::ShortFormat) + ' ' +
-         locale.toString(started.time(), QLocale::LongFormat));
+    Line(ShortDateLongTimeText(Link.Now()));
     int r = 2;
     for (int attempt = 0; attempt < 5 && r != 0; ++attempt) {
         r = Link.GetConnection();
@@ -179,9 +184,16 @@ void TfrmTestDataTransfer::Run()
         Line(QStringLiteral("Connected by radio"));
         Line(QStringLiteral("Dongle: ") + Latin1(Link.DongleSerial()));
         Line(QStringLiteral("Software version: ") + Latin1(Link.DongleRelease()));
-        std::string ident, radioId;
+        std::string ident, radioId, error;
         int baud = 0;
-        if (Link.GetRecorderRadioSetup(ident, radioId, baud) == 0) {
+        const int setup = Link.GetRecorderRadioSetup(ident, radioId, baud, error);
+        if (!error.empty()) {
+            // The module's unreadable answer ends the run with its message.
+            if (ErrorBox)
+                ErrorBox(Latin1(error));
+            return;
+        }
+        if (setup == 0) {
             Line(QString());
             Line(QStringLiteral("Recorder radio configuration:"));
             Line(QStringLiteral("Software version: ") + Latin1(ident));

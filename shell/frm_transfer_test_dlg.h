@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -23,8 +24,10 @@ public:
     virtual bool IsRadio() = 0;
     virtual std::string DongleSerial() = 0;
     virtual std::string DongleRelease() = 0;
-    // The recorder's radio module: identification line, Radio-ID and baud-rate code.
-    virtual int GetRecorderRadioSetup(std::string& Identification, std::string& RadioID, int& BaudCode) = 0;
+    // The recorder's radio module: identification line, Radio-ID and baud-rate code. ErrorText is
+    // set when the module's baud-rate reply is no number.
+    virtual int GetRecorderRadioSetup(std::string& Identification, std::string& RadioID, int& BaudCode,
+                                      std::string& ErrorText) = 0;
     virtual int GetVersionInfo(std::string& Release, std::string& SerialNumber, std::string& SerialSuffix) = 0;
     virtual int TestDataTransfer(char Character, std::uint32_t& RoundTripMs) = 0;
     virtual void Pause(int Milliseconds) = 0;
@@ -55,6 +58,8 @@ public:
     TfrmTestDataTransfer(TTransferTestLink& Link, QWidget* Parent = nullptr);
 
     TTransferStats Stats;
+    // An error that ends a run; by default an error box.
+    std::function<void(const QString& Text)> ErrorBox;
 
     QPlainTextEdit* Memo1;
     QProgressBar* ProgressBar1;

@@ -13,7 +13,7 @@ TIdleHandler& Current()
     return handler;
 }
 
-void RunIdleHandler()
+void RunHandlerOnce()
 {
     static bool running = false;
     if (running || !Current())
@@ -38,7 +38,7 @@ void SetApplicationIdleHandler(TIdleHandler Handler)
     static bool hooked = false;
     if (!hooked) {
         if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, &RunIdleHandler);
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, &RunHandlerOnce);
             hooked = true;
         }
     }
@@ -48,4 +48,9 @@ void SetApplicationIdleHandler(TIdleHandler Handler)
 const TIdleHandler& ApplicationIdleHandler()
 {
     return Current();
+}
+
+void RunApplicationIdleHandler()
+{
+    RunHandlerOnce();
 }

@@ -8,3 +8,5 @@ using TIdleHandler = std::function<void()>;
 
 void SetApplicationIdleHandler(TIdleHandler Handler);
 const TIdleHandler& ApplicationIdleHandler();
+// Runs the installed handler now, for a loop that lets messages run without ever waiting.
+void RunApplicationIdleHandler();

@@ -322,19 +322,24 @@ void TSetupActions::DoSingleMeasurement()
     const auto wait = static_cast<std::uint16_t>(setup.Duration + ExtraWaitTime);
     const bool radio = Link.IsRadio();
     const bool counted = Link.SetWaitCounter(wait);
+    // On the radio the keep-alive thread cannot listen for the end; without a thread nobody
+    // counts down. Then Timer1 closes the box after the wait.
+    const bool timed = radio || !counted;
+    if (timed)
+        Dialogs.MeasurementTimer(wait);
     Link.Sleep(1000);
     code = Link.DoSingleMeasurement();
     if (code != 0) {
         // The recorder is not measuring: the keep-alive thread goes back to its polls.
         if (counted)
             Link.SetWaitCounter(0);
+        if (timed)
+            Dialogs.MeasurementTimer(-1);
         cursor.reset();
         Message(code);
         return;
     }
-    // On the radio the keep-alive thread cannot listen for the end; without a thread nobody
-    // counts down. Then the box closes by itself after the wait.
-    const bool done = Dialogs.WaitForMeasurement(radio || !counted ? wait : -1);
+    const bool done = Dialogs.WaitForMeasurement(timed);
     cursor.reset();
     if (radio) {
         code = Dialogs.Reconnect();

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -122,6 +123,31 @@ TEST_F(RadioDialogsTest, RadioWindowSearchesConnectsAndKeepsItsListForTheNextSho
     Next.reject();
 }
 
+TEST_F(RadioDialogsTest, RadioWindowIsShownCentredOverTheCallersWindowAtItsDesignedSize)
+{
+    AttachDongle();
+    QWidget Main;
+    Main.setGeometry(100, 80, 1000, 700);
+    Main.show();
+    QRect Shown;
+    QWidget* ShownOver = nullptr;
+    QTimer::singleShot(0, [&] {
+        TRadioWindow* Window = Comm->RadioWindow();
+        Shown = Window->geometry();
+        ShownOver = Window->parentWidget();
+        Window->reject();
+    });
+    Comm->ShowRadioWindow(&Main);
+    EXPECT_EQ(ShownOver, &Main);
+    EXPECT_EQ(Shown.size(), QSize(513, 420));
+    // Centred on it, up to the frame Qt allows for before the window manager reports it.
+    EXPECT_LE((Shown.center() - Main.geometry().center()).manhattanLength(), 60)
+        << Shown.center().x() << "," << Shown.center().y() << " vs " << Main.geometry().center().x() << ","
+        << Main.geometry().center().y();
+    EXPECT_EQ(Comm->RadioWindow()->minimumSize(), QSize(513, 420));
+    EXPECT_EQ(Comm->RadioWindow()->parentWidget(), Comm.get());  // kept by the form between shows
+}
+
 TEST_F(RadioDialogsTest, RadioWindowCannotBeClosedWhileALoopRuns)
 {
     AttachDongle();
@@ -159,6 +185,58 @@ TEST_F(RadioDialogsTest, SearchDialogListsFoundIdsStaysOpenWhileSearchingAndStor
     EXPECT_EQ(ReadStoredRecorderIds(Comm->SettingsFileName), (QStringList{"AB12", "CD34"}));
     const TMyIniFile Ini(Comm->SettingsFileName);
     EXPECT_EQ(Ini.ReadString("Devices", "Device3", ""), "OLD3");  // keys beyond the count stay
+}
+
+// A list that gets the keyboard focus makes its first row current without selecting it.
+void MakeFirstRowCurrentUnselected(QListWidget* List)
+{
+    List->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(List->currentRow(), 0);
+    ASSERT_TRUE(List->selectedItems().isEmpty());
+}
+
+TEST_F(RadioDialogsTest, SearchDialogConnectsOnlyToTheSelectedEntry)
+{
+    AttachDongle();
+    WriteStoredRecorderIds(Comm->SettingsFileName, {"AB12", "CD34"});
+    TfrmBroadCast Dialog(*Comm);
+    Dialog.show();
+    MakeFirstRowCurrentUnselected(Dialog.lbDevices);
+    Dialog.UpdateControls();
+    EXPECT_FALSE(Dialog.btnConnect->isEnabled());
+    Dialog.btnConnectClick();
+    EXPECT_EQ(Dialog.SelectedIndex, -1);
+    EXPECT_TRUE(Dialog.isVisible());
+    Dialog.lbDevices->item(1)->setSelected(true);
+    Dialog.UpdateControls();
+    EXPECT_TRUE(Dialog.btnConnect->isEnabled());
+    Dialog.btnConnectClick();
+    EXPECT_EQ(Dialog.SelectedIndex, 1);  // the selected entry, not the current row 0
+    EXPECT_EQ(Dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(RadioDialogsTest, RadioWindowConnectsOnlyToTheSelectedEntry)
+{
+    AttachDongle({Peer("AB12"), Peer("CD34")});
+    WriteStoredRecorderIds(Comm->SettingsFileName, {"AB12", "CD34"});
+    TRadioWindow Window(*Comm);
+    Window.InfoBox = [](const QString&) {};
+    Window.WarningBox = [](const QString&) {};
+    Window.show();
+    Window.cbCloseAfterConnect->setChecked(false);
+    MakeFirstRowCurrentUnselected(Window.lbDevices);
+    Window.UpdateButtons();
+    EXPECT_FALSE(Window.btnConnect->isEnabled());
+    Window.btnConnectClick();
+    EXPECT_EQ(Dongle->ConnectedId(), "");
+    EXPECT_FALSE(Comm->Linked);
+    Window.lbDevices->item(1)->setSelected(true);
+    Window.UpdateButtons();
+    EXPECT_TRUE(Window.btnConnect->isEnabled());
+    Window.btnConnectClick();
+    EXPECT_EQ(Dongle->ConnectedId(), "CD34");
+    Window.btnDisconnectClick();
+    Window.accept();
 }
 
 TEST_F(RadioDialogsTest, ConnectDialogClosesWithOkWhenTheRecorderAnswered)
@@ -204,7 +282,9 @@ TEST_F(RadioDialogsTest, WaitBoxClosesOnlyOnTheKeepAliveReports)
         {"done", [](TfrmComm& C) { emit C.WaitDone(); }, true, QDialog::Accepted},
         {"ended while counting", [](TfrmComm& C) { emit C.PingEnded(true); }, true, QDialog::Rejected},
         {"ended after counting", [](TfrmComm& C) { emit C.PingEnded(false); }, false, 0},
-        {"poll failed", [](TfrmComm& C) { emit C.PingError(2); }, true, QDialog::Rejected},
+        // A failed poll is counted by the form only: one just before the box opens must not end
+        // the wait while the recorder measures.
+        {"poll failed", [](TfrmComm& C) { emit C.PingError(2); }, false, 0},
         {"user", [](TfrmComm&) {}, false, 0},
     };
     for (const TCase& Case : Cases) {

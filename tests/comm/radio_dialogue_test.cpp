@@ -4,7 +4,10 @@
 #include "comm/result_codes.h"
 #include "radio_fixture.h"
 
+#include <QCoreApplication>
+
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -134,6 +137,77 @@ TEST_F(RadioDialogueTest, ARequestStartedWhileAnotherWaitsIsRefusedUnwritten)
     EXPECT_EQ(Comm->StartBroadCast(Reply), rcTimeout);
     EXPECT_TRUE(Writes().empty());
     Comm->ExchangeActive = false;
+}
+
+// Lets messages run as the dialogue does and, at the first chance after each of its writes, starts
+// the 'Dongle' request as a click would; every such request must be refused unwritten.
+class TMeddler {
+public:
+    TMeddler(TfrmComm& Comm, TWriteLog& Log) : FComm(Comm), FLog(Log) { Post(); }
+    ~TMeddler() { *FAlive = false; }
+    std::vector<int> Results;
+
+private:
+    void Post()
+    {
+        QMetaObject::invokeMethod(
+            qApp,
+            [this, Alive = FAlive] {
+                if (!*Alive)
+                    return;
+                std::size_t Count = 0;
+                {
+                    std::lock_guard Guard(FLog.Mutex);
+                    Count = FLog.Writes.size();
+                }
+                if (Count > FSeen) {
+                    FSeen = Count;
+                    std::string Reply;
+                    Results.push_back(FComm.GetDongleInfo(Reply));
+                }
+                Post();
+            },
+            Qt::QueuedConnection);
+    }
+    TfrmComm& FComm;
+    TWriteLog& FLog;
+    std::size_t FSeen = 0;
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};
+
+TEST_F(RadioDialogueTest, NoRequestGetsIntoARunningRadioDialogue)
+{
+    struct TCase {
+        const char* Name;
+        std::function<int(TfrmComm&)> Dialogue;
+        TStrings Writes;
+    };
+    const std::string Drop = "<CONFIG_MODE>\r\n#S03\r\n<\\CONFIG_MODE>\r\n";
+    const std::vector<TCase> Cases = {
+        {"recorder-radio info",
+         [](TfrmComm& C) {
+             std::string Info;
+             return C.GetRecorderRadioInfo(Info);
+         },
+         {"<KD-300_config>\r\n", "#V00\r\n", "#V95\r\n", "#V97\r\n", "<\\KD-300_config>\r\n"}},
+        {"disconnect, recorder kept", [](TfrmComm& C) { return C.DisconnectRadio(true); }, {Drop}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        SetUp();
+        AttachDongle({Peer("AB12")});
+        LinkTo("AB12");
+        Comm->Linked = true;
+        std::vector<int> Refused;
+        {
+            TMeddler Meddler(*Comm, *Driver->Log);
+            EXPECT_EQ(Case.Dialogue(*Comm), rcOk);
+            Refused = Meddler.Results;
+        }
+        EXPECT_EQ(Writes(), Case.Writes);
+        EXPECT_EQ(Refused, std::vector<int>(Case.Writes.size(), rcTimeout));
+        Comm.reset();
+    }
 }
 
 TEST_F(RadioDialogueTest, DisconnectDropsTheRadioConnectionWithOrWithoutTheRecorderSession)

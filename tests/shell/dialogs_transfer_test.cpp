@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -35,9 +36,14 @@ public:
     }
     bool IsRadio() override { return Radio; }
     std::string DongleSerial() override { return "FT12AB"; }
-    std::string DongleRelease() override { return "Dongle 2.1"; }
-    int GetRecorderRadioSetup(std::string& Ident, std::string& Id, int& B) override
+    // As read when the dongle was plugged in: the release runs up to the reply's final CR.
+    std::string DongleRelease() override { return "Dongle 2.1\r"; }
+    std::string RadioSetupError;  // the module's baud-rate reply was no number
+    int GetRecorderRadioSetup(std::string& Ident, std::string& Id, int& B, std::string& Error) override
     {
+        Error = RadioSetupError;
+        if (!Error.empty())
+            return 3;
         Ident = "RF 1.7";
         Id = "4711";
         B = Baud;
@@ -185,6 +191,38 @@ TEST_F(TransferTest, RadioLinkDescriptionWithAndWithoutTheModulesAnswer)
     EXPECT_FALSE(lines.contains("Recorder information:"));
     EXPECT_EQ(lines[4], "");
     EXPECT_EQ(lines[5], "Number of data transfer events");
+}
+
+TEST_F(TransferTest, AnUnreadableRadioModuleAnswerEndsTheRunWithItsMessage)
+{
+    Link.Radio = true;
+    Link.Connections = {0};
+    Link.RadioSetupError = "'x' is not a valid integer value";
+    QStringList errors;
+    Dlg.ErrorBox = [&](const QString& Text) { errors.push_back(Text); };
+    Dlg.show();
+    Dlg.btnStartClick();
+    EXPECT_EQ(errors, QStringList{"'x' is not a valid integer value"});
+    EXPECT_EQ(Link.Requests, 0);  // no echo test after the error
+    EXPECT_FALSE(Lines(*Dlg.Memo1).contains("Number of data transfer events"));
+    EXPECT_TRUE(Dlg.btnStart->isEnabled());
+    EXPECT_TRUE(Dlg.btnCopy->isEnabled());
+    EXPECT_FALSE(Dlg.btnStop->isEnabled());
+    EXPECT_TRUE(Dlg.ProgressBar1->isHidden());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(TransferTest, StartLineIsTheLocalesShortDateAndLongTimeWithoutAZone)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    QLocale::setDefault(us);
+    Dlg.btnStartClick();
+    const QString first = Lines(*Dlg.Memo1).front();
+    SCOPED_TRACE(first.toStdString());
+    EXPECT_TRUE(first.startsWith(us.toString(QDate(2024, 2, 29), QLocale::ShortFormat) + ' '));
+    EXPECT_TRUE(first.contains("11:59:30"));
+    EXPECT_TRUE(first.endsWith("PM"));  // nothing after the time: no zone such as "UTC"
+    EXPECT_FALSE(first.contains(Link.Clock.timeZoneAbbreviation()));
 }
 
 TEST_F(TransferTest, CopyPutsTheWholeMemoOnTheClipboard)

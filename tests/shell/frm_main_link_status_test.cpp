@@ -12,6 +12,8 @@
 #include "tests/comm/radio_pump.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <gtest/gtest.h>
@@ -66,6 +68,44 @@ TEST(MainLinkStatus, CableRecorderShowsOnTheStatusBarAndGoesWhenUnplugged)
     EXPECT_TRUE(Bar->Panel(2)->isHidden());
     EXPECT_TRUE(Bar->Panel(5)->isHidden());
     EXPECT_FALSE(Link.DeviceConnected());
+}
+
+TEST(MainLinkStatus, TraceSwitchGivesTheWindTemperatureDownloadItsTraceFileInTheSettingsFolder)
+{
+    for (const bool Trace : {true, false}) {
+        SCOPED_TRACE(Trace);
+        TTempHome Home;
+        TFakePrompts Prompts;
+        auto Bus = TSimBus::Virtual();
+        TfrmComm Comm(nullptr, Bus);
+        TCommLink Link(Comm);
+        const TVariant& Variant = OrmalixVariant();
+        TMainOptions Options;
+        Options.Variant = &Variant;
+        Options.CommandLine = ParseCommandLine(Trace ? QStringList{"/trace"} : QStringList{}, Variant);
+        Options.Prompts = &Prompts;
+        Options.Link = &Link;
+        Options.ShowSplash = false;
+        TfrmMain Main(Options);
+        ConnectLinkStatus(Main, Comm, false);
+        Comm.StartPlugDetection(false);
+        Comm.FTDI_DevList1.EnableErrorReports = false;
+        TSimRecorderState State = DefaultSimRecorderState();
+        State.StatWords = {0, 0, 65, 0};
+        Bus->Plug("FT4XQ2ZB", "KD300", State);
+        Comm.FTDI_DevList1.Poll();
+        const QDir Settings(Main.SettingsFolder);
+        for (int Download = 1; Download <= 2; ++Download) {
+            TSlowTimeHists List;
+            TDateTime First = 0, Last = 0;
+            ASSERT_EQ(Comm.GetSlowTimeHist(65, 0, List, First, Last), 0);
+        }
+        EXPECT_EQ(Settings.exists(QStringLiteral("STH.trc")), Trace);
+        EXPECT_EQ(Settings.exists(QStringLiteral("STH.1.trc")), Trace);  // one generation per download
+        QFile File(Settings.filePath(QStringLiteral("STH.trc")));
+        if (Trace && File.open(QIODevice::ReadOnly))
+            EXPECT_TRUE(File.readAll().startsWith("USB\r\n"));
+    }
 }
 
 }  // namespace

@@ -32,14 +32,15 @@ namespace {
 
 class MainWindow : public ::testing::Test {
 protected:
-    std::unique_ptr<TfrmMain> Make(const TVariant& Variant = OrmalixVariant(), QStringList Arguments = {})
+    std::unique_ptr<TfrmMain> Make(const TVariant& Variant = OrmalixVariant(), QStringList Arguments = {},
+                                   bool Splash = false)
     {
         TMainOptions options;
         options.Variant = &Variant;
         options.CommandLine = ParseCommandLine(Arguments, Variant);
         options.Prompts = &Prompts;
         options.Link = &Link;
-        options.ShowSplash = false;
+        options.ShowSplash = Splash;
         auto main = std::make_unique<TfrmMain>(options);
         DM = std::make_unique<TDM>(Variant);
         Project = std::make_unique<TProjectFile>(*DM, Prompts);
@@ -61,6 +62,40 @@ protected:
     std::unique_ptr<TProjectFile> Project;
     TScriptedLink Link;
 };
+
+// The splash lets messages run for three seconds while the window is already visible: the
+// enabling rules must hold from its first moment and follow the link meanwhile.
+TEST_F(MainWindow, CommandsFollowTheEnablingRulesWhileTheSplashIsUp)
+{
+    Link.FConnected = Link.FLinked = true;  // a recorder on its cable, plugged in before the start
+    auto main = Make(OrmalixVariant(), {}, true);
+    struct TSeen {
+        bool Search, Load, Splash;
+    };
+    std::vector<TSeen> seen;
+    QTimer probe;
+    probe.setInterval(500);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        bool splash = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            splash = splash || (qobject_cast<TfrmAbout*>(w) && w->isVisible());
+        seen.push_back({main->Command(QStringLiteral("RadioConnectClick"))->isEnabled(),
+                        main->Command(QStringLiteral("MatrixLoadClick"))->isEnabled(),
+                        splash});
+        if (seen.size() == 2)
+            Link.FLinked = false;  // unplugged during the splash
+    });
+    probe.start();
+    main->show();
+    main->FormShow();
+    ASSERT_GE(seen.size(), 4u);
+    for (const TSeen& s : seen)
+        EXPECT_TRUE(s.Splash);
+    for (const TSeen& s : seen)
+        EXPECT_FALSE(s.Search);  // no dongle: no search, at no moment
+    EXPECT_TRUE(seen.front().Load);
+    EXPECT_FALSE(seen.back().Load);
+}
 
 // Every command with its caption, tag and menu from the start.
 TEST_F(MainWindow, EveryCommandIsPresentWithCaptionAndTag)

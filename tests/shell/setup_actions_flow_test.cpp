@@ -76,7 +76,7 @@ public:
         WaitCounters.push_back(Seconds);
         return KeepAlive;
     }
-    void Sleep(int) override {}
+    void Sleep(int Milliseconds) override { Calls.push_back("Sleep " + std::to_string(Milliseconds)); }
 };
 
 class SetupActionsFlow : public ::testing::Test {
@@ -87,8 +87,9 @@ protected:
         Link.Setup.Duration = 10;
         Dialogs.ShowResultMessage = [this](std::uint16_t Code) { Messages.push_back(Code); };
         Dialogs.Now = [] { return 46000.25; };
-        Dialogs.WaitForMeasurement = [this](int Seconds) {
-            WaitBoxes.push_back(Seconds);
+        Dialogs.MeasurementTimer = [this](int Seconds) { Link.Calls.push_back("Timer1 " + std::to_string(Seconds)); };
+        Dialogs.WaitForMeasurement = [this](bool Timed) {
+            WaitBoxes.push_back(Timed);
             return WaitResult;
         };
         Dialogs.Reconnect = [this] {
@@ -109,7 +110,7 @@ protected:
     TFakePrompts Prompts;
     TSetupDialogs Dialogs;
     std::vector<int> Messages;
-    std::vector<int> WaitBoxes;
+    std::vector<bool> WaitBoxes;  // per box: closed by Timer1 too
     bool WaitResult = true;
     int ReconnectResult = 0;
     std::unique_ptr<TSetupActions> FActions;
@@ -142,7 +143,7 @@ TEST_F(SetupActionsFlow, SingleMeasurementPaths)
         bool Radio, KeepAlive, WaitOK;
         int Reconnect;
         TPromptAnswer Answer;
-        int CloseAfter;                // the wait box's own close, -1 for the keep-alive's
+        int Timer1;                    // Timer1's seconds, -1 when the keep-alive thread ends the wait
         std::vector<int> Messages;
         bool Question, ReadOut;
     };
@@ -168,7 +169,16 @@ TEST_F(SetupActionsFlow, SingleMeasurementPaths)
         Prompts.Answers = {c.Answer};
         Actions().DoSingleMeasurement();
         EXPECT_EQ(Link.WaitCounters, std::vector<int>{14});
-        EXPECT_EQ(WaitBoxes, std::vector<int>{c.CloseAfter});
+        EXPECT_EQ(WaitBoxes, std::vector<bool>{c.Timer1 >= 0});
+        // Timer1 runs from before the one-second pause ahead of the request, as the recorder does.
+        std::vector<std::string> Timeline;
+        for (const std::string& Call : Link.Calls)
+            if (Call.rfind("Timer1", 0) == 0 || Call.rfind("Sleep", 0) == 0 || Call == "DoSingleMeasurement")
+                Timeline.push_back(Call);
+        std::vector<std::string> Expected{"Sleep 1000", "DoSingleMeasurement"};
+        if (c.Timer1 >= 0)
+            Expected.insert(Expected.begin(), "Timer1 " + std::to_string(c.Timer1));
+        EXPECT_EQ(Timeline, Expected);
         EXPECT_EQ(Messages, c.Messages);
         EXPECT_EQ(!Prompts.Shown.empty(), c.Question);
         EXPECT_EQ(std::count(Link.Calls.begin(), Link.Calls.end(), "ReadOutNow"), c.ReadOut ? 1 : 0);
@@ -190,6 +200,14 @@ TEST_F(SetupActionsFlow, FailedMeasurementRequestStopsTheCountdownAndShowsOnlyIt
     Actions().DoSingleMeasurement();
     EXPECT_EQ(Messages, std::vector<int>{5});
     EXPECT_EQ(Link.WaitCounters.size(), 2u);  // not set again
+
+    // On the radio the request's failure also stops Timer1.
+    Link.Calls.clear();
+    Link.Radio = true;
+    Link.Codes["DoSingleMeasurement"] = {2};
+    Actions().DoSingleMeasurement();
+    EXPECT_EQ(std::count(Link.Calls.begin(), Link.Calls.end(), "Timer1 -1"), 1);
+    EXPECT_TRUE(WaitBoxes.empty());
 }
 
 class TScriptedBox : public TLVDTMonitorBox {

@@ -285,14 +285,14 @@ TEST_F(SetupActionsSim, TestDataFillWritesSixHundredEntriesThenResetsTheBattery)
 
 TEST_F(SetupActionsSim, SingleMeasurementOnTheCableWithoutKeepAliveClosesAfterTheWait)
 {
-    int closeAfter = -2;
-    Dialogs.WaitForMeasurement = [&](int Seconds) {
-        closeAfter = Seconds;
-        return true;
-    };
+    int timer1 = -2;
+    bool timed = false;
+    Dialogs.MeasurementTimer = [&](int Seconds) { timer1 = Seconds; };
+    Dialogs.WaitForMeasurement = [&](bool Timed) { return timed = Timed; };
     Prompts.Answers = {TPromptAnswer::Yes};
     Actions().DoSingleMeasurement();
-    EXPECT_EQ(closeAfter, 10 + 4);  // measurement duration + extra wait
+    EXPECT_EQ(timer1, 10 + 4);  // measurement duration + extra wait
+    EXPECT_TRUE(timed);
     EXPECT_EQ(Link->Sleeps, std::vector<int>{1000});
     EXPECT_EQ(Sent().back(), "KDX");
     EXPECT_EQ(Shown("Question"),
@@ -303,7 +303,8 @@ TEST_F(SetupActionsSim, SingleMeasurementOnTheCableWithoutKeepAliveClosesAfterTh
 TEST_F(SetupActionsSim, FailedMeasurementRequestEndsWithItsMessage)
 {
     bool waited = false;
-    Dialogs.WaitForMeasurement = [&](int) { return waited = true; };
+    Dialogs.MeasurementTimer = [](int) {};
+    Dialogs.WaitForMeasurement = [&](bool) { return waited = true; };
     // Everything up to the measurement request gets through: the link check and the setup read.
     Device->InjectFault(Fault(TSimFaultKind::ShortWrite, 1 + SetupReadRequests(), -1));
     Actions().DoSingleMeasurement();
