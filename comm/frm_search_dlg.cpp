@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 constexpr int SearchSeconds = 180;
 }
@@ -76,7 +78,12 @@ TfrmBroadCast::TfrmBroadCast(TfrmComm& Comm, QWidget* Parent)
     Layout->addLayout(ListAndButtons, 1);
     Layout->addWidget(lblProgress);
     Layout->addWidget(ProgressBar1);
-    // The progress rows keep their room while hidden: the list does not jump when a search starts.
+    // The button column is as wide as either caption of the start/stop button, and the progress
+    // rows keep their room while hidden: nothing moves when a search starts or ends.
+    for (const QString& Caption : {QStringLiteral("Start searching"), QStringLiteral("Stop searching")}) {
+        QPushButton Probe(Caption);
+        btnStartStop->setMinimumWidth(std::max(btnStartStop->minimumWidth(), Probe.sizeHint().width()));
+    }
     for (QWidget* Progress : {static_cast<QWidget*>(lblProgress), static_cast<QWidget*>(ProgressBar1)}) {
         QSizePolicy Policy = Progress->sizePolicy();
         Policy.setRetainSizeWhenHidden(true);

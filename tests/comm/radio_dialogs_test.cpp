@@ -13,9 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -185,6 +187,27 @@ TEST_F(RadioDialogsTest, SearchDialogListsFoundIdsStaysOpenWhileSearchingAndStor
     EXPECT_EQ(ReadStoredRecorderIds(Comm->SettingsFileName), (QStringList{"AB12", "CD34"}));
     const TMyIniFile Ini(Comm->SettingsFileName);
     EXPECT_EQ(Ini.ReadString("Devices", "Device3", ""), "OLD3");  // keys beyond the count stay
+}
+
+TEST_F(RadioDialogsTest, SearchDialogListFillsItAndStaysPutWhenASearchStartsAndEnds)
+{
+    AttachDongle({Peer("AB12", 100000)});
+    TfrmBroadCast Dialog(*Comm);
+    Dialog.show();
+    Dialog.layout()->activate();
+    const QRect List = Dialog.lbDevices->geometry();
+    const QRect Button = Dialog.btnStartStop->geometry();
+    EXPECT_GE(List.height(), Dialog.height() / 2);
+    EXPECT_LE(List.top(), Dialog.height() / 6);  // right under its caption, not in the bottom third
+    Dialog.btnStartStopClick();
+    Dialog.layout()->activate();
+    EXPECT_TRUE(Dialog.ProgressBar1->isVisible());
+    EXPECT_EQ(Dialog.lbDevices->geometry(), List);
+    EXPECT_EQ(Dialog.btnStartStop->geometry(), Button);
+    Dialog.btnStartStopClick();
+    ASSERT_TRUE(PumpUntil([&] { return !Dialog.Running(); }));
+    Dialog.layout()->activate();
+    EXPECT_EQ(Dialog.lbDevices->geometry(), List);
 }
 
 // A list that gets the keyboard focus makes its first row current without selecting it.

@@ -21,24 +21,38 @@
 
 namespace {
 
-TEST(MainLinkStatus, CableRecorderShowsOnTheStatusBarAndGoesWhenUnplugged)
-{
+// A main window started with the given switches, wired to a communication form on a simulated bus
+// (virtual time) whose plug detection the test polls.
+struct TWiredMain {
+    explicit TWiredMain(const QStringList& Arguments) : Main(Options(Arguments))
+    {
+        ConnectLinkStatus(Main, Comm, false);
+        Comm.StartPlugDetection(false);
+        Comm.FTDI_DevList1.EnableErrorReports = false;
+    }
+    TMainOptions Options(const QStringList& Arguments)
+    {
+        TMainOptions O;
+        O.Variant = &OrmalixVariant();
+        O.CommandLine = ParseCommandLine(Arguments, OrmalixVariant());
+        O.Prompts = &Prompts;
+        O.Link = &Link;
+        O.ShowSplash = false;
+        return O;
+    }
+
     TTempHome Home;
     TFakePrompts Prompts;
-    auto Bus = TSimBus::Virtual();
-    TfrmComm Comm(nullptr, Bus);
-    TCommLink Link(Comm);
-    const TVariant& Variant = OrmalixVariant();
-    TMainOptions Options;
-    Options.Variant = &Variant;
-    Options.CommandLine = ParseCommandLine({"/extra"}, Variant);
-    Options.Prompts = &Prompts;
-    Options.Link = &Link;
-    Options.ShowSplash = false;
-    TfrmMain Main(Options);
-    ConnectLinkStatus(Main, Comm, false);
-    Comm.StartPlugDetection(false);
-    Comm.FTDI_DevList1.EnableErrorReports = false;
+    std::shared_ptr<TSimBus> Bus = TSimBus::Virtual();
+    TfrmComm Comm{nullptr, Bus};
+    TCommLink Link{Comm};
+    TfrmMain Main;
+};
+
+TEST(MainLinkStatus, CableRecorderShowsOnTheStatusBarAndGoesWhenUnplugged)
+{
+    TWiredMain Wired({"/extra"});
+    auto& [Home, Prompts, Bus, Comm, Link, Main] = Wired;
     Main.TimeHistListCount = 7;
     // The poll lights the activity indicator only briefly; a loaded machine may run the on and the
     // off in one round of events, so the test notes what the bar showed at each change.
@@ -74,22 +88,8 @@ TEST(MainLinkStatus, TraceSwitchGivesTheWindTemperatureDownloadItsTraceFileInThe
 {
     for (const bool Trace : {true, false}) {
         SCOPED_TRACE(Trace);
-        TTempHome Home;
-        TFakePrompts Prompts;
-        auto Bus = TSimBus::Virtual();
-        TfrmComm Comm(nullptr, Bus);
-        TCommLink Link(Comm);
-        const TVariant& Variant = OrmalixVariant();
-        TMainOptions Options;
-        Options.Variant = &Variant;
-        Options.CommandLine = ParseCommandLine(Trace ? QStringList{"/trace"} : QStringList{}, Variant);
-        Options.Prompts = &Prompts;
-        Options.Link = &Link;
-        Options.ShowSplash = false;
-        TfrmMain Main(Options);
-        ConnectLinkStatus(Main, Comm, false);
-        Comm.StartPlugDetection(false);
-        Comm.FTDI_DevList1.EnableErrorReports = false;
+        TWiredMain Wired(Trace ? QStringList{"/trace"} : QStringList{});
+        auto& [Home, Prompts, Bus, Comm, Link, Main] = Wired;
         TSimRecorderState State = DefaultSimRecorderState();
         State.StatWords = {0, 0, 65, 0};
         Bus->Plug("FT4XQ2ZB", "KD300", State);
