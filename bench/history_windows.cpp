@@ -1,5 +1,6 @@
 // Paging and drawing a year of wind/temperature entries, and the spectrum of one time history.
-// Goal: one page drawn well below 50 ms.
+// Goals: one page drawn well below 50 ms; opening and paging a year, at the recorder's shortest interval
+// (1 s) as at 900 s, in a few megabytes (counter peak_MB, the growth of the resident set).
 #include "project/frm_child_slow_time_hist.h"
 #include "project/frm_child_time_hist.h"
 #include "project/slow_time_hist_paging.h"
@@ -12,17 +13,22 @@
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
 
+#include <malloc.h>
+
 #include <cmath>
+#include <fstream>
 #include <numbers>
+#include <string>
 
 namespace {
 
-TRecorderSetup SlowSetup()
+// Setup with an interval of 900 s (35,040 entries are one year) or any other whole number of seconds.
+TRecorderSetup SlowSetup(int IntervalSeconds = 900)
 {
     TRecorderSetup s;
     s.SerialNumber = "40117";
-    s.CycleTimeBase = 9;
-    s.CycleCount = 100;  // 900 s: 35,040 entries are one year
+    s.CycleTimeBase = 1;
+    s.CycleCount = std::uint16_t(IntervalSeconds);
     s.WindSensor = 1;
     s.SlowChannel = 5;
     s.SlowName = "Conductor";
@@ -49,6 +55,33 @@ TSlowTimeHists YearOfEntries()
     return entries;
 }
 
+// Kilobytes of the process's resident set: "VmRSS" now, "VmHWM" its peak.
+long StatusKilobytes(const std::string& Key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with(Key + ":"))
+            return std::stol(line.substr(Key.size() + 1));
+    return 0;
+}
+
+// Peak growth of the resident set from construction on. Resetting the kernel's peak mark makes each
+// measurement its own, whatever ran before in this process.
+class TPeakMemory {
+public:
+    TPeakMemory()
+    {
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        FStart = StatusKilobytes("VmRSS");
+    }
+    double Megabytes() const { return double(StatusKilobytes("VmHWM") - FStart) / 1024; }
+
+private:
+    long FStart = 0;
+};
+
 TTimeHistData Recording()
 {
     TTimeHistData data;
@@ -67,10 +100,40 @@ void BM_FillChartsYearByWeek(benchmark::State& State)
 }
 BENCHMARK(BM_FillChartsYearByWeek)->Unit(benchmark::kMillisecond);
 
+// Opening the window on a year of quarter-hour entries and turning every day page and then every week
+// page, at a setup interval of 900 s and of 1 s (86,400 and 604,800 slots a page).
+void BM_OpenAndPageYear(benchmark::State& State)
+{
+    const TRecorderSetup setup = SlowSetup(int(State.range(0)));
+    const TSlowTimeHists entries = YearOfEntries();
+    double peak = 0;
+    int pages = 0;
+    for (auto _ : State) {
+        const TPeakMemory memory;
+        {
+            TfrmChildSlowTimeHist window(setup, entries, 1);
+            window.resize(1000, 620);
+            QCustomPlot* plot = window.Chart(1);
+            window.PageControl()->setCurrentIndex(1);
+            for (TPageRange range : {TPageRange::Day, TPageRange::Week}) {
+                window.SetRange(range);
+                pages = window.PageCount(1);
+                for (int page = 1; page <= pages; ++page)
+                    window.SetPage(1, page);
+                plot->replot(QCustomPlot::rpImmediateRefresh);
+            }
+        }
+        peak = std::max(peak, memory.Megabytes());
+    }
+    State.counters["peak_MB"] = peak;
+    State.counters["week_pages"] = pages;
+}
+BENCHMARK(BM_OpenAndPageYear)->Arg(900)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Turning to the next week page of the year and drawing it on screen.
 void BM_DrawWeekPage(benchmark::State& State)
 {
-    TfrmChildSlowTimeHist window(SlowSetup(), YearOfEntries(), 1);
+    TfrmChildSlowTimeHist window(SlowSetup(int(State.range(0))), YearOfEntries(), 1);
     window.resize(1000, 620);
     window.show();
     window.SetRange(TPageRange::Week);
@@ -85,7 +148,7 @@ void BM_DrawWeekPage(benchmark::State& State)
     }
     State.counters["pages"] = pages;
 }
-BENCHMARK(BM_DrawWeekPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawWeekPage)->Arg(900)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A week page as a report picture on an A4 page at 300 dpi.
 void BM_PrintWeekPage(benchmark::State& State)

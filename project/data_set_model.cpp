@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLocale>
+#include <QStyle>
 #include <QTableView>
 
 #include <algorithm>
@@ -130,6 +131,21 @@ bool TDataSetModel::setData(const QModelIndex& Index, const QVariant& Value, int
     return true;
 }
 
+void TDataSetModel::FitDateColumns(QTableView* View) const
+{
+    // Any date and time of the locale's short formats is at most as wide as this one (widest digits).
+    static const double widest = QDate(1899, 12, 30).daysTo(QDate(2088, 12, 28)) + (23 * 60 + 58) / 1440.0;
+    QHeaderView* header = View->horizontalHeader();
+    const int padding = 2 * View->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, View) + 8;
+    for (int c = 0; c < columnCount(); ++c) {
+        const TFieldDef* def = Set.FieldDef(FieldColumn(c));
+        if (!def || def->Type != TFieldType::DateTime)
+            continue;
+        const int text = View->fontMetrics().horizontalAdvance(DisplayText(widest, def, {})) + padding;
+        header->resizeSection(c, std::max({text, header->sectionSizeHint(c), header->sectionSize(c)}));
+    }
+}
+
 void TDataSetModel::Attach(QTableView* View)
 {
     View->setModel(this);
@@ -137,6 +153,9 @@ void TDataSetModel::Attach(QTableView* View)
     View->setSelectionMode(QAbstractItemView::SingleSelection);
     View->verticalHeader()->setVisible(false);
     View->horizontalHeader()->setStretchLastSection(true);
+    // Rows are one line high: a wrapped cell would show only its first line.
+    View->setWordWrap(false);
+    FitDateColumns(View);
     auto select = [this, View] {
         if (Set.RecNo() >= 0 && Set.RecNo() < rowCount())
             View->setCurrentIndex(index(Set.RecNo(), std::max(0, View->currentIndex().column())));

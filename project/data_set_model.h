@@ -39,6 +39,8 @@ public:
 
 private:
     int FieldColumn(int Column) const;
+    // Date columns as wide as any date and time the locale writes, so that none is cut or wrapped.
+    void FitDateColumns(QTableView* View) const;
 
     TDataSet& Set;
     std::vector<TGridColumn> Cols;

@@ -14,6 +14,7 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -184,15 +185,18 @@ void TfrmChildSlowTimeHist::ShowPage(int Chart)
 {
     TChartState& state = FCharts[Chart];
     QCustomPlot* plot = state.Frame.Plot;
-    const TPageSpan span = PageSpan(state.Points->size(), FSeries.Layout.PointsPerPage, state.Page);
+    const TSlowHistPage page = SlowHistPage(*state.Points, FSeries.Layout, FRange, state.Page);
     QVector<QCPGraphData> data;
-    data.reserve(qsizetype(span.Last - span.First));
-    for (std::size_t i = span.First; i < span.Last; ++i)
-        data.append(QCPGraphData(Key(state.Points->X[i]), state.Points->Y[i]));
-    state.Graph->data()->set(data, true);
-    if (span.Last > span.First) {
-        double from = Key(state.Points->X[span.First]);
-        double to = Key(state.Points->X[span.Last - 1]);
+    data.reserve(qsizetype(page.Points.size()));
+    for (const TSlowHistPoint& point : page.Points)
+        data.append(QCPGraphData(Key(point.X), point.Y));
+    // The dates of a damaged history may run backwards; the chart needs its keys in order.
+    const bool sorted = std::is_sorted(data.cbegin(), data.cend(), qcpLessThanSortKey<QCPGraphData>);
+    state.Graph->data()->set(data, sorted);
+    if (!data.isEmpty()) {
+        const QCPGraphDataContainer& shown = *state.Graph->data();
+        double from = std::min(Key(page.From), shown.constBegin()->key);
+        double to = std::max(Key(page.To), (shown.constEnd() - 1)->key);
         if (to <= from) {
             const double half = std::max(FSeries.Layout.SlotSeconds, 1.0) / 2;
             from -= half;

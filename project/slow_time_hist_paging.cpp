@@ -27,22 +27,74 @@ std::int64_t SecondOfDay(std::int64_t Seconds)
     return Seconds - DayNumber(Seconds) * SecondsPerDay;
 }
 
-void AddNull(TSlowHistCharts& Charts, TDateTime X)
-{
-    Charts.Wind.Add(X, NullValue);
-    Charts.Temperature.Add(X, NullValue);
-    Charts.Third.Add(X, NullValue);
-}
-
-// Null points at From + k slots for k = FirstK .. LastK.
+// Null points at From + k slots for k = FirstK .. LastK, in all three series.
 void AddNulls(TSlowHistCharts& Charts, TDateTime From, std::int64_t FirstK, std::int64_t LastK)
 {
-    const double slotDays = Charts.Layout.SlotSeconds / SecondsPerDay;
-    for (std::int64_t k = FirstK; k <= LastK; ++k)
-        AddNull(Charts, From + k * slotDays);
+    for (TSlowHistSeries* series : {&Charts.Wind, &Charts.Temperature, &Charts.Third})
+        series->AddNulls(From, FirstK, LastK);
+}
+
+// Dates from 1899-12-30 (the records' empty date) to 9999-12-31: their second counts fit any integer
+// arithmetic below, and every one of them has a calendar day to page by.
+bool IsPageableDate(TDateTime Value)
+{
+    return std::isfinite(Value) && Value >= 0 && Value < 2958466.0;
 }
 
 }  // namespace
+
+TSlowHistPoint TSlowHistSeries::At(std::int64_t Index) const
+{
+    const TRun& run = FRuns[RunOf(Index)];
+    return {X(run, Index), run.Y};
+}
+
+void TSlowHistSeries::Add(TDateTime X, double Y)
+{
+    FRuns.push_back({X, 0, FSize, Y});
+    ++FSize;
+}
+
+void TSlowHistSeries::AddNulls(TDateTime From, std::int64_t FirstK, std::int64_t LastK)
+{
+    if (LastK < FirstK)
+        return;
+    FRuns.push_back({From, FirstK, FSize, NullValue});
+    FSize += LastK - FirstK + 1;
+}
+
+std::vector<TSlowHistPoint> TSlowHistSeries::DrawnPoints(std::int64_t First, std::int64_t Last) const
+{
+    std::vector<TSlowHistPoint> points;
+    First = std::max<std::int64_t>(First, 0);
+    Last = std::min(Last, FSize);
+    if (First >= Last)
+        return points;
+    for (std::size_t r = RunOf(First); r < FRuns.size() && FRuns[r].Index < Last; ++r) {
+        const TRun& run = FRuns[r];
+        const std::int64_t from = std::max(First, run.Index);
+        const std::int64_t to = std::min(Last, r + 1 < FRuns.size() ? FRuns[r + 1].Index : FSize);
+        if (std::isnan(run.Y)) {
+            points.push_back({X(run, from), run.Y});
+            continue;
+        }
+        for (std::int64_t i = from; i < to; ++i)
+            points.push_back({X(run, i), run.Y});
+    }
+    return points;
+}
+
+std::size_t TSlowHistSeries::RunOf(std::int64_t Index) const
+{
+    const auto after = std::upper_bound(FRuns.begin(), FRuns.end(), Index,
+                                        [](std::int64_t i, const TRun& run) { return i < run.Index; });
+    return std::size_t(after - FRuns.begin()) - 1;
+}
+
+TDateTime TSlowHistSeries::X(const TRun& Run, std::int64_t Index) const
+{
+    return Run.Base + double(Run.FirstK + Index - Run.Index) * FSlotDays;
+}
 
 TSlowHistLayout SlowHistLayout(const TRecorderSetup& Setup, TPageRange Range)
 {
@@ -122,18 +174,27 @@ TSlowHistCharts FillSlowHistCharts(const TRecorderSetup& Setup, const TSlowTimeH
 {
     TSlowHistCharts charts;
     charts.Layout = SlowHistLayout(Setup, Range);
-    if (charts.Layout.Problem == TSlowHistProblem::None && Entries.empty())
-        charts.Layout.Problem = TSlowHistProblem::NoEntries;
-    if (charts.Layout.Problem != TSlowHistProblem::None)
+    TSlowHistLayout& layout = charts.Layout;
+    layout.EntryCount = Entries.size();
+    if (layout.Problem == TSlowHistProblem::None && Entries.empty())
+        layout.Problem = TSlowHistProblem::NoEntries;
+    if (layout.Problem == TSlowHistProblem::None && Entries.size() > std::size_t(MaxSlowTimeHists))
+        layout.Problem = TSlowHistProblem::TooManyEntries;
+    if (layout.Problem == TSlowHistProblem::None) {
+        const auto bad = std::find_if(Entries.begin(), Entries.end(),
+                                      [](const TSlowTimeHist& e) { return !IsPageableDate(e.DateTime); });
+        if (bad != Entries.end()) {
+            layout.Problem = TSlowHistProblem::BadDate;
+            layout.BadEntry = std::size_t(bad - Entries.begin()) + 1;
+        }
+    }
+    if (layout.Problem != TSlowHistProblem::None)
         return charts;
 
-    const TSlowHistLayout& layout = charts.Layout;
     const std::int64_t iv = layout.Interval;
-    const std::size_t reserve = Entries.size() + std::size_t(2 * layout.PointsPerPage);
-    for (TSlowHistSeries* series : {&charts.Wind, &charts.Temperature, &charts.Third}) {
-        series->X.reserve(reserve);
-        series->Y.reserve(reserve);
-    }
+    const double slotDays = layout.SlotSeconds / SecondsPerDay;
+    for (TSlowHistSeries* series : {&charts.Wind, &charts.Temperature, &charts.Third})
+        *series = TSlowHistSeries(slotDays);
 
     const TDateTime first = Entries.front().DateTime;
     AddNulls(charts, PageStart(first, Range), 0, SlotsBefore(first, layout, Range) - 1);
@@ -161,7 +222,9 @@ TSlowHistCharts FillSlowHistCharts(const TRecorderSetup& Setup, const TSlowTimeH
         if (WindSpeed(Setup, SlowHistWindRaw(entry), wind))
             charts.Wind.Add(entry.DateTime, wind);
         charts.Temperature.Add(entry.DateTime, entry.Temperature);
-        charts.Third.Add(entry.DateTime, SlowHistThirdValue(Setup, entry));
+        // A damaged calibration gives no point rather than one off every scale.
+        const double third = SlowHistThirdValue(Setup, entry);
+        charts.Third.Add(entry.DateTime, std::isfinite(third) ? third : NullValue);
     }
 
     const TDateTime last = Entries.back().DateTime;
@@ -169,21 +232,30 @@ TSlowHistCharts FillSlowHistCharts(const TRecorderSetup& Setup, const TSlowTimeH
     return charts;
 }
 
-int PageCount(std::size_t Points, std::int64_t PointsPerPage)
+int PageCount(std::int64_t Points, std::int64_t PointsPerPage)
 {
-    if (PointsPerPage <= 0)
+    if (PointsPerPage <= 0 || Points <= 0)
         return 0;
-    return int((std::int64_t(Points) + PointsPerPage - 1) / PointsPerPage);
+    return int(std::min<std::int64_t>((Points - 1) / PointsPerPage + 1, std::numeric_limits<int>::max()));
 }
 
-TPageSpan PageSpan(std::size_t Points, std::int64_t PointsPerPage, int Page)
+TSlowHistPage SlowHistPage(const TSlowHistSeries& Series, const TSlowHistLayout& Layout, TPageRange Range,
+                           int Page)
 {
-    TPageSpan span;
-    if (PointsPerPage <= 0 || Page < 1)
-        return span;
-    span.First = std::min(Points, std::size_t(std::int64_t(Page - 1) * PointsPerPage));
-    span.Last = std::min(Points, span.First + std::size_t(PointsPerPage));
-    return span;
+    TSlowHistPage page;
+    const std::int64_t perPage = Layout.PointsPerPage;
+    if (perPage <= 0 || Page < 1)
+        return page;
+    const std::int64_t first = std::int64_t(Page - 1) * perPage;
+    if (first >= Series.size())
+        return page;
+    const std::int64_t last = std::min(Series.size(), first + perPage);
+    page.From = Series.At(first).X;
+    if (SlotsBefore(page.From, Layout, Range) == 0)
+        page.From = PageStart(page.From, Range);
+    page.To = Series.At(last - 1).X;
+    page.Points = Series.DrawnPoints(first, last);
+    return page;
 }
 
 QString PageLabelText(int Page, int Pages)
@@ -202,6 +274,15 @@ QString SlowHistProblemText(const TSlowHistLayout& Layout)
         return QStringLiteral("The measuring interval of %1 s is longer than a day; "
                               "the history cannot be drawn in pages.")
             .arg(Layout.Interval);
+    case TSlowHistProblem::TooManyEntries:
+        return QStringLiteral("The measurement is damaged: it holds %1 entries, more than a recorder keeps (%2).")
+            .arg(Layout.EntryCount)
+            .arg(MaxSlowTimeHists);
+    case TSlowHistProblem::BadDate:
+        return QStringLiteral("The measurement is damaged: entry %1 of %2 has no valid date; "
+                              "the history cannot be drawn.")
+            .arg(Layout.BadEntry)
+            .arg(Layout.EntryCount);
     }
     return {};
 }

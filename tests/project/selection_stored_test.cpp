@@ -13,6 +13,9 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 struct InfoPrompts : TUserPrompts {
@@ -153,4 +156,41 @@ TEST_F(StoredSelection, DescriptionDialogsEditTheCurrentRows)
     emit meas.Description->textEdited(meas.Description->text());
     DM.nxTMatrices.Post();
     EXPECT_EQ(DM.nxTMatrices.AsString("DESC"), "after damper");
+}
+
+TEST_F(StoredSelection, DatesShowOnOneLineInFullInEveryGrid)
+{
+    AddDevice(DM, "1001");
+    const double date = 45288 + (23 * 60 + 58) / 1440.0;  // 2023-12-28 23:58
+    for (TDataSet* table : {&DM.nxTMatrices, &DM.nxTTimeHist, &DM.nxTSlowTimeHist}) {
+        table->Append();
+        table->Edit();
+        const std::vector<std::string> names = table->FieldNames();
+        for (const char* field : {"BEGIN", "END", "DATE", "FIRST", "LAST"})
+            if (std::find(names.begin(), names.end(), field) != names.end())
+                table->SetValue(field, date);
+        table->Post();
+    }
+    struct Case {
+        const char* Name;
+        std::unique_ptr<TStoredSelectionDialog> Dialog;
+        std::vector<int> DateColumns;
+    };
+    Case cases[] = {
+        {"matrices", std::make_unique<TfrmSelectMatrix>(DM), {1, 2}},
+        {"vibrations", std::make_unique<TfrmSelectTimeHist>(DM), {1}},
+        {"wind/temperature", std::make_unique<TfrmSelectSlowTimeHist>(DM), {1, 2}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Dialog->show();
+        QTableView* grid = c.Dialog->DetailGrid;
+        EXPECT_FALSE(grid->wordWrap());
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        for (int column : c.DateColumns) {
+            const QString text = grid->model()->index(0, column).data().toString();
+            EXPECT_TRUE(text.contains(':')) << text.toStdString();  // a date and time
+            EXPECT_GT(grid->columnWidth(column), grid->fontMetrics().horizontalAdvance(text) + 6) << text.toStdString();
+        }
+    }
 }

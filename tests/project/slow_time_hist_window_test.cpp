@@ -105,7 +105,8 @@ TEST(SlowTimeHistWindow, PagesByDayAndWeekWithTheNavigator)
     // Entries run from Wednesday 10:00 over 11 calendar days (to Saturday of the next week 09:45);
     // the fifth day has none, so 10 day pages; by week: two weeks.
     EXPECT_EQ(window.PageLabel()->text(), "Page 1 of 10");
-    EXPECT_EQ(window.Chart(0)->graph(0)->data()->size(), 96);
+    // 40 null slots before 10:00 break the line once, then the 56 entries to 23:45.
+    EXPECT_EQ(window.Chart(0)->graph(0)->data()->size(), 1 + 56);
     const QCPRange firstDay = window.Chart(0)->xAxis->range();
     EXPECT_DOUBLE_EQ(firstDay.lower, (Wednesday - 25569) * 86400);
     EXPECT_DOUBLE_EQ(firstDay.upper, (Wednesday - 25569) * 86400 + 95 * 900);
@@ -123,8 +124,8 @@ TEST(SlowTimeHistWindow, PagesByDayAndWeekWithTheNavigator)
     Radio(window, "Week")->click();
     EXPECT_EQ(window.Range(), TPageRange::Week);
     EXPECT_EQ(window.PageLabel()->text(), "Page 1 of 2");
-    EXPECT_EQ(window.Chart(1)->graph(0)->data()->size(), 672);
     EXPECT_DOUBLE_EQ(window.Chart(1)->xAxis->range().lower, (Wednesday - 3 - 25569) * 86400);
+    EXPECT_DOUBLE_EQ(window.Chart(1)->xAxis->range().upper, (Wednesday + 4 - 25569) * 86400 - 900);
 
     window.resize(1000, 620);
     window.show();
@@ -261,4 +262,79 @@ TEST(SlowTimeHistWindow, OpensAtAReadableSizeInTheMainWindow)
 {
     TfrmChildSlowTimeHist window(RecorderSetup(), Entries(), 8);
     EXPECT_EQ(SizeInChildArea(&window), QSize(900, 620));
+}
+
+TEST(SlowTimeHistWindow, EveryDayPageIsLabelledFromItsMidnight)
+{
+    // A recorder started at 04:26:40 writes at 40 s past 11, 26, 41 and 56 minutes: off the slot grid.
+    TSlowTimeHists entries;
+    const std::int64_t firstSecond = 1690000000;  // 2023-07-22 04:26:40
+    for (std::int64_t s = firstSecond; s < firstSecond + 5 * 86400; s += 900) {
+        TSlowTimeHist e;
+        e.DateTime = 25569 + double(s) / 86400;
+        entries.push_back(e);
+    }
+    TfrmChildSlowTimeHist window(RecorderSetup(), entries, 8);
+    window.resize(1000, 620);
+    window.show();
+    QCustomPlot* plot = window.Chart(0);
+    ASSERT_EQ(window.PageCount(0), 6);
+    for (int page = 1; page <= window.PageCount(0); ++page) {
+        SCOPED_TRACE(page);
+        window.SetPage(0, page);
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+        const double midnight = (firstSecond / 86400 + page - 1) * 86400.0;
+        EXPECT_EQ(plot->xAxis->range().lower, midnight);
+        ASSERT_FALSE(plot->xAxis->tickVector().isEmpty());
+        EXPECT_EQ(plot->xAxis->tickVector().first(), midnight);
+    }
+}
+
+TEST(SlowTimeHistWindow, HostileHistoriesOpenOrSayWhy)
+{
+    TSlowTimeHists daily;  // 35,040 entries a day apart: 96 years
+    for (int i = 0; i < MaxSlowTimeHists; ++i) {
+        TSlowTimeHist e;
+        e.DateTime = Wednesday + i;
+        daily.push_back(e);
+    }
+    TSlowTimeHists nan = daily;
+    nan[17].DateTime = NAN;
+    struct Case {
+        const char* Name;
+        TSlowTimeHists Entries;
+        const char* Label;      // empty: the history is refused
+        const char* LastLabel;  // after "Last page"
+    };
+    const Case cases[] = {
+        {"1 s, a day apart", daily, "Page 1 of 35040", "Page 35040 of 35040"},
+        {"NaN date", nan, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRecorderSetup setup = RecorderSetup();
+        setup.CycleTimeBase = 1;
+        setup.CycleCount = 1;
+        TfrmChildSlowTimeHist window(setup, c.Entries, 8);
+        window.resize(1000, 620);
+        window.show();
+        EXPECT_EQ(window.PageLabel()->text(), c.Label);
+        Button(window, "Last page")->click();
+        EXPECT_EQ(window.PageLabel()->text(), c.LastLabel);
+        auto* message = window.Chart(0)->findChild<QCPItemText*>();
+        const bool refused = *c.Label == 0;
+        EXPECT_EQ(message && message->visible(), refused);
+        if (refused) {
+            EXPECT_EQ(message->text(),
+                      "The measurement is damaged: entry 18 of 35040 has no valid date; the history cannot be drawn.");
+            EXPECT_EQ(window.Chart(0)->graph(0)->data()->size(), 0);
+        } else {
+            // An entry and the run of 86,399 empty seconds after it.
+            EXPECT_EQ(window.Chart(0)->graph(0)->data()->size(), 2);
+        }
+        Radio(window, "Week")->click();
+        QCoreApplication::processEvents();
+        // Wednesday is the fourth day of its week.
+        EXPECT_EQ(window.PageCount(0), refused ? 0 : (MaxSlowTimeHists - 1 + 3) / 7 + 1);
+    }
 }
