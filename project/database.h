@@ -71,6 +71,12 @@ public:
     void Rollback();
 
     bool HasTable(const std::string& Table);
+    // SQL that would run of its own accord when tables are read or written; no file of ours has any.
+    bool HoldsTriggersOrViews();
+    // "ok", or the first damage SQLite's quick check finds (an unreadable file included).
+    std::string QuickCheck();
+    // Replaces Target's content by a page-for-page copy of this database. Throws EDatabaseError.
+    void CopyInto(TDatabase& Target);
     std::vector<std::string> ColumnNames(const std::string& Table);
 
 private:
