@@ -233,7 +233,11 @@ std::string TDatabase::QuickCheck()
     try {
         const TValue result = Scalar("PRAGMA quick_check(1)");
         const auto* text = std::get_if<std::string>(&result);
-        return text ? *text : "no result";
+        if (!text)
+            return "no result";
+        // "*** in database main ***" heads the findings; only the findings say anything.
+        const std::string heading = "*** in database main ***\n";
+        return text->rfind(heading, 0) == 0 ? text->substr(heading.size()) : *text;
     } catch (const EDatabaseError& e) {
         return e.what();
     }

@@ -314,7 +314,8 @@ TEST_F(ProjectFileSafety, ADamagedFileIsRefusedAtOpenWithWhatIsWrong)
     Prompts.Files = {damaged};
     Project.FileOpenClick();
     ASSERT_EQ(Prompts.Shown.size(), 1);
-    EXPECT_TRUE(Prompts.Shown[0].startsWith("Warning||Cannot open database:\r" + damaged + "\r\rThe file is damaged ("))
+    const QString what = "The file is damaged (Page " + QString::number(root) + ": ";
+    EXPECT_TRUE(Prompts.Shown[0].startsWith("Warning||Cannot open database:\r" + damaged + "\r\r" + what))
         << Prompts.Shown[0].toStdString();
     EXPECT_TRUE(Prompts.Shown[0].endsWith("It was not opened, so nothing can be stored into it."));
     EXPECT_EQ(Project.OpenFileName(), Doc("A.kd3"));
@@ -323,7 +324,7 @@ TEST_F(ProjectFileSafety, ADamagedFileIsRefusedAtOpenWithWhatIsWrong)
     Prompts.Shown.clear();
     Project.HandleDropFiles({damaged});
     ASSERT_EQ(Prompts.Shown.size(), 1);
-    EXPECT_TRUE(Prompts.Shown[0].startsWith("Warning||Invalid file format:\r" + damaged + "\r\rThe file is damaged ("));
+    EXPECT_TRUE(Prompts.Shown[0].startsWith("Warning||Invalid file format:\r" + damaged + "\r\r" + what));
     EXPECT_EQ(Project.OpenFileName(), Doc("A.kd3"));
 }
 
