@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -74,4 +75,13 @@ void WriteDatabaseFile(const std::string& Target, const std::function<void(TData
     }
     // The rename itself reaches the disk only with its folder.
     Flush(FolderOf(Target), O_RDONLY | O_DIRECTORY);
+}
+
+std::string FileStamp(const std::string& File)
+{
+    struct stat st {};
+    if (::stat(File.c_str(), &st) != 0)
+        return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }

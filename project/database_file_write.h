@@ -13,3 +13,7 @@ void WriteDatabaseFile(const std::string& Target, const std::function<void(TData
 
 // Why File cannot be written (a read-only file, folder or medium); empty when it can.
 std::string WhyNotWritable(const std::string& File);
+
+// What tells one state of a file from another (device, inode, size, modification time); empty when
+// the file is not there. A file replaced or written by someone else has a new stamp.
+std::string FileStamp(const std::string& File);

@@ -206,6 +206,7 @@ bool TProjectFile::OpenProject(const QString& Path)
     try {
         DM.OpenProjectTables(db, FileSystemName(QFileInfo(file).path()), name.toStdString());
         OpenFile = file;
+        OpenFileStamp = FileStamp(FileSystemName(file));
         DM.SetProjectNotWritable(WhyNotWritable(FileSystemName(file)));
     } catch (const EDatabaseError&) {
         DM.CloseProjectTables();
@@ -272,8 +273,15 @@ bool TProjectFile::SaveProject()
         return false;
     try {
         // The file gets the session's changes first; only then does the working copy take them as saved.
-        if (!OpenFile.isEmpty())
+        if (!OpenFile.isEmpty()) {
+            // Another program (or another copy of this one) saved the file meanwhile: keep its work.
+            const std::string stamp = FileStamp(FileSystemName(OpenFile));
+            if (!stamp.empty() && stamp != OpenFileStamp)
+                throw EDatabaseError("The file was changed by another program since it was opened; saving would "
+                                     "overwrite those changes");
             WriteCopy(OpenFile);
+            OpenFileStamp = FileStamp(FileSystemName(OpenFile));
+        }
         DM.CommitEditTransaction();
         return true;
     } catch (const EDatabaseError& e) {

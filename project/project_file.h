@@ -95,5 +95,6 @@ private:
     std::shared_ptr<TDatabase> ScratchDb;  // the in-memory project, alive until another project opens
     bool ScratchOpen = false;
     QString OpenFile;
+    std::string OpenFileStamp;  // the open file as this session last read or wrote it
     QString OpenProblem;
 };

@@ -381,3 +381,43 @@ TEST_F(ProjectFileSafety, AProjectThatCannotBeWrittenIsSaidAtOpenAndSavedOnlyEls
         chmod(QFile::encodeName(Doc("A.kd3")).constData(), 0644);
     }
 }
+
+TEST_F(ProjectFileSafety, ASaveNeverOverwritesWhatAnotherProgramSavedMeanwhile)
+{
+    MakeSavedProject();
+    AddMatrix("1");
+
+    // Another copy of the program saves the same file in the meantime.
+    {
+        TDM other(OrmalixVariant());
+        TScriptedPrompts prompts;
+        TProjectFile project(other, prompts);
+        project.DatabaseFolder = Settings;
+        ASSERT_TRUE(project.OpenProject(Doc("A.kd3")));
+        other.nxTProjects.Edit();
+        other.nxTProjects.SetValue("NAME", std::string("theirs"));
+        other.nxTProjects.Post();
+        ASSERT_TRUE(project.SaveProject());
+    }
+    EXPECT_FALSE(Project.SaveProject());
+    ASSERT_EQ(Prompts.Shown.size(), 1);
+    EXPECT_TRUE(Prompts.Shown[0].contains("The file was changed by another program since it was opened"));
+    EXPECT_TRUE(Prompts.Shown[0].contains("Nothing was lost"));
+    EXPECT_EQ(Content(Doc("A.kd3")), "theirs with 2 matrices");
+    EXPECT_TRUE(DM.InTransaction());
+
+    // Both are kept: ours under another name.
+    Prompts.Shown.clear();
+    Prompts.Files = {Doc("B.kd3")};
+    EXPECT_TRUE(Project.SaveProjectAs(true));
+    EXPECT_EQ(Content(Doc("B.kd3")), "New project with 3 matrices");
+    EXPECT_EQ(Content(Doc("A.kd3")), "theirs with 2 matrices");
+
+    // A file this session saved itself is saved again without a word.
+    AddMatrix("2");
+    EXPECT_TRUE(Project.SaveProject());
+    AddMatrix("2");
+    EXPECT_TRUE(Project.SaveProject());
+    EXPECT_TRUE(Prompts.Shown.isEmpty()) << Prompts.Shown.join("\n").toStdString();
+    EXPECT_EQ(Content(Doc("B.kd3")), "New project with 5 matrices");
+}
