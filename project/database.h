@@ -47,8 +47,9 @@ private:
 
 class TDatabase {
 public:
-    // Opens (ReadWrite, Create as asked) a file, or an in-memory database for ":memory:".
-    // Throws EDatabaseError when the file cannot be opened.
+    // Opens (ReadWrite, Create as asked) a file, or an in-memory database for ":memory:", in SQLite's
+    // defensive mode and without trusting the file's schema. Throws EDatabaseError when the file
+    // cannot be opened.
     TDatabase(const std::string& FileName, bool Create);
     ~TDatabase();
     TDatabase(const TDatabase&) = delete;
