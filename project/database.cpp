@@ -141,6 +141,10 @@ TDatabase::TDatabase(const std::string& FileName, bool Create) : Name(FileName)
     }
     sqlite3_extended_result_codes(Db, 1);
     sqlite3_busy_timeout(Db, 2000);
+    // A file may come from anywhere: its schema must not make the program run SQL it did not write,
+    // nor may a statement of ours write into the file's structures behind SQLite's back.
+    sqlite3_db_config(Db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(Db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     try {
         // A closed project is one file; a crash inside a transaction leaves a hot journal that the next
         // opening rolls back. The first statement also proves the file is a database at all.
@@ -217,6 +221,36 @@ void TDatabase::Rollback()
 {
     if (InTransaction())
         Exec("ROLLBACK");
+}
+
+bool TDatabase::HoldsTriggersOrViews()
+{
+    return !IsNull(Scalar("SELECT 1 FROM sqlite_master WHERE type IN ('trigger', 'view') LIMIT 1"));
+}
+
+std::string TDatabase::QuickCheck()
+{
+    try {
+        const TValue result = Scalar("PRAGMA quick_check(1)");
+        const auto* text = std::get_if<std::string>(&result);
+        if (!text)
+            return "no result";
+        // "*** in database main ***" heads the findings; only the findings say anything.
+        const std::string heading = "*** in database main ***\n";
+        return text->rfind(heading, 0) == 0 ? text->substr(heading.size()) : *text;
+    } catch (const EDatabaseError& e) {
+        return e.what();
+    }
+}
+
+void TDatabase::CopyInto(TDatabase& Target)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(Target.Db, "main", Db, "main");
+    if (!backup)
+        Fail(Target.Db, "Cannot copy \"" + Name + "\"");
+    sqlite3_backup_step(backup, -1);
+    if (sqlite3_backup_finish(backup) != SQLITE_OK)
+        Fail(Target.Db, "Cannot copy \"" + Name + "\"");
 }
 
 bool TDatabase::HasTable(const std::string& Table)

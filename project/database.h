@@ -47,8 +47,9 @@ private:
 
 class TDatabase {
 public:
-    // Opens (ReadWrite, Create as asked) a file, or an in-memory database for ":memory:".
-    // Throws EDatabaseError when the file cannot be opened.
+    // Opens (ReadWrite, Create as asked) a file, or an in-memory database for ":memory:", in SQLite's
+    // defensive mode and without trusting the file's schema. Throws EDatabaseError when the file
+    // cannot be opened.
     TDatabase(const std::string& FileName, bool Create);
     ~TDatabase();
     TDatabase(const TDatabase&) = delete;
@@ -71,6 +72,12 @@ public:
     void Rollback();
 
     bool HasTable(const std::string& Table);
+    // SQL that would run of its own accord when tables are read or written; no file of ours has any.
+    bool HoldsTriggersOrViews();
+    // "ok", or the first damage SQLite's quick check finds (an unreadable file included).
+    std::string QuickCheck();
+    // Replaces Target's content by a page-for-page copy of this database. Throws EDatabaseError.
+    void CopyInto(TDatabase& Target);
     std::vector<std::string> ColumnNames(const std::string& Table);
 
 private:

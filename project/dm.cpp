@@ -227,6 +227,7 @@ void TDM::CloseProjectTables()
     ProjectDb.reset();
     Folder.clear();
     Name.clear();
+    NotWritable.clear();
 }
 
 void TDM::BeginEditTransaction()
@@ -284,7 +285,7 @@ void TDM::OpenLibraryTables(const std::string& LibraryFolder)
         auto open = [](const fs::path& File, const TTableDef& Def) {
             auto db = std::make_unique<TDatabase>(File.string(), false);
             const TValue mark = db->Scalar("PRAGMA application_id");
-            if (mark != TValue{std::int64_t{LibraryFileMark}} || !db->HasTable(Def.Name))
+            if (mark != TValue{std::int64_t{LibraryFileMark}} || !db->HasTable(Def.Name) || db->HoldsTriggersOrViews())
                 throw EDatabaseError(File.string() + " is not a conductor library file");
             return db;
         };

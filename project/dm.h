@@ -47,6 +47,11 @@ public:
     const std::string& ProjectFolder() const { return Folder; }
     const std::string& ProjectName() const { return Name; }
 
+    // Why the open project's file cannot be written, as found when it was opened; empty when it can.
+    // Recorder downloads are refused then: they could not be kept in that file.
+    const std::string& ProjectNotWritable() const { return NotWritable; }
+    void SetProjectNotWritable(const std::string& Reason) { NotWritable = Reason; }
+
     bool InTransaction() const { return ProjectDb && ProjectDb->InTransaction(); }
     void BeginEditTransaction();
     // Commit: on failure throws; a commit refused for a lock keeps the transaction and its changes.
@@ -81,6 +86,7 @@ private:
     std::shared_ptr<TDatabase> ProjectDb;
     std::unique_ptr<TDatabase> ConductorsDb, CondLayersDb, MaterialsDb;
     std::string Folder, Name;
+    std::string NotWritable;
 };
 
 // Byte layouts of the DATA blobs, shared by the readers and by tests and tools that check files.

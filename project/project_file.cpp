@@ -1,5 +1,6 @@
 #include "project/project_file.h"
 
+#include "project/database_file_write.h"
 #include "project/schema.h"
 
 #include <QDir>
@@ -13,10 +14,17 @@ std::string FileSystemName(const QString& Path)
     return QFile::encodeName(Path).toStdString();
 }
 
-void RemoveWithJournal(const QString& File)
+QString FromFileSystem(const std::string& Text)
 {
-    QFile::remove(File);
-    QFile::remove(File + QLatin1String("-journal"));
+    return QString::fromLocal8Bit(Text.c_str());
+}
+
+// Said with every failed save: the open project is a working copy that a failed write leaves alone.
+QString NothingLost()
+{
+    return QStringLiteral("\r\rNothing was lost: every change is still in the open project. Free some space or make "
+                          "the file writable and save again, save the project under another name (\"Save as\"), "
+                          "or discard the changes.");
 }
 
 }  // namespace
@@ -102,10 +110,8 @@ bool TProjectFile::CreateProjectFile(const QString& Path)
             CreateProjectTables(*db, DM.Variant());
             ScratchDb = db;
         } else {
-            const QString file = ResolveFile(Path);
-            RemoveWithJournal(file);
-            TDatabase db(FileSystemName(file), true);
-            CreateProjectTables(db, DM.Variant());
+            WriteDatabaseFile(FileSystemName(ResolveFile(Path)),
+                              [this](TDatabase& Db) { CreateProjectTables(Db, DM.Variant()); });
         }
     } catch (const EDatabaseError&) {
         UpdateCaption();
@@ -123,19 +129,44 @@ bool TProjectFile::CreateProjectFile(const QString& Path)
 
 bool TProjectFile::IsProjectFile(const QString& Path) const
 {
-    const QString file = ResolveFile(Path);
-    if (!QFileInfo(file).isFile())
-        return false;
+    QString problem;
+    return CheckedProjectFile(ResolveFile(Path), problem) != nullptr;
+}
+
+std::unique_ptr<TDatabase> TProjectFile::CheckedProjectFile(const QString& File, QString& Problem) const
+{
+    Problem.clear();
+    if (!QFileInfo(File).isFile())
+        return nullptr;
     try {
-        TDatabase db(FileSystemName(file), false);
-        return IsProjectDatabase(db, DM.Variant());
+        auto db = std::make_unique<TDatabase>(FileSystemName(File), false);
+        const bool ours = IsProjectDatabase(*db, DM.Variant());
+        // A damaged project shows as one by its mark even when its tables cannot be read any more.
+        if (!ours && db->Scalar("PRAGMA application_id") != TValue{std::int64_t{ProjectFileMark(DM.Variant())}})
+            return nullptr;
+        const std::string check = db->QuickCheck();
+        if (check != "ok") {
+            Problem = QStringLiteral("The file is damaged (") + FromFileSystem(check) +
+                      QStringLiteral("). It was not opened, so nothing can be stored into it.");
+            return nullptr;
+        }
+        return ours ? std::move(db) : nullptr;
     } catch (const EDatabaseError&) {
-        return false;
+        return nullptr;
     }
+}
+
+QString TProjectFile::CannotOpenMessage(const QString& File) const
+{
+    QString text = QStringLiteral("Cannot open database:\r") + File;
+    if (!OpenProblem.isEmpty())
+        text += QStringLiteral("\r\r") + OpenProblem;
+    return text;
 }
 
 bool TProjectFile::OpenProject(const QString& Path)
 {
+    OpenProblem.clear();
     const QString name = ProjectNameOf(Path);
     if (name == QLatin1Char('<') + ProgramFileName + QLatin1Char('>')) {
         // The scratch project lives only as long as no other project has been opened.
@@ -149,15 +180,18 @@ bool TProjectFile::OpenProject(const QString& Path)
         return AllTablesOpen();
     }
 
+    // The session works on a copy in memory: the file is only ever replaced whole by a save, so a
+    // failed save or a crash leaves it as last saved.
     const QString file = ResolveFile(Path);
     std::shared_ptr<TDatabase> db;
     try {
-        if (!QFileInfo(file).isFile())
+        const std::unique_ptr<TDatabase> disk = CheckedProjectFile(file, OpenProblem);
+        if (!disk)
             return false;
-        db = std::make_shared<TDatabase>(FileSystemName(file), false);
-        if (!IsProjectDatabase(*db, DM.Variant()))
-            return false;
-    } catch (const EDatabaseError&) {
+        db = std::make_shared<TDatabase>(":memory:", true);
+        disk->CopyInto(*db);
+    } catch (const EDatabaseError& e) {
+        OpenProblem = QString::fromLocal8Bit(e.what());
         return false;
     }
 
@@ -172,11 +206,19 @@ bool TProjectFile::OpenProject(const QString& Path)
     try {
         DM.OpenProjectTables(db, FileSystemName(QFileInfo(file).path()), name.toStdString());
         OpenFile = file;
+        OpenFileStamp = FileStamp(FileSystemName(file));
+        DM.SetProjectNotWritable(WhyNotWritable(FileSystemName(file)));
     } catch (const EDatabaseError&) {
         DM.CloseProjectTables();
     }
     UpdateCaption();
-    return AllTablesOpen();
+    if (!AllTablesOpen())
+        return false;
+    if (!DM.ProjectNotWritable().empty())
+        Prompts.Warning(QStringLiteral("This project cannot be saved:\r") + FromFileSystem(DM.ProjectNotWritable()) +
+                        QStringLiteral(".\r\rRecorder downloads are refused while it is open. To keep changes, save "
+                                       "the project under another name (\"Save as\")."));
+    return true;
 }
 
 bool TProjectFile::IsScratchProject() const
@@ -230,12 +272,21 @@ bool TProjectFile::SaveProject()
     if (!PostPendingEdits())
         return false;
     try {
+        // The file gets the session's changes first; only then does the working copy take them as saved.
+        if (!OpenFile.isEmpty()) {
+            // Another program (or another copy of this one) saved the file meanwhile: keep its work.
+            const std::string stamp = FileStamp(FileSystemName(OpenFile));
+            if (!stamp.empty() && stamp != OpenFileStamp)
+                throw EDatabaseError("The file was changed by another program since it was opened; saving would "
+                                     "overwrite those changes");
+            WriteCopy(OpenFile);
+            OpenFileStamp = FileStamp(FileSystemName(OpenFile));
+        }
         DM.CommitEditTransaction();
         return true;
     } catch (const EDatabaseError& e) {
-        // The transaction stays open: the changes are still there to be saved again or discarded.
         Prompts.Error(QStringLiteral("Cannot save database:\r") + OpenFile + QStringLiteral("\r\r") +
-                      QString::fromLocal8Bit(e.what()));
+                      QString::fromLocal8Bit(e.what()) + NothingLost());
         return false;
     }
 }
@@ -267,25 +318,10 @@ bool TProjectFile::IsOpenProjectFile(const QString& File) const
 
 void TProjectFile::WriteCopy(const QString& Target)
 {
-    // Written beside the target and renamed over it at the end, so a failure never leaves a partial
-    // project under the chosen name and an older file there stays whole until the copy is complete.
-    const QString part = Target + QLatin1String(".part");
-    RemoveWithJournal(part);
-    try {
-        {
-            TDatabase db(FileSystemName(part), true);
-            CreateProjectTables(db, DM.Variant());
-            DM.CopyProjectTo(db);
-        }
-        QFile::remove(Target + QLatin1String("-journal"));
-        if (QFileInfo::exists(Target) && !QFile::remove(Target))
-            throw EDatabaseError("the file cannot be replaced");
-        if (!QFile::rename(part, Target))
-            throw EDatabaseError("the file cannot be written");
-    } catch (...) {
-        RemoveWithJournal(part);
-        throw;
-    }
+    WriteDatabaseFile(FileSystemName(Target), [this](TDatabase& Copy) {
+        CreateProjectTables(Copy, DM.Variant());
+        DM.CopyProjectTo(Copy);
+    });
 }
 
 bool TProjectFile::SaveProjectAs(bool ReopenAfterSave)
@@ -312,7 +348,7 @@ bool TProjectFile::SaveProjectAs(bool ReopenAfterSave)
         WriteCopy(chosen);
     } catch (const EDatabaseError& e) {
         Prompts.Error(QStringLiteral("Cannot create database:\r") + chosen + QStringLiteral("\r\r") +
-                      QString::fromLocal8Bit(e.what()));
+                      QString::fromLocal8Bit(e.what()) + NothingLost());
         return false;
     }
     DiscardChanges();
@@ -320,7 +356,7 @@ bool TProjectFile::SaveProjectAs(bool ReopenAfterSave)
         return true;
     if (OpenProject(chosen))
         return true;
-    Prompts.Warning(QStringLiteral("Cannot open database:\r") + chosen);
+    Prompts.Warning(CannotOpenMessage(chosen));
     return false;
 }
 
@@ -385,7 +421,7 @@ void TProjectFile::FileOpenClick()
     if (IsProjectFile(file) && CloseAllCharts)
         CloseAllCharts();
     if (!OpenProject(file))
-        Prompts.Warning(QStringLiteral("Cannot open database:\r") + file);
+        Prompts.Warning(CannotOpenMessage(file));
 }
 
 void TProjectFile::FileSaveClick()
@@ -412,7 +448,7 @@ void TProjectFile::MRUListItemClick(const QString& Entry)
     if (IsProjectFile(Entry) && CloseAllCharts)
         CloseAllCharts();
     if (!OpenProject(Entry))
-        Prompts.Warning(QStringLiteral("Cannot open database:\r") + Entry);
+        Prompts.Warning(CannotOpenMessage(Entry));
 }
 
 void TProjectFile::HandleDropFiles(const QStringList& Files)
@@ -425,8 +461,10 @@ void TProjectFile::HandleDropFiles(const QStringList& Files)
         return;
     const QString file = Files.constFirst().left(260);
     // Checked before anything is asked or closed: a wrong file leaves the open project as it is.
-    if (!IsProjectFile(file)) {
-        Prompts.Warning(QStringLiteral("Invalid file format:\r") + file);
+    QString problem;
+    if (!CheckedProjectFile(ResolveFile(file), problem)) {
+        Prompts.Warning(QStringLiteral("Invalid file format:\r") + file +
+                        (problem.isEmpty() ? QString() : QStringLiteral("\r\r") + problem));
         return;
     }
     if (!Settle())

@@ -48,15 +48,19 @@ public:
     bool OpenConductorLibrary();
     // New, empty project with its project row; only ever called for the scratch project.
     bool CreateProjectFile(const QString& Path);
-    // Path with or without the extension. A file that is not a project of this program is refused
-    // before anything is closed, so the open project stays usable.
+    // Path with or without the extension. A file that is not a project of this program, or a damaged
+    // one, is refused before anything is closed, so the open project stays usable. The session works
+    // on a copy of the file in memory; a file that cannot be written is said at once.
     bool OpenProject(const QString& Path);
+    // "Cannot open database:" with the file and, when known, why the last OpenProject refused it.
+    QString CannotOpenMessage(const QString& File) const;
     bool IsProjectFile(const QString& Path) const;
     bool IsScratchProject() const;
     bool AllTablesOpen() const;
     // 0 nothing to save; 1 Yes, 2 No, -1 Cancel to "Save changes?".
     int AskSaveChanges();
-    // Commits; false (reported, transaction kept) when the commit fails.
+    // Writes the session's changes into the project file whole, then takes them as saved; false
+    // (reported, every change kept) when the file cannot be written.
     bool SaveProject();
     void DiscardChanges();
     bool SaveProjectAs(bool ReopenAfterSave);
@@ -82,10 +86,15 @@ private:
     bool IsOpenProjectFile(const QString& File) const;
     bool PostPendingEdits();
     void WriteCopy(const QString& Target);
+    // The file opened when it is a sound project of this program; otherwise null, with Problem saying
+    // why when that is more than "not one of ours".
+    std::unique_ptr<TDatabase> CheckedProjectFile(const QString& File, QString& Problem) const;
 
     TDM& DM;
     TUserPrompts& Prompts;
     std::shared_ptr<TDatabase> ScratchDb;  // the in-memory project, alive until another project opens
     bool ScratchOpen = false;
     QString OpenFile;
+    std::string OpenFileStamp;  // the open file as this session last read or wrote it
+    QString OpenProblem;
 };

@@ -325,6 +325,8 @@ bool IsProjectDatabase(TDatabase& Database, const TVariant& Variant)
         const TValue mark = Database.Scalar("PRAGMA application_id");
         if (!std::holds_alternative<std::int64_t>(mark) || std::get<std::int64_t>(mark) != ProjectFileMark(Variant))
             return false;
+        if (Database.HoldsTriggersOrViews())
+            return false;
         for (const TTableDef& def : ProjectTableDefs(Variant)) {
             const std::vector<std::string> columns = Database.ColumnNames(def.Name);
             if (columns.size() != def.Fields.size())

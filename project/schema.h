@@ -58,7 +58,8 @@ void CreateConductorTable(TDatabase& Database);
 void CreateConductorLayerTable(TDatabase& Database);
 void CreateMaterialTable(TDatabase& Database);
 
-// True when the database holds the tables and columns of a project of the given program.
+// True when the database holds the tables and columns of a project of the given program and no
+// triggers or views.
 bool IsProjectDatabase(TDatabase& Database, const TVariant& Variant);
 
 // Byte, Word16, Word32 and Boolean ranges; AutoInc as Word32.

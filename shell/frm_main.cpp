@@ -718,8 +718,8 @@ bool TfrmMain::FormCloseQuery()
         if (IsScratchProject()) {
             if (!SaveProjectAs(true))
                 mayClose = false;
-        } else {
-            SaveProject();
+        } else if (!SaveProject()) {
+            mayClose = false;
         }
     } else if (answer == 2 && !IsScratchProject()) {
         DiscardChanges();
@@ -804,7 +804,7 @@ void TfrmMain::ConnectProject(TProjectFile& Project, TDM& DM)
     AskSaveChanges = [&Project] { return Project.AskSaveChanges(); };
     IsScratchProject = [&Project] { return Project.IsScratchProject(); };
     SaveProjectAs = [&Project](bool Reopen) { return Project.SaveProjectAs(Reopen); };
-    SaveProject = [&Project] { Project.SaveProject(); };
+    SaveProject = [&Project] { return Project.SaveProject(); };
     DiscardChanges = [&Project] { Project.DiscardChanges(); };
     OpenProjectPath = [&Project] {
         const QFileInfo file(Project.OpenFileName());
@@ -827,7 +827,7 @@ void TfrmMain::ConnectProject(TProjectFile& Project, TDM& DM)
                 projectOpen = false;
             }
             if (!projectOpen)
-                Prompts().Warning(QStringLiteral("Cannot open database:\r") + ProjectName);
+                Prompts().Warning(Project.CannotOpenMessage(ProjectName));
         }
         if (!projectOpen && !Project.CreateProjectFile(ScratchProjectPath()))
             Prompts().Warning(QStringLiteral("Cannot create database:\r") + ScratchProjectPath());

@@ -146,7 +146,7 @@ public:
     std::function<int()> AskSaveChanges = [] { return 0; };
     std::function<bool()> IsScratchProject = [] { return true; };
     std::function<bool(bool ReopenAfterSave)> SaveProjectAs = [](bool) { return false; };
-    std::function<void()> SaveProject = [] {};
+    std::function<bool()> SaveProject = [] { return true; };
     std::function<void()> DiscardChanges = [] {};
     std::function<QString()> OpenProjectPath = [] { return QString(); };  // "" for the scratch project
     std::function<bool()> AllTablesOpen = [] { return false; };

@@ -72,6 +72,17 @@ void TRecorderActions::Show(int Code)
         Dialogs.ShowResultMessage(static_cast<std::uint16_t>(Code));
 }
 
+bool TRecorderActions::ProjectTakesDownloads()
+{
+    // Asked before any traffic: a measurement read off the recorder must have a file to go to.
+    if (DM.ProjectNotWritable().empty())
+        return true;
+    Prompts.Warning(QStringLiteral("Nothing was downloaded: this project cannot be saved.\r") +
+                    QString::fromLocal8Bit(DM.ProjectNotWritable().c_str()) +
+                    QStringLiteral(".\r\rSave the project under another name (\"Save as\") first."));
+    return false;
+}
+
 void TRecorderActions::StoreFailed(const std::exception& Error)
 {
     Prompts.Error(QStringLiteral("The measurement could not be stored:\r") + QString::fromLocal8Bit(Error.what()));
@@ -118,6 +129,8 @@ void TRecorderActions::ResetTimeHistList()
 
 void TRecorderActions::MatrixLoad(TMatrixLink& Link)
 {
+    if (!ProjectTakesDownloads())
+        return;
     THourglass hourglass;
     int code = Link.WakeRecorder(false);
     if (code == 0) {
@@ -245,7 +258,7 @@ bool TRecorderActions::PrepareTimeHistList(THistoryLink& Link)
 
 void TRecorderActions::LoadTimeHistory(THistoryLink& Link)
 {
-    if (!PrepareTimeHistList(Link))
+    if (!ProjectTakesDownloads() || !PrepareTimeHistList(Link))
         return;
     const int k = Dialogs.SelectRecorderTimeHist(TimeHistStats, RecorderSetup);
     if (k < 0 || k >= static_cast<int>(TimeHistStats.size()))
@@ -276,7 +289,7 @@ void TRecorderActions::LoadTimeHistory(THistoryLink& Link)
 
 void TRecorderActions::LoadAllTimeHists(THistoryLink& Link, TActionProgress& Progress)
 {
-    if (!PrepareTimeHistList(Link))
+    if (!ProjectTakesDownloads() || !PrepareTimeHistList(Link))
         return;
     THourglass hourglass;
     int code = Link.WakeRecorder(false);
@@ -339,6 +352,8 @@ void TRecorderActions::LoadAllTimeHists(THistoryLink& Link, TActionProgress& Pro
 
 void TRecorderActions::LoadSlowTimeHistory(THistoryLink& Link)
 {
+    if (!ProjectTakesDownloads())
+        return;
     THourglass hourglass;
     std::uint16_t top = 0, bottom = 0;
     int code = Link.WakeRecorder(false);

@@ -132,6 +132,8 @@ private:
     // list is ready; otherwise the message was shown.
     bool PrepareTimeHistList(THistoryLink& Link);
     void Show(int Code);
+    // False, said, when the open project's file cannot be written.
+    bool ProjectTakesDownloads();
     void StoreFailed(const std::exception& Error);
     void DescribeNewRecorder(const TStoredRows& Rows);
     void DeleteLoop(TDataSet& Table, const std::function<bool(bool)>& Select, bool AllowDevice,

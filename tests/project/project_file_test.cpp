@@ -1,5 +1,4 @@
-#include "project/project_file.h"
-#include "project_fixture.h"
+#include "project_file_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,112 +8,6 @@
 
 #include <deque>
 #include <functional>
-
-namespace {
-
-// Answers the questions and dialogs from prepared lists and keeps every message shown.
-class TScriptedPrompts : public TUserPrompts {
-public:
-    std::deque<TPromptAnswer> Answers;
-    std::deque<QString> Files;  // answers of the file dialogs; empty string: cancelled
-    QStringList Shown;          // "kind|title|text"
-    int Questions = 0;
-    TFileDialogOptions LastDialog;
-
-    void Message(const QString& Text) override { Shown << "Message||" + Text; }
-    void Information(const QString& Text, const QString& Title) override { Shown << "Information|" + Title + "|" + Text; }
-    void Warning(const QString& Text, const QString& Title) override { Shown << "Warning|" + Title + "|" + Text; }
-    void Error(const QString& Text, const QString& Title) override { Shown << "Error|" + Title + "|" + Text; }
-    TPromptAnswer Question(const QString& Text, bool WithCancel, const QString&) override
-    {
-        ++Questions;
-        EXPECT_EQ(Text, "Save changes?");
-        EXPECT_TRUE(WithCancel);
-        if (Answers.empty()) {
-            ADD_FAILURE() << "unexpected question";
-            return TPromptAnswer::Cancel;
-        }
-        const TPromptAnswer a = Answers.front();
-        Answers.pop_front();
-        return a;
-    }
-    QString NextFile(const TFileDialogOptions& Options)
-    {
-        LastDialog = Options;
-        if (Files.empty()) {
-            ADD_FAILURE() << "unexpected file dialog";
-            return {};
-        }
-        const QString f = Files.front();
-        Files.pop_front();
-        return f;
-    }
-    QString OpenFileName(const TFileDialogOptions& Options) override { return NextFile(Options); }
-    QString SaveFileName(const TFileDialogOptions& Options) override { return NextFile(Options); }
-};
-
-class LifeCycle : public ::testing::Test {
-protected:
-    QTemporaryDir Dir;
-    QString Settings = QDir(Dir.path()).filePath("settings");
-    QString Docs = QDir(Dir.path()).filePath("docs");
-    TDM DM{OrmalixVariant()};
-    TScriptedPrompts Prompts;
-    TProjectFile Project{DM, Prompts};
-    int ChartsClosed = 0;
-
-    void SetUp() override
-    {
-        QDir().mkpath(Settings);
-        QDir().mkpath(Docs);
-        Project.DatabaseFolder = Settings;
-        Project.DocumentsFolder = Docs;
-        Project.CloseAllCharts = [this] { ++ChartsClosed; };
-        ASSERT_TRUE(Project.OpenConductorLibrary());
-        ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
-    }
-
-    QString Doc(const QString& Name) const { return QDir(Docs).filePath(Name); }
-
-    // A saved project A.kd3 with recorders 1 and 2, each with one stored matrix.
-    void MakeSavedProject()
-    {
-        AddMatrix("1");
-        AddMatrix("2");
-        Prompts.Files = {Doc("A.kd3")};
-        ASSERT_TRUE(Project.SaveProjectAs(true));
-        ASSERT_EQ(Project.OpenFileName(), Doc("A.kd3"));
-    }
-
-    void AddMatrix(const std::string& Serial)
-    {
-        if (!DM.nxTDevices.Locate("SERIALNO", Serial))
-            AddDevice(DM, Serial);
-        DM.nxTMatrices.Append();
-        DM.nxTMatrices.Edit();
-        TMatrixData m{};
-        m.Counts[1][2] = 7;
-        DM.WriteMatrixData(DM.nxTMatrices, TRecorderSetup{}, m);
-        DM.nxTMatrices.Post();
-    }
-
-    void AddConductor(const std::string& Name)
-    {
-        DM.nxTConductors.Append();
-        DM.nxTConductors.SetValue("NAME", Name);
-        DM.nxTConductors.Post();
-    }
-
-    // Rows of a table as stored in a file, read by a connection of its own.
-    static std::int64_t RowsInFile(const QString& File, const char* Table)
-    {
-        TDatabase db(QFile::encodeName(File).toStdString(), false);
-        return std::get<std::int64_t>(db.Scalar(std::string("SELECT COUNT(*) FROM ") + Table));
-    }
-    std::int64_t OpenMatrices() { return std::get<std::int64_t>(DM.ProjectDatabase()->Scalar("SELECT COUNT(*) FROM matrices")); }
-};
-
-}  // namespace
 
 TEST_F(LifeCycle, ChangesAreDiscardedSavedOrCarriedIntoANewFile)
 {
@@ -359,24 +252,19 @@ TEST_F(LifeCycle, AFailedSaveIsReportedAndLosesNothing)
     EXPECT_TRUE(DM.InTransaction());
     EXPECT_EQ(OpenMatrices(), 3);
 
-    // A commit that cannot take the file (another process reads it) keeps the transaction.
+    // Another process reading the file does not hold the save up: the file is replaced whole and
+    // the reader goes on with what it had.
     Prompts.Shown.clear();
-    DM.ProjectDatabase()->SetBusyTimeout(20);
     {
         TDatabase reader(QFile::encodeName(Doc("A.kd3")).toStdString(), false);
         reader.Exec("BEGIN");
-        reader.Scalar("SELECT COUNT(*) FROM matrices");
-        Prompts.Answers = {TPromptAnswer::Yes, TPromptAnswer::Cancel};
-        Prompts.Files = {Doc("A.kd3")};
-        Project.FileOpenClick();  // Yes fails, so the question comes again; Cancel stops the command
-        EXPECT_EQ(Prompts.Questions, 2);
-        ASSERT_EQ(Prompts.Shown.size(), 1);
-        EXPECT_TRUE(Prompts.Shown[0].startsWith("Error||Cannot save database:\r" + Doc("A.kd3")));
-        EXPECT_TRUE(DM.InTransaction());
-        EXPECT_EQ(OpenMatrices(), 3);
+        EXPECT_EQ(reader.Scalar("SELECT COUNT(*) FROM matrices"), TValue{std::int64_t{2}});
+        EXPECT_TRUE(Project.SaveProject());
+        EXPECT_EQ(reader.Scalar("SELECT COUNT(*) FROM matrices"), TValue{std::int64_t{2}});
         reader.Exec("COMMIT");
     }
-    EXPECT_TRUE(Project.SaveProject());
+    EXPECT_TRUE(Prompts.Shown.isEmpty());
+    EXPECT_FALSE(DM.InTransaction());
     EXPECT_EQ(RowsInFile(Doc("A.kd3"), "matrices"), 3);
 }
 

@@ -445,13 +445,15 @@ TEST_F(MainWindow, CloseQueryFollowsTheSaveAnswer)
     struct {
         int Answer;
         bool Scratch;
-        bool SaveAsResult;
+        bool SaveResult;  // of Save as for the scratch project, else of Save
         bool Closes;
         int SaveAs, Save, Discard;
     } cases[] = {
         {0, true, false, true, 0, 0, 0},   {-1, false, false, false, 0, 0, 0}, {1, true, false, false, 1, 0, 0},
-        {1, true, true, true, 1, 0, 0},    {1, false, false, true, 0, 1, 0},   {2, false, false, true, 0, 0, 1},
+        {1, true, true, true, 1, 0, 0},    {1, false, true, true, 0, 1, 0},    {2, false, false, true, 0, 0, 1},
         {2, true, false, true, 0, 0, 0},
+        // A save that failed keeps the program open: its changes are still there to be saved.
+        {1, false, false, false, 0, 1, 0},
     };
     for (const auto& c : cases) {
         auto main = Make();
@@ -462,9 +464,12 @@ TEST_F(MainWindow, CloseQueryFollowsTheSaveAnswer)
         main->SaveProjectAs = [&](bool Reopen) {
             EXPECT_TRUE(Reopen);
             ++saveAs;
-            return c.SaveAsResult;
+            return c.SaveResult;
         };
-        main->SaveProject = [&] { ++save; };
+        main->SaveProject = [&] {
+            ++save;
+            return c.SaveResult;
+        };
         main->DiscardChanges = [&] { ++discard; };
         EXPECT_EQ(main->close(), c.Closes) << c.Answer << c.Scratch;
         EXPECT_EQ(saveAs, c.SaveAs);

@@ -1,0 +1,112 @@
+#pragma once
+// A SQLite VFS in front of the default one that fails on purpose, the way a full disk or a failing
+// medium does: while a fault is set, writes or syncs of the files under a folder give its error.
+#include <sqlite3.h>
+
+#include <cstring>
+#include <string>
+
+class TFailingVfs {
+public:
+    enum class TFault { None, DiskFull, SyncFails };
+
+    // Becomes the default VFS for the rest of the process; harmless while no fault is set.
+    static TFailingVfs& Instance()
+    {
+        static TFailingVfs vfs;
+        return vfs;
+    }
+
+    void Set(TFault Fault, const std::string& Folder)
+    {
+        Current = Fault;
+        Watched = Folder;
+        Failures = 0;
+    }
+    void Clear() { Set(TFault::None, {}); }
+    int FailuresSeen() const { return Failures; }
+
+private:
+    struct TShimFile {
+        sqlite3_file Base;
+        sqlite3_file* Real;
+        bool Watched;
+    };
+
+    TFailingVfs()
+    {
+        Inner = sqlite3_vfs_find(nullptr);
+        Shim = *Inner;
+        Shim.zName = "failing";
+        Shim.pNext = nullptr;
+        Shim.szOsFile = static_cast<int>(sizeof(TShimFile)) + Inner->szOsFile;
+        Shim.xOpen = &Open;
+        Methods.iVersion = 1;
+        Methods.xClose = [](sqlite3_file* F) {
+            const int rc = Real(F)->pMethods ? Real(F)->pMethods->xClose(Real(F)) : SQLITE_OK;
+            F->pMethods = nullptr;
+            return rc;
+        };
+        Methods.xRead = [](sqlite3_file* F, void* Buf, int N, sqlite3_int64 At) {
+            return Real(F)->pMethods->xRead(Real(F), Buf, N, At);
+        };
+        Methods.xWrite = [](sqlite3_file* F, const void* Buf, int N, sqlite3_int64 At) {
+            if (Fails(F, TFault::DiskFull))
+                return SQLITE_FULL;
+            return Real(F)->pMethods->xWrite(Real(F), Buf, N, At);
+        };
+        Methods.xTruncate = [](sqlite3_file* F, sqlite3_int64 Size) {
+            return Real(F)->pMethods->xTruncate(Real(F), Size);
+        };
+        Methods.xSync = [](sqlite3_file* F, int Flags) {
+            if (Fails(F, TFault::SyncFails))
+                return SQLITE_IOERR_FSYNC;
+            return Real(F)->pMethods->xSync(Real(F), Flags);
+        };
+        Methods.xFileSize = [](sqlite3_file* F, sqlite3_int64* Size) {
+            return Real(F)->pMethods->xFileSize(Real(F), Size);
+        };
+        Methods.xLock = [](sqlite3_file* F, int Lock) { return Real(F)->pMethods->xLock(Real(F), Lock); };
+        Methods.xUnlock = [](sqlite3_file* F, int Lock) { return Real(F)->pMethods->xUnlock(Real(F), Lock); };
+        Methods.xCheckReservedLock = [](sqlite3_file* F, int* Out) {
+            return Real(F)->pMethods->xCheckReservedLock(Real(F), Out);
+        };
+        Methods.xFileControl = [](sqlite3_file* F, int Op, void* Arg) {
+            return Real(F)->pMethods->xFileControl(Real(F), Op, Arg);
+        };
+        Methods.xSectorSize = [](sqlite3_file* F) { return Real(F)->pMethods->xSectorSize(Real(F)); };
+        Methods.xDeviceCharacteristics = [](sqlite3_file* F) {
+            return Real(F)->pMethods->xDeviceCharacteristics(Real(F));
+        };
+        sqlite3_vfs_register(&Shim, 1);
+    }
+
+    static sqlite3_file* Real(sqlite3_file* F) { return reinterpret_cast<TShimFile*>(F)->Real; }
+
+    static bool Fails(sqlite3_file* F, TFault Fault)
+    {
+        TFailingVfs& self = Instance();
+        if (self.Current != Fault || !reinterpret_cast<TShimFile*>(F)->Watched)
+            return false;
+        ++self.Failures;
+        return true;
+    }
+
+    static int Open(sqlite3_vfs*, const char* Name, sqlite3_file* F, int Flags, int* OutFlags)
+    {
+        TFailingVfs& self = Instance();
+        auto* shim = reinterpret_cast<TShimFile*>(F);
+        shim->Real = reinterpret_cast<sqlite3_file*>(shim + 1);
+        shim->Watched = Name && !self.Watched.empty() && std::strncmp(Name, self.Watched.c_str(), self.Watched.size()) == 0;
+        const int rc = self.Inner->xOpen(self.Inner, Name, shim->Real, Flags, OutFlags);
+        shim->Base.pMethods = shim->Real->pMethods ? &self.Methods : nullptr;
+        return rc;
+    }
+
+    sqlite3_vfs* Inner = nullptr;
+    sqlite3_vfs Shim{};
+    sqlite3_io_methods Methods{};
+    TFault Current = TFault::None;
+    std::string Watched;
+    int Failures = 0;
+};

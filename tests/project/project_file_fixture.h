@@ -1,0 +1,115 @@
+#pragma once
+// The project life cycle under test: a TProjectFile on a scratch project with its library, the
+// questions and file dialogs answered from prepared lists.
+#include "project/project_file.h"
+#include "project_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <deque>
+
+// Answers the questions and dialogs from prepared lists and keeps every message shown.
+class TScriptedPrompts : public TUserPrompts {
+public:
+    std::deque<TPromptAnswer> Answers;
+    std::deque<QString> Files;  // answers of the file dialogs; empty string: cancelled
+    QStringList Shown;          // "kind|title|text"
+    int Questions = 0;
+    TFileDialogOptions LastDialog;
+
+    void Message(const QString& Text) override { Shown << "Message||" + Text; }
+    void Information(const QString& Text, const QString& Title) override { Shown << "Information|" + Title + "|" + Text; }
+    void Warning(const QString& Text, const QString& Title) override { Shown << "Warning|" + Title + "|" + Text; }
+    void Error(const QString& Text, const QString& Title) override { Shown << "Error|" + Title + "|" + Text; }
+    TPromptAnswer Question(const QString& Text, bool WithCancel, const QString&) override
+    {
+        ++Questions;
+        EXPECT_EQ(Text, "Save changes?");
+        EXPECT_TRUE(WithCancel);
+        if (Answers.empty()) {
+            ADD_FAILURE() << "unexpected question";
+            return TPromptAnswer::Cancel;
+        }
+        const TPromptAnswer a = Answers.front();
+        Answers.pop_front();
+        return a;
+    }
+    QString NextFile(const TFileDialogOptions& Options)
+    {
+        LastDialog = Options;
+        if (Files.empty()) {
+            ADD_FAILURE() << "unexpected file dialog";
+            return {};
+        }
+        const QString f = Files.front();
+        Files.pop_front();
+        return f;
+    }
+    QString OpenFileName(const TFileDialogOptions& Options) override { return NextFile(Options); }
+    QString SaveFileName(const TFileDialogOptions& Options) override { return NextFile(Options); }
+};
+
+class LifeCycle : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+    QString Settings = QDir(Dir.path()).filePath("settings");
+    QString Docs = QDir(Dir.path()).filePath("docs");
+    TDM DM{OrmalixVariant()};
+    TScriptedPrompts Prompts;
+    TProjectFile Project{DM, Prompts};
+    int ChartsClosed = 0;
+
+    void SetUp() override
+    {
+        QDir().mkpath(Settings);
+        QDir().mkpath(Docs);
+        Project.DatabaseFolder = Settings;
+        Project.DocumentsFolder = Docs;
+        Project.CloseAllCharts = [this] { ++ChartsClosed; };
+        ASSERT_TRUE(Project.OpenConductorLibrary());
+        ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+    }
+
+    QString Doc(const QString& Name) const { return QDir(Docs).filePath(Name); }
+
+    // A saved project A.kd3 with recorders 1 and 2, each with one stored matrix.
+    void MakeSavedProject()
+    {
+        AddMatrix("1");
+        AddMatrix("2");
+        Prompts.Files = {Doc("A.kd3")};
+        ASSERT_TRUE(Project.SaveProjectAs(true));
+        ASSERT_EQ(Project.OpenFileName(), Doc("A.kd3"));
+    }
+
+    void AddMatrix(const std::string& Serial)
+    {
+        if (!DM.nxTDevices.Locate("SERIALNO", Serial))
+            AddDevice(DM, Serial);
+        DM.nxTMatrices.Append();
+        DM.nxTMatrices.Edit();
+        TMatrixData m{};
+        m.Counts[1][2] = 7;
+        DM.WriteMatrixData(DM.nxTMatrices, TRecorderSetup{}, m);
+        DM.nxTMatrices.Post();
+    }
+
+    void AddConductor(const std::string& Name)
+    {
+        DM.nxTConductors.Append();
+        DM.nxTConductors.SetValue("NAME", Name);
+        DM.nxTConductors.Post();
+    }
+
+    // Rows of a table as stored in a file, read by a connection of its own.
+    static std::int64_t RowsInFile(const QString& File, const char* Table)
+    {
+        TDatabase db(QFile::encodeName(File).toStdString(), false);
+        return std::get<std::int64_t>(db.Scalar(std::string("SELECT COUNT(*) FROM ") + Table));
+    }
+    std::int64_t OpenMatrices() { return std::get<std::int64_t>(DM.ProjectDatabase()->Scalar("SELECT COUNT(*) FROM matrices")); }
+};

@@ -1,0 +1,423 @@
+// The project file under the failures of a field engineer's laptop: a save that fails half way, a
+// process killed while it saves, a file that is damaged, hostile or cannot be written.
+#include "failing_vfs.h"
+#include "project/database_file_write.h"
+#include "project_file_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <chrono>
+#include <iostream>
+#include <map>
+#include <random>
+
+#include <csignal>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Native(const QString& Path)
+{
+    return QFile::encodeName(Path).toStdString();
+}
+
+// Drops root's right to write anywhere for its lifetime, so that file modes count as for any user.
+class TAsOrdinaryUser {
+public:
+    TAsOrdinaryUser()
+    {
+        if (geteuid() == 0) {
+            EXPECT_EQ(setegid(65534), 0);
+            EXPECT_EQ(seteuid(65534), 0);
+            Dropped = true;
+        }
+    }
+    ~TAsOrdinaryUser()
+    {
+        if (Dropped) {
+            EXPECT_EQ(seteuid(0), 0);
+            EXPECT_EQ(setegid(0), 0);
+        }
+    }
+
+private:
+    bool Dropped = false;
+};
+
+class ProjectFileSafety : public LifeCycle {
+protected:
+    void TearDown() override
+    {
+        TFailingVfs::Instance().Clear();
+        chmod(QFile::encodeName(Docs).constData(), 0755);
+    }
+
+    // What a file on disk holds: its NAME and matrices, or why it is not a sound project.
+    std::string Content(const QString& File)
+    {
+        if (!QFileInfo(File).isFile())
+            return "missing";
+        TDatabase db(Native(File), false);
+        if (const std::string check = db.QuickCheck(); check != "ok")
+            return "damaged: " + check;
+        if (!IsProjectDatabase(db, OrmalixVariant()))
+            return "not a project";
+        return std::get<std::string>(db.Scalar("SELECT NAME FROM project")) + " with " +
+               std::to_string(std::get<std::int64_t>(db.Scalar("SELECT COUNT(*) FROM matrices"))) + " matrices";
+    }
+
+    void SetProjectName(const std::string& Name)
+    {
+        DM.nxTProjects.Edit();
+        DM.nxTProjects.SetValue("NAME", Name);
+        DM.nxTProjects.Post();
+    }
+};
+
+}  // namespace
+
+TEST_F(ProjectFileSafety, AFailedSaveKeepsEveryChangeAndTheNextSaveWritesThemAll)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void()> Break, Mend;
+    };
+    const std::string docs = Native(Docs);
+    const std::vector<TCase> cases = {
+        {"disk full", [&] { TFailingVfs::Instance().Set(TFailingVfs::TFault::DiskFull, docs); },
+         [] { TFailingVfs::Instance().Clear(); }},
+        {"I/O error at the flush", [&] { TFailingVfs::Instance().Set(TFailingVfs::TFault::SyncFails, docs); },
+         [] { TFailingVfs::Instance().Clear(); }},
+        {"folder removed underneath",
+         [&] {
+             QFile::rename(Doc("A.kd3"), Dir.path() + "/A.kd3");
+             QDir(Docs).removeRecursively();
+         },
+         [&] {
+             QDir().mkpath(Docs);
+             QFile::rename(Dir.path() + "/A.kd3", Doc("A.kd3"));
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+        QFile::remove(Doc("A.kd3"));
+        MakeSavedProject();
+        // Three downloads and a library edit since the last save.
+        AddMatrix("1");
+        AddMatrix("2");
+        AddMatrix("3");
+        AddConductor("ACSR");
+        Prompts.Shown.clear();
+
+        c.Break();
+        EXPECT_FALSE(Project.SaveProject());
+        ASSERT_EQ(Prompts.Shown.size(), 1);
+        EXPECT_TRUE(Prompts.Shown[0].startsWith("Error||Cannot save database:\r" + Doc("A.kd3") + "\r\r"));
+        EXPECT_TRUE(Prompts.Shown[0].contains("Nothing was lost: every change is still in the open project."));
+        EXPECT_TRUE(DM.InTransaction());
+        EXPECT_EQ(OpenMatrices(), 5);
+        EXPECT_EQ(Project.Caption(), "ORMALIX - " + QDir::toNativeSeparators(Doc("A.kd3")));
+
+        // The question still comes: Yes fails again and asks once more; Cancel keeps everything.
+        Prompts.Shown.clear();
+        Prompts.Answers = {TPromptAnswer::Yes, TPromptAnswer::Cancel};
+        Prompts.Questions = 0;
+        EXPECT_FALSE(Project.Settle());
+        EXPECT_EQ(Prompts.Questions, 2);
+        EXPECT_EQ(Prompts.Shown.size(), 1);
+        EXPECT_TRUE(DM.InTransaction());
+
+        c.Mend();
+        EXPECT_EQ(Content(Doc("A.kd3")), "New project with 2 matrices");
+        EXPECT_FALSE(QFileInfo::exists(Doc("A.kd3.part")));
+        EXPECT_FALSE(QFileInfo::exists(Doc("A.kd3.part-journal")));
+
+        Prompts.Shown.clear();
+        EXPECT_TRUE(Project.SaveProject());
+        EXPECT_TRUE(Prompts.Shown.isEmpty()) << Prompts.Shown.join("\n").toStdString();
+        EXPECT_FALSE(DM.InTransaction());
+        EXPECT_EQ(Content(Doc("A.kd3")), "New project with 5 matrices");
+        EXPECT_EQ(RowsInFile(Doc("A.kd3"), "devices"), 3);
+        EXPECT_EQ(DM.nxTConductors.RecordCount(), 1);
+        ASSERT_TRUE(Project.OpenProject(Doc("A.kd3")));
+        EXPECT_EQ(OpenMatrices(), 5);
+        DM.nxTConductors.First();
+        DM.nxTConductors.Delete();
+    }
+}
+
+TEST_F(ProjectFileSafety, AFailedSaveAsKeepsTheChangesAndTheTargetsOldContent)
+{
+    MakeSavedProject();
+    SetProjectName("old");
+    ASSERT_TRUE(Project.SaveProject());
+    ASSERT_TRUE(QFile::copy(Doc("A.kd3"), Doc("B.kd3")));
+    AddMatrix("1");
+    SetProjectName("new");
+
+    TFailingVfs::Instance().Set(TFailingVfs::TFault::DiskFull, Native(Docs));
+    Prompts.Files = {Doc("B.kd3")};
+    EXPECT_FALSE(Project.SaveProjectAs(true));
+    ASSERT_EQ(Prompts.Shown.size(), 1);
+    EXPECT_TRUE(Prompts.Shown[0].startsWith("Error||Cannot create database:\r" + Doc("B.kd3")));
+    EXPECT_TRUE(Prompts.Shown[0].contains("Nothing was lost"));
+    EXPECT_GT(TFailingVfs::Instance().FailuresSeen(), 0);
+    EXPECT_EQ(Content(Doc("B.kd3")), "old with 2 matrices");
+    EXPECT_TRUE(DM.InTransaction());
+    EXPECT_EQ(Project.OpenFileName(), Doc("A.kd3"));
+
+    TFailingVfs::Instance().Clear();
+    Prompts.Files = {Doc("B.kd3")};
+    EXPECT_TRUE(Project.SaveProjectAs(true));
+    EXPECT_EQ(Content(Doc("B.kd3")), "new with 3 matrices");
+    EXPECT_EQ(Content(Doc("A.kd3")), "old with 2 matrices");
+    EXPECT_EQ(Project.OpenFileName(), Doc("B.kd3"));
+}
+
+TEST_F(ProjectFileSafety, SaveAsKilledAtAnyMomentLeavesTheOldFileOrTheWholeNewOne)
+{
+    // The old target: one matrix; the open project: NAME "new" and 30 matrices.
+    AddMatrix("1");
+    SetProjectName("old");
+    Prompts.Files = {Doc("old.kd3")};
+    ASSERT_TRUE(Project.SaveProjectAs(false));
+    for (int i = 0; i < 30; ++i)
+        AddMatrix(std::to_string(i % 3));
+    SetProjectName("new");
+    Prompts.Files = {Doc("new.kd3")};
+    ASSERT_TRUE(Project.SaveProjectAs(true));
+    ASSERT_EQ(Content(Doc("new.kd3")), "new with 30 matrices");
+
+    // How long a child takes to save, to spread the kills over that time.
+    const QString target = Doc("target.kd3");
+    const auto saveInChild = [&] {
+        QFile::remove(target);
+        EXPECT_TRUE(QFile::copy(Doc("old.kd3"), target));
+        Prompts.Files = {target};
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(Project.SaveProjectAs(false) ? 0 : 1);
+        return child;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t timed = saveInChild();
+    ASSERT_GT(timed, 0);
+    int timedStatus = 0;
+    ASSERT_EQ(waitpid(timed, &timedStatus, 0), timed);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    ASSERT_TRUE(WIFEXITED(timedStatus) && WEXITSTATUS(timedStatus) == 0);
+    ASSERT_EQ(Content(target), "new with 30 matrices");
+
+    std::mt19937 random(17);
+    // Mostly over the second half, where the copy is flushed and renamed.
+    std::uniform_int_distribution<long> delay(took.count() / 4, took.count() * 11 / 10);
+    std::map<std::string, int> outcomes;
+    for (int round = 0; round < 80; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t child = saveInChild();
+        ASSERT_GT(child, 0);
+        usleep(static_cast<useconds_t>(delay(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const std::string content = Content(target);
+        EXPECT_TRUE(content == "old with 1 matrices" || content == "new with 30 matrices") << content;
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(content, "new with 30 matrices");
+        }
+        ++outcomes[content];
+    }
+    Prompts.Files.clear();
+    std::cout << "a save took " << took.count() << " us; ";
+    for (const auto& [content, count] : outcomes)
+        std::cout << count << " x " << content << "; ";
+    std::cout << "\n";
+}
+
+TEST_F(ProjectFileSafety, FilesWithTriggersOrViewsAreNotProjects)
+{
+    MakeSavedProject();
+    const std::vector<std::pair<const char*, const char*>> hostile = {
+        {"trigger", "CREATE TRIGGER wipe AFTER INSERT ON matrices BEGIN DELETE FROM devices; END"},
+        {"view", "CREATE VIEW everything AS SELECT * FROM matrices"},
+    };
+    for (const auto& [name, sql] : hostile) {
+        SCOPED_TRACE(name);
+        const QString file = Doc(QString::fromLatin1(name) + ".kd3");
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(Doc("A.kd3"), file));
+        TDatabase(Native(file), false).Exec(sql);
+
+        Prompts.Shown.clear();
+        EXPECT_FALSE(Project.IsProjectFile(file));
+        Prompts.Files = {file};
+        Project.FileOpenClick();
+        EXPECT_EQ(Prompts.Shown, QStringList{"Warning||Cannot open database:\r" + file});
+        Prompts.Shown.clear();
+        Project.HandleDropFiles({file});
+        EXPECT_EQ(Prompts.Shown, QStringList{"Warning||Invalid file format:\r" + file});
+        // The open project stayed as it was.
+        EXPECT_EQ(Project.OpenFileName(), Doc("A.kd3"));
+        EXPECT_TRUE(Project.AllTablesOpen());
+    }
+
+    // The same holds for the conductor library.
+    DM.CloseLibraryTables();
+    TDatabase(Native(Settings + "/materials.kd3"), false)
+        .Exec("CREATE TRIGGER rename AFTER UPDATE ON materials BEGIN UPDATE materials SET NAME = 'x'; END");
+    EXPECT_FALSE(Project.OpenConductorLibrary());
+}
+
+TEST_F(ProjectFileSafety, EveryDatabaseIsOpenedDefensivelyAndDistrustsItsSchema)
+{
+    MakeSavedProject();
+    for (TDatabase* db : {DM.ProjectDatabase(), DM.nxTMaterial.Database()}) {
+        int defensive = -1, trusted = -1;
+        sqlite3_db_config(db->Handle(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+        sqlite3_db_config(db->Handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &trusted);
+        EXPECT_EQ(defensive, 1);
+        EXPECT_EQ(trusted, 0);
+    }
+    // What defensive mode is for: SQL cannot rewrite the file's structure.
+    TDatabase db(Native(Doc("A.kd3")), false);
+    db.Exec("PRAGMA writable_schema=ON");
+    EXPECT_THROW(db.Exec("UPDATE sqlite_master SET sql = 'CREATE TABLE x(y)' WHERE name = 'matrices'"),
+                 EDatabaseError);
+    EXPECT_EQ(db.QuickCheck(), "ok");
+}
+
+TEST_F(ProjectFileSafety, ADamagedFileIsRefusedAtOpenWithWhatIsWrong)
+{
+    MakeSavedProject();
+    const QString damaged = Doc("D.kd3");
+    ASSERT_TRUE(QFile::copy(Doc("A.kd3"), damaged));
+    std::int64_t pageSize = 0, root = 0;
+    {
+        TDatabase db(Native(damaged), false);
+        pageSize = std::get<std::int64_t>(db.Scalar("PRAGMA page_size"));
+        root = std::get<std::int64_t>(db.Scalar("SELECT rootpage FROM sqlite_master WHERE name = 'matrices'"));
+    }
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek((root - 1) * pageSize);
+        f.write(QByteArray(64, '\xA5'));
+    }
+    EXPECT_FALSE(Project.IsProjectFile(damaged));
+
+    Prompts.Files = {damaged};
+    Project.FileOpenClick();
+    ASSERT_EQ(Prompts.Shown.size(), 1);
+    const QString what = "The file is damaged (Page " + QString::number(root) + ": ";
+    EXPECT_TRUE(Prompts.Shown[0].startsWith("Warning||Cannot open database:\r" + damaged + "\r\r" + what))
+        << Prompts.Shown[0].toStdString();
+    EXPECT_TRUE(Prompts.Shown[0].endsWith("It was not opened, so nothing can be stored into it."));
+    EXPECT_EQ(Project.OpenFileName(), Doc("A.kd3"));
+    EXPECT_TRUE(Project.AllTablesOpen());
+
+    Prompts.Shown.clear();
+    Project.HandleDropFiles({damaged});
+    ASSERT_EQ(Prompts.Shown.size(), 1);
+    EXPECT_TRUE(Prompts.Shown[0].startsWith("Warning||Invalid file format:\r" + damaged + "\r\r" + what));
+    EXPECT_EQ(Project.OpenFileName(), Doc("A.kd3"));
+}
+
+TEST_F(ProjectFileSafety, AProjectThatCannotBeWrittenIsSaidAtOpenAndSavedOnlyElsewhere)
+{
+    MakeSavedProject();
+    const QString elsewhere = QDir(Dir.path()).filePath("elsewhere");
+    QDir().mkpath(elsewhere);
+    ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+    struct TCase {
+        const char* Name;
+        mode_t FolderMode, FileMode;
+        QString Reason;
+    };
+    const std::vector<TCase> cases = {
+        {"read-only folder", 0555, 0644, "The folder \"" + Docs + "\" cannot be written (Permission denied)"},
+        {"read-only file", 0777, 0444, "The file \"" + Doc("A.kd3") + "\" cannot be written (Permission denied)"},
+    };
+    chmod(QFile::encodeName(Dir.path()).constData(), 0755);
+    chmod(QFile::encodeName(elsewhere).constData(), 0777);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        chmod(QFile::encodeName(Docs).constData(), c.FolderMode);
+        chmod(QFile::encodeName(Doc("A.kd3")).constData(), c.FileMode);
+        QFile::remove(elsewhere + "/A.kd3");
+        Prompts.Shown.clear();
+        {
+            TAsOrdinaryUser user;
+            ASSERT_TRUE(Project.OpenProject(Doc("A.kd3")));
+            ASSERT_EQ(Prompts.Shown.size(), 1);
+            EXPECT_EQ(Prompts.Shown[0], "Warning||This project cannot be saved:\r" + c.Reason +
+                                            ".\r\rRecorder downloads are refused while it is open. To keep changes, "
+                                            "save the project under another name (\"Save as\").");
+            EXPECT_EQ(QString::fromStdString(DM.ProjectNotWritable()), c.Reason);
+
+            // An edit stays in the session; Save says why it cannot write and keeps it.
+            AddMatrix("1");
+            Prompts.Shown.clear();
+            EXPECT_FALSE(Project.SaveProject());
+            ASSERT_EQ(Prompts.Shown.size(), 1);
+            EXPECT_TRUE(Prompts.Shown[0].contains(c.Reason));
+            EXPECT_TRUE(DM.InTransaction());
+            EXPECT_EQ(Content(Doc("A.kd3")), "New project with 2 matrices");
+
+            Prompts.Shown.clear();
+            Prompts.Files = {elsewhere + "/A.kd3"};
+            EXPECT_TRUE(Project.SaveProjectAs(true));
+            EXPECT_TRUE(Prompts.Shown.isEmpty()) << Prompts.Shown.join("\n").toStdString();
+            EXPECT_TRUE(DM.ProjectNotWritable().empty());
+            EXPECT_EQ(OpenMatrices(), 3);
+            ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+        }
+        chmod(QFile::encodeName(Docs).constData(), 0755);
+        chmod(QFile::encodeName(Doc("A.kd3")).constData(), 0644);
+    }
+}
+
+TEST_F(ProjectFileSafety, ASaveNeverOverwritesWhatAnotherProgramSavedMeanwhile)
+{
+    MakeSavedProject();
+    AddMatrix("1");
+
+    // Another copy of the program saves the same file in the meantime.
+    {
+        TDM other(OrmalixVariant());
+        TScriptedPrompts prompts;
+        TProjectFile project(other, prompts);
+        project.DatabaseFolder = Settings;
+        ASSERT_TRUE(project.OpenProject(Doc("A.kd3")));
+        other.nxTProjects.Edit();
+        other.nxTProjects.SetValue("NAME", std::string("theirs"));
+        other.nxTProjects.Post();
+        ASSERT_TRUE(project.SaveProject());
+    }
+    EXPECT_FALSE(Project.SaveProject());
+    ASSERT_EQ(Prompts.Shown.size(), 1);
+    EXPECT_TRUE(Prompts.Shown[0].contains("The file was changed by another program since it was opened"));
+    EXPECT_TRUE(Prompts.Shown[0].contains("Nothing was lost"));
+    EXPECT_EQ(Content(Doc("A.kd3")), "theirs with 2 matrices");
+    EXPECT_TRUE(DM.InTransaction());
+
+    // Both are kept: ours under another name.
+    Prompts.Shown.clear();
+    Prompts.Files = {Doc("B.kd3")};
+    EXPECT_TRUE(Project.SaveProjectAs(true));
+    EXPECT_EQ(Content(Doc("B.kd3")), "New project with 3 matrices");
+    EXPECT_EQ(Content(Doc("A.kd3")), "theirs with 2 matrices");
+
+    // A file this session saved itself is saved again without a word.
+    AddMatrix("2");
+    EXPECT_TRUE(Project.SaveProject());
+    AddMatrix("2");
+    EXPECT_TRUE(Project.SaveProject());
+    EXPECT_TRUE(Prompts.Shown.isEmpty()) << Prompts.Shown.join("\n").toStdString();
+    EXPECT_EQ(Content(Doc("B.kd3")), "New project with 5 matrices");
+}
