@@ -133,6 +133,8 @@ private:
     bool PrepareTimeHistList(THistoryLink& Link);
     void Show(int Code);
     void StoreFailed(const std::exception& Error);
+    // False, with the damage shown, when a stored measurement was not read whole.
+    bool OpenedWhole(const TBlobRead& Read);
     void DescribeNewRecorder(const TStoredRows& Rows);
     void DeleteLoop(TDataSet& Table, const std::function<bool(bool)>& Select, bool AllowDevice,
                     const std::string& What);
