@@ -93,7 +93,8 @@ void BM_OpenProjectAndReadOneMatrix(benchmark::State& State)
         dm.nxTMatrices.MoveTo(500);
         TRecorderSetup setup{};
         TMatrixData matrix{};
-        dm.ReadMatrixData(dm.nxTMatrices, setup, matrix);
+        if (!dm.ReadMatrixData(dm.nxTMatrices, setup, matrix).Whole())
+            State.SkipWithError("damaged");
         benchmark::DoNotOptimize(matrix.Counts[0][0]);
         dm.CloseProjectTables();
     }

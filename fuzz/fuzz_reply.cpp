@@ -3,6 +3,7 @@
 #include "comm/crc_exchange.h"
 #include "comm/recorder_decode.h"
 #include "comm/result_codes.h"
+#include "scripted_device.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,81 +16,6 @@ void Check(bool Ok)
     if (!Ok)
         std::abort();
 }
-
-// Hands out the input in chunks, then empty reads that cost the read time-out.
-class TScriptedPort final : public TFtPort {
-public:
-    TScriptedPort(const std::uint8_t* Data, std::size_t Size, std::size_t Chunk, TLinkClock& Clock)
-        : FData(Data), FSize(Size), FChunk(Chunk), FClock(Clock)
-    {
-    }
-    int SetBaudRate(std::uint32_t) override { return ftOk; }
-    int SetDataCharacteristics(std::uint8_t, std::uint8_t, std::uint8_t) override { return ftOk; }
-    int SetFlowControl(std::uint16_t, std::uint8_t, std::uint8_t) override { return ftOk; }
-    int SetTimeouts(std::uint32_t, std::uint32_t) override { return ftOk; }
-    int Read(std::uint8_t* Buffer, std::uint32_t Count, std::uint32_t& Returned) override
-    {
-        Returned = static_cast<std::uint32_t>(std::min<std::size_t>({FChunk, Count, FSize - FPos}));
-        std::memcpy(Buffer, FData + FPos, Returned);
-        FPos += Returned;
-        FClock.SleepMs(Returned ? 1 : 20);
-        return ftOk;
-    }
-    int Write(const std::uint8_t*, std::uint32_t Count, std::uint32_t& Written) override
-    {
-        Written = Count;
-        return ftOk;
-    }
-    int Purge(std::uint32_t) override { return ftOk; }
-    int GetQueueStatus(std::uint32_t& Waiting) override
-    {
-        Waiting = static_cast<std::uint32_t>(FSize - FPos);
-        return ftOk;
-    }
-    int ReadEeprom(TFtEepromTexts&) override { return ftEepromNotPresent; }
-    int Close() override { return ftOk; }
-
-private:
-    const std::uint8_t* FData;
-    std::size_t FSize;
-    std::size_t FChunk;
-    std::size_t FPos = 0;
-    TLinkClock& FClock;
-};
-
-class TScriptedDriver final : public TFtDriver {
-public:
-    TScriptedDriver(const std::uint8_t* Data, std::size_t Size, std::size_t Chunk)
-        : FData(Data), FSize(Size), FChunk(Chunk)
-    {
-    }
-    int CountDevices(std::uint32_t& Count) override
-    {
-        Count = 1;
-        return ftOk;
-    }
-    int GetDeviceInfoList(std::vector<TFtDeviceInfo>& List) override
-    {
-        List.assign(1, TFtDeviceInfo{});
-        return ftOk;
-    }
-    int OpenBySerialNumber(const std::string&, std::unique_ptr<TFtPort>& Port) override
-    {
-        Port = std::make_unique<TScriptedPort>(FData, FSize, FChunk, FClock);
-        return ftOk;
-    }
-    int OpenByDescription(const std::string& Description, std::unique_ptr<TFtPort>& Port) override
-    {
-        return OpenBySerialNumber(Description, Port);
-    }
-    TLinkClock& Clock() override { return FClock; }
-
-private:
-    const std::uint8_t* FData;
-    std::size_t FSize;
-    std::size_t FChunk;
-    TVirtualLinkClock FClock;
-};
 
 void DecodeAll(const TReplyCursor& Payload, std::uint8_t Selector)
 {

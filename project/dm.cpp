@@ -2,8 +2,6 @@
 
 #include "records/kddata_codec.h"
 
-#include <algorithm>
-#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -16,26 +14,6 @@ void RequireEditing(const TDataSet& Table)
         throw EDatabaseError("Table " + Table.TableName + " is not in edit or insert state");
 }
 
-// Decodes a record from Blob at Offset. Bytes the blob does not hold keep the values of Current
-// (the caller's cleared record), so a short or empty blob is read as far as it goes.
-template <typename TRecord, typename TEncode, typename TDecode>
-void ReadPart(const TBytes& Blob, std::size_t Offset, std::size_t Size, TRecord& Current, TEncode Encode,
-              TDecode Decode)
-{
-    TBytes bytes;
-    Encode(Current, bytes);
-    if (Offset < Blob.size()) {
-        const std::size_t present = std::min(Size, Blob.size() - Offset);
-        std::memcpy(bytes.data(), Blob.data() + Offset, present);
-    }
-    Current = Decode(TByteView(bytes.data(), bytes.size()));
-}
-
-void ReadSetup(const TBytes& Blob, TRecorderSetup& Setup)
-{
-    ReadPart(Blob, 0, RecorderSetupSize, Setup, EncodeSetup, DecodeSetup);
-}
-
 void SetDefaults(TDataSet& Table, const std::vector<std::pair<const char*, TValue>>& Values)
 {
     for (const auto& [field, value] : Values)
@@ -43,37 +21,6 @@ void SetDefaults(TDataSet& Table, const std::vector<std::pair<const char*, TValu
 }
 
 }  // namespace
-
-TBytes MatrixBlob(const TRecorderSetup& Setup, const TMatrixData& Matrix, TMatrixLayout Layout)
-{
-    TBytes bytes;
-    bytes.reserve(RecorderSetupSize + MatrixDataSize(Layout));
-    EncodeSetup(Setup, bytes);
-    EncodeMatrix(Matrix, Layout, bytes);
-    return bytes;
-}
-
-TBytes TimeHistBlob(const TRecorderSetup& Setup, const TTimeHistData& TimeHist)
-{
-    TBytes bytes;
-    bytes.reserve(RecorderSetupSize + TimeHistDataSize);
-    EncodeSetup(Setup, bytes);
-    EncodeTimeHist(TimeHist, bytes);
-    return bytes;
-}
-
-TBytes SlowTimeHistBlob(const TRecorderSetup& Setup, const TSlowTimeHists& Entries)
-{
-    TBytes bytes;
-    bytes.reserve(RecorderSetupSize + 4 + SlowTimeHistSize * Entries.size());
-    EncodeSetup(Setup, bytes);
-    const auto count = static_cast<std::uint32_t>(static_cast<std::int32_t>(Entries.size()));
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(static_cast<std::uint8_t>(count >> shift));
-    for (const TSlowTimeHist& entry : Entries)
-        EncodeSlowTimeHist(entry, bytes);
-    return bytes;
-}
 
 TDM::TDM(const TVariant& Variant, QObject* Parent)
     : QObject(Parent),
@@ -332,15 +279,9 @@ void TDM::WriteMatrixData(TDataSet& Table, const TRecorderSetup& Setup, const TM
     Table.SetValue(DataField, MatrixBlob(Setup, Matrix, ProgramVariant.MatrixLayout));
 }
 
-void TDM::ReadMatrixData(TDataSet& Table, TRecorderSetup& Setup, TMatrixData& Matrix)
+TBlobRead TDM::ReadMatrixData(TDataSet& Table, TRecorderSetup& Setup, TMatrixData& Matrix)
 {
-    const TBytes blob = Table.AsBytes(DataField);
-    const TMatrixLayout layout = ProgramVariant.MatrixLayout;
-    ReadSetup(blob, Setup);
-    ReadPart(
-        blob, RecorderSetupSize, MatrixDataSize(layout), Matrix,
-        [layout](const TMatrixData& m, TBytes& out) { EncodeMatrix(m, layout, out); },
-        [layout](TByteView bytes) { return DecodeMatrix(bytes, layout); });
+    return ReadMatrixBlob(Table.AsBytes(DataField), ProgramVariant.MatrixLayout, Setup, Matrix);
 }
 
 void TDM::WriteTimeHistData(TDataSet& Table, const TRecorderSetup& Setup, const TTimeHistData& TimeHist)
@@ -349,11 +290,9 @@ void TDM::WriteTimeHistData(TDataSet& Table, const TRecorderSetup& Setup, const 
     Table.SetValue(DataField, TimeHistBlob(Setup, TimeHist));
 }
 
-void TDM::ReadTimeHistData(TDataSet& Table, TRecorderSetup& Setup, TTimeHistData& TimeHist)
+TBlobRead TDM::ReadTimeHistData(TDataSet& Table, TRecorderSetup& Setup, TTimeHistData& TimeHist)
 {
-    const TBytes blob = Table.AsBytes(DataField);
-    ReadSetup(blob, Setup);
-    ReadPart(blob, RecorderSetupSize, TimeHistDataSize, TimeHist, EncodeTimeHist, DecodeTimeHist);
+    return ReadTimeHistBlob(Table.AsBytes(DataField), Setup, TimeHist);
 }
 
 void TDM::WriteSlowTimeHistData(TDataSet& Table, const TRecorderSetup& Setup, const TSlowTimeHists& Entries)
@@ -362,26 +301,9 @@ void TDM::WriteSlowTimeHistData(TDataSet& Table, const TRecorderSetup& Setup, co
     Table.SetValue(DataField, SlowTimeHistBlob(Setup, Entries));
 }
 
-bool TDM::ReadSlowTimeHistData(TDataSet& Table, TRecorderSetup& Setup, TSlowTimeHists& Entries)
+TBlobRead TDM::ReadSlowTimeHistData(TDataSet& Table, TRecorderSetup& Setup, TSlowTimeHists& Entries)
 {
-    const TBytes blob = Table.AsBytes(DataField);
-    ReadSetup(blob, Setup);
-    constexpr std::size_t entriesAt = RecorderSetupSize + 4;
-    std::int64_t stored = 0;
-    if (blob.size() >= entriesAt) {
-        std::uint32_t raw = 0;
-        for (int i = 3; i >= 0; --i)
-            raw = (raw << 8) | blob[RecorderSetupSize + static_cast<std::size_t>(i)];
-        stored = static_cast<std::int32_t>(raw);
-    }
-    const std::int64_t present =
-        blob.size() > entriesAt ? static_cast<std::int64_t>((blob.size() - entriesAt) / SlowTimeHistSize) : 0;
-    // A damaged count is never trusted beyond the entries the blob really holds.
-    const std::int64_t count = std::clamp<std::int64_t>(stored, 0, present);
-    Entries.assign(static_cast<std::size_t>(count), TSlowTimeHist{});
-    for (std::size_t i = 0; i < Entries.size(); ++i)
-        Entries[i] = DecodeSlowTimeHist(TByteView(blob.data() + entriesAt + i * SlowTimeHistSize, SlowTimeHistSize));
-    return count == stored;
+    return ReadSlowTimeHistBlob(Table.AsBytes(DataField), Setup, Entries);
 }
 
 void TDM::CopyProjectTo(TDatabase& Target)

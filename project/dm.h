@@ -2,6 +2,7 @@
 // The data module: owns the open project's database with its six (ORMALIX_QL2: five) tables, the
 // conductor library, the blob writers and readers of the stored measurements, and the edit
 // transaction that the first change of the open project begins and Save or Discard ends.
+#include "project/blob_layouts.h"
 #include "project/cursor.h"
 #include "project/database.h"
 #include "project/schema.h"
@@ -66,12 +67,13 @@ public:
 
     // Blob writers: the table must be editing or inserting; the caller posts afterwards.
     void WriteMatrixData(TDataSet& Table, const TRecorderSetup& Setup, const TMatrixData& Matrix);
-    void ReadMatrixData(TDataSet& Table, TRecorderSetup& Setup, TMatrixData& Matrix);
     void WriteTimeHistData(TDataSet& Table, const TRecorderSetup& Setup, const TTimeHistData& TimeHist);
-    void ReadTimeHistData(TDataSet& Table, TRecorderSetup& Setup, TTimeHistData& TimeHist);
     void WriteSlowTimeHistData(TDataSet& Table, const TRecorderSetup& Setup, const TSlowTimeHists& Entries);
-    // False when the stored count disagreed with the entries the blob holds; only those are read.
-    bool ReadSlowTimeHistData(TDataSet& Table, TRecorderSetup& Setup, TSlowTimeHists& Entries);
+    // Blob readers of the current row: a whole blob fills the records; a damaged one leaves them (and
+    // Entries) as the caller passed them and says what is wrong.
+    TBlobRead ReadMatrixData(TDataSet& Table, TRecorderSetup& Setup, TMatrixData& Matrix);
+    TBlobRead ReadTimeHistData(TDataSet& Table, TRecorderSetup& Setup, TTimeHistData& TimeHist);
+    TBlobRead ReadSlowTimeHistData(TDataSet& Table, TRecorderSetup& Setup, TSlowTimeHists& Entries);
 
     // Writes every row of every project table, as this connection sees it (uncommitted changes
     // included), with its ID into Target, which holds freshly created project tables.
@@ -88,8 +90,3 @@ private:
     std::string Folder, Name;
     std::string NotWritable;
 };
-
-// Byte layouts of the DATA blobs, shared by the readers and by tests and tools that check files.
-TBytes MatrixBlob(const TRecorderSetup& Setup, const TMatrixData& Matrix, TMatrixLayout Layout);
-TBytes TimeHistBlob(const TRecorderSetup& Setup, const TTimeHistData& TimeHist);
-TBytes SlowTimeHistBlob(const TRecorderSetup& Setup, const TSlowTimeHists& Entries);

@@ -86,7 +86,9 @@ bool TDMMatrixWindowStore::MatrixBelongsToDevice(int MatrixID, int DeviceID, con
         return false;
     TRecorderSetup setup;
     TMatrixData stored;
-    DM.ReadMatrixData(DM.nxTMatrices, setup, stored);
+    const TBlobRead read = DM.ReadMatrixData(DM.nxTMatrices, setup, stored);
+    if (!read.Whole())
+        throw EDamagedMeasurement(read);
     return stored.FirstMeas == Loaded.FirstMeas && stored.LastMeas == Loaded.LastMeas &&
            stored.NoOfMess == Loaded.NoOfMess;
 }

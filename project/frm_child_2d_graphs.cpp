@@ -1,5 +1,6 @@
 #include "project/frm_child_2d_graphs.h"
 
+#include "project/blob_layouts.h"
 #include "project/time_hist_calc.h"
 #include "project/user_prompts.h"
 #include "records/evaluation.h"
@@ -483,6 +484,9 @@ bool TfrmChild2DGraphs::CheckRows()
     bool ok = false;
     try {
         ok = FStore.MatrixBelongsToDevice(FMatrixID, FDeviceID, FMatrix);
+    } catch (const EDamagedMeasurement& e) {
+        FPrompts.Error(Text(DamagedMeasurementText(TBlobRead{e.what()})));
+        return false;
     } catch (const std::exception&) {
         ok = false;
     }

@@ -5,6 +5,7 @@
 
 #include <qcustomplot.h>
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 TfrmSelectTimeHist::TfrmSelectTimeHist(TDM& DM, QWidget* Parent)
@@ -20,6 +21,10 @@ TfrmSelectTimeHist::TfrmSelectTimeHist(TDM& DM, QWidget* Parent)
     setMinimumSize(699, 527);
     Chart1 = MakeTimeHistPreviewChart(this);
     Layout->insertWidget(Layout->count() - 1, Chart1, 2);
+    DamageLabel = new QLabel(this);
+    DamageLabel->setWordWrap(true);
+    DamageLabel->hide();
+    Layout->insertWidget(Layout->count() - 1, DamageLabel);
     connect(&DM.nxTTimeHist, &TDataSet::CurrentChanged, this, [this] { ShowPreview(); });
     connect(&DM.nxTTimeHist, &TDataSet::RowsReset, this, [this] { ShowPreview(); });
 }
@@ -33,6 +38,7 @@ void TfrmSelectTimeHist::showEvent(QShowEvent* Event)
 void TfrmSelectTimeHist::ShowPreview()
 {
     TDataSet& table = DM.nxTTimeHist;
+    DamageLabel->hide();
     if (!table.Active() || (table.Bof() && table.Eof()) || table.RecNo() < 0) {
         ShowTimeHistPreview(Chart1, nullptr);
         return;
@@ -40,6 +46,10 @@ void TfrmSelectTimeHist::ShowPreview()
     // Records of the dialog's own: the main window's working records stay as they are.
     TRecorderSetup setup;
     TTimeHistData data;
-    DM.ReadTimeHistData(table, setup, data);
-    ShowTimeHistPreview(Chart1, &data);
+    const TBlobRead read = DM.ReadTimeHistData(table, setup, data);
+    if (!read.Whole()) {
+        DamageLabel->setText(QString::fromStdString(DamagedMeasurementText(read)).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        DamageLabel->show();
+    }
+    ShowTimeHistPreview(Chart1, read.Whole() ? &data : nullptr);
 }

@@ -3,6 +3,7 @@
 #include "project/stored_selection_dialog.h"
 
 class QCustomPlot;
+class QLabel;
 
 class TfrmSelectTimeHist : public TStoredSelectionDialog {
     Q_OBJECT
@@ -11,6 +12,8 @@ public:
 
     void ShowPreview();
     QCustomPlot* Chart1 = nullptr;
+    // Says what is wrong when the row in focus is damaged; its preview then stays empty.
+    QLabel* DamageLabel = nullptr;
 
 protected:
     void showEvent(QShowEvent* Event) override;

@@ -24,6 +24,7 @@ public:
     // True when both rows exist, the matrices row belongs to the devices row and still holds the
     // measurement the window was opened with (same first and last measurement and count of
     // measurements), so that IDs handed out again after a discard are not taken for the old rows.
+    // Throws EDamagedMeasurement when the stored row is damaged.
     virtual bool MatrixBelongsToDevice(int MatrixID, int DeviceID, const TMatrixData& Loaded) = 0;
     // Puts the matrices row into edit state (unless it is already editing), writes the two records
     // into its DATA blob and posts it, inside the project's edit transaction. Throws on failure.

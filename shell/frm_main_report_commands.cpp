@@ -56,13 +56,11 @@ QVariantMap CurrentRowOf(const TDataSet& Set)
 
 // Moves the devices and matrices tables to the window's own rows; false when either is gone or the
 // measurement no longer belongs to that recorder.
-bool LocateWindowRows(TDM& DM, int DeviceID, int MatrixID)
+bool LocateWindowRows(TDM& DM, std::int64_t DeviceID, std::int64_t MatrixID)
 {
-    // IDs beyond the helpers' range would find some other row.
-    if (!DM.nxTDevices.Active() || !DM.nxTMatrices.Active() || DeviceID <= 0 || DeviceID > 0xFFFF || MatrixID <= 0 ||
-        MatrixID > 0xFFFF)
+    if (!DM.nxTDevices.Active() || !DM.nxTMatrices.Active() || DeviceID <= 0 || MatrixID <= 0)
         return false;
-    return LocateDeviceById(DM, std::uint16_t(DeviceID)) && LocateMatrixById(DM, std::uint16_t(MatrixID)) &&
+    return LocateDeviceById(DM, DeviceID) && LocateMatrixById(DM, MatrixID) &&
            DM.nxTMatrices.AsInteger("DEVICEID") == DeviceID;
 }
 
@@ -82,14 +80,14 @@ TMatrixReportData ReportRows(TDM& DM, bool WithMatrix)
 }
 
 // The recorder a stored history row belongs to, found by the row's ID; 0 when it is gone.
-int HistoryDeviceId(TDM& DM, const TDataSet& Table, int RowId)
+std::int64_t HistoryDeviceId(TDM& DM, const TDataSet& Table, std::int64_t RowId)
 {
     if (!DM.ProjectDatabase())
         return 0;
     const TValue device = DM.ProjectDatabase()->Scalar(
-        "SELECT DEVICEID FROM \"" + Table.Def().Name + "\" WHERE ID = ?", {std::int64_t{RowId}});
+        "SELECT DEVICEID FROM \"" + Table.Def().Name + "\" WHERE ID = ?", {RowId});
     const auto* id = std::get_if<std::int64_t>(&device);
-    return id ? int(*id) : 0;
+    return id ? *id : 0;
 }
 
 // Draws picture Index of a history window (its DrawReportPicture) for the chart report.
@@ -177,9 +175,9 @@ void TfrmMain::PrintClick()
     TChartWindowState state;
     TChartPainter painter;
     TMatrixReportData data;
-    auto rowsOfDevice = [this](int DeviceID) {
-        const bool found = ReportDM && ReportDM->nxTDevices.Active() && DeviceID > 0 && DeviceID <= 0xFFFF &&
-                           LocateDeviceById(*ReportDM, std::uint16_t(DeviceID));
+    auto rowsOfDevice = [this](std::int64_t DeviceID) {
+        const bool found = ReportDM && ReportDM->nxTDevices.Active() && DeviceID > 0 &&
+                           LocateDeviceById(*ReportDM, DeviceID);
         TMatrixReportData rows = ReportDM ? ReportRows(*ReportDM, false) : TMatrixReportData();
         if (!found)
             rows.Device.clear();

@@ -1,9 +1,10 @@
 #include "shell/hex_file.h"
 
+#include <array>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace {
@@ -102,20 +103,36 @@ THexLines SplitHexText(std::string_view Bytes, const std::string& Name)
 
 THexLines LoadHexFile(const std::string& FileName)
 {
+    THexLines result;
+    const std::string tooLarge = "The firmware file is larger than a recorder's memory could take (at most " +
+                                 std::to_string(MaxFirmwareFileSize) + " bytes):\r" + FileName;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(FileName, error);
+    if (!error && size > MaxFirmwareFileSize) {
+        result.Error = tooLarge;
+        return result;
+    }
     std::string bytes;
     bool read = false;
     try {
         std::ifstream file(FileName, std::ios::binary);
         if (file) {
-            bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            // Also a pipe or a device, whose size is not known beforehand, is read no further.
+            std::array<char, 65536> chunk;
+            while (bytes.size() <= MaxFirmwareFileSize &&
+                   file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())).gcount() > 0)
+                bytes.append(chunk.data(), static_cast<std::size_t>(file.gcount()));
             read = !file.bad();
         }
     } catch (const std::exception&) {
         read = false;  // a folder or a device that refuses to be read
     }
     if (!read) {
-        THexLines result;
         result.Error = "Cannot read the firmware file:\r" + FileName;
+        return result;
+    }
+    if (bytes.size() > MaxFirmwareFileSize) {
+        result.Error = tooLarge;
         return result;
     }
     return SplitHexText(bytes, FileName);

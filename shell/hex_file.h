@@ -10,6 +10,14 @@
 
 constexpr std::size_t FirmwareBlockSize = 2000;
 
+// The largest firmware file that could fill a recorder's program memory. Bounded by the 1 MiB that
+// Intel HEX addresses with segment addressing (20-bit addresses), written in the most wasteful form
+// (one data byte a record: ":01AAAA00DDCC" and CR LF, 15 characters a byte), in UTF-16 text (2 bytes a
+// character): 30 MiB. A larger file is refused before it is read.
+constexpr std::size_t FirmwareAddressSpace = std::size_t{1} << 20;
+constexpr std::size_t MaxHexCharsPerDataByte = 15;
+constexpr std::size_t MaxFirmwareFileSize = FirmwareAddressSpace * MaxHexCharsPerDataByte * 2;
+
 struct THexLines {
     std::vector<std::string> Lines;  // without their line ends
     std::string Error;               // empty when the file can be uploaded
@@ -22,7 +30,8 @@ struct THexLines {
 // Name appears in the messages.
 THexLines SplitHexText(std::string_view Bytes, const std::string& Name);
 
-// The same from a file; a missing or unreadable file gives an error, not an exception.
+// The same from a file; a missing or unreadable file, or one larger than MaxFirmwareFileSize, gives an
+// error, not an exception. No more than MaxFirmwareFileSize + 1 bytes are ever read.
 THexLines LoadHexFile(const std::string& FileName);
 
 // Empty when the lines can be uploaded; otherwise the message that tells why not: no lines, a line

@@ -99,12 +99,12 @@ bool LocateDevice(TDM& DM, const std::string& Serial)
     return LocateBy(DM.nxTDevices, [&](TDataSet& t) { return t.AsString("SERIALNO") == Serial; });
 }
 
-bool LocateDeviceById(TDM& DM, std::uint16_t Id)
+bool LocateDeviceById(TDM& DM, std::int64_t Id)
 {
     return LocateBy(DM.nxTDevices, [&](TDataSet& t) { return t.AsInteger("ID") == Id; });
 }
 
-bool LocateMatrixById(TDM& DM, std::uint16_t Id)
+bool LocateMatrixById(TDM& DM, std::int64_t Id)
 {
     return LocateBy(DM.nxTMatrices, [&](TDataSet& t) { return t.AsInteger("ID") == Id; });
 }

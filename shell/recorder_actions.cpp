@@ -88,6 +88,13 @@ void TRecorderActions::StoreFailed(const std::exception& Error)
     Prompts.Error(QStringLiteral("The measurement could not be stored:\r") + QString::fromLocal8Bit(Error.what()));
 }
 
+bool TRecorderActions::OpenedWhole(const TBlobRead& Read)
+{
+    if (!Read.Whole())
+        Prompts.Error(QString::fromStdString(DamagedMeasurementText(Read)));
+    return Read.Whole();
+}
+
 void TRecorderActions::DescribeNewRecorder(const TStoredRows& Rows)
 {
     ::DescribeNewRecorder(DM, Rows, {&Prompts, Dialogs.EditRecDesc, {}});
@@ -184,7 +191,8 @@ void TRecorderActions::MatrixOpen()
         return;
     ClearMatrixRecord(MatrixData);
     ClearSetupRecord(RecorderSetup);
-    DM.ReadMatrixData(DM.nxTMatrices, RecorderSetup, MatrixData);
+    if (!OpenedWhole(DM.ReadMatrixData(DM.nxTMatrices, RecorderSetup, MatrixData)))
+        return;
     if (Dialogs.OpenMatrixChart)
         Dialogs.OpenMatrixChart(RecorderSetup, MatrixData, DM.nxTDevices.AsString("SERIALNO"),
                                 static_cast<int>(DM.nxTDevices.CurrentId()),
@@ -391,7 +399,8 @@ void TRecorderActions::TimeHistoryOpen()
         return;
     ClearTimeHistRecord(TimeHistData);
     ClearSetupRecord(RecorderSetup);
-    DM.ReadTimeHistData(DM.nxTTimeHist, RecorderSetup, TimeHistData);
+    if (!OpenedWhole(DM.ReadTimeHistData(DM.nxTTimeHist, RecorderSetup, TimeHistData)))
+        return;
     if (Dialogs.OpenTimeHistChart)
         Dialogs.OpenTimeHistChart(RecorderSetup, TimeHistData, static_cast<int>(DM.nxTTimeHist.CurrentId()));
 }
@@ -402,7 +411,8 @@ void TRecorderActions::SlowTimeHistoryOpen()
         return;
     ClearSetupRecord(RecorderSetup);
     SlowTimeHists.clear();
-    DM.ReadSlowTimeHistData(DM.nxTSlowTimeHist, RecorderSetup, SlowTimeHists);
+    if (!OpenedWhole(DM.ReadSlowTimeHistData(DM.nxTSlowTimeHist, RecorderSetup, SlowTimeHists)))
+        return;
     if (Dialogs.OpenSlowTimeHistChart)
         Dialogs.OpenSlowTimeHistChart(RecorderSetup, SlowTimeHists, static_cast<int>(DM.nxTSlowTimeHist.CurrentId()));
 }

@@ -135,6 +135,8 @@ private:
     // False, said, when the open project's file cannot be written.
     bool ProjectTakesDownloads();
     void StoreFailed(const std::exception& Error);
+    // False, with the damage shown, when a stored measurement was not read whole.
+    bool OpenedWhole(const TBlobRead& Read);
     void DescribeNewRecorder(const TStoredRows& Rows);
     void DeleteLoop(TDataSet& Table, const std::function<bool(bool)>& Select, bool AllowDevice,
                     const std::string& What);

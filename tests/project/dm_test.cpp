@@ -170,16 +170,16 @@ TEST(DataModule, BlobsHoldTheRecordBytesExactly)
 
         TRecorderSetup s2{};
         TMatrixData m2{};
-        dm.ReadMatrixData(dm.nxTMatrices, s2, m2);
+        ASSERT_TRUE(dm.ReadMatrixData(dm.nxTMatrices, s2, m2).Whole());
         TBytes again;
         EncodeSetup(s2, again);
         EncodeMatrix(m2, variant->MatrixLayout, again);
         EXPECT_EQ(again, StoredData(dm.nxTMatrices));
         TTimeHistData t2{};
-        dm.ReadTimeHistData(dm.nxTTimeHist, s2, t2);
+        ASSERT_TRUE(dm.ReadTimeHistData(dm.nxTTimeHist, s2, t2).Whole());
         EXPECT_TRUE(t2 == timeHist);
         TSlowTimeHists e2;
-        EXPECT_TRUE(dm.ReadSlowTimeHistData(dm.nxTSlowTimeHist, s2, e2));
+        EXPECT_TRUE(dm.ReadSlowTimeHistData(dm.nxTSlowTimeHist, s2, e2).Whole());
         ASSERT_EQ(e2.size(), 3u);
         TBytes e2Bytes, eBytes;
         for (int i = 0; i < 3; ++i) {
@@ -207,64 +207,104 @@ TEST(DataModule, WindTemperatureBlobSizes)
         EXPECT_EQ(StoredData(dm.nxTSlowTimeHist).size(), n == 0 ? 746u : 421226u);
         TRecorderSetup s{};
         TSlowTimeHists back{TSlowTimeHist{}};
-        EXPECT_TRUE(dm.ReadSlowTimeHistData(dm.nxTSlowTimeHist, s, back));
+        EXPECT_TRUE(dm.ReadSlowTimeHistData(dm.nxTSlowTimeHist, s, back).Whole());
         ASSERT_EQ(back.size(), n);
         if (n)
             EXPECT_EQ(back.back().DateTime, 45000.0 + static_cast<double>(n - 1) / 96.0);
     }
 }
 
-TEST(DataModule, ShortOrDamagedBlobsReadOnlyWhatIsThere)
+// Every blob whose length disagrees with its layout (or with its entry count) is damaged, in both
+// programs' layouts, and fills none of the records passed.
+TEST(DataModule, DamagedBlobsAreToldFromWholeOnesAndFillNothing)
 {
-    TDM dm(OrmalixVariant());
-    OpenNewProject(dm, "", OrmalixVariant());
-    AddDevice(dm, "1");
-    auto storeRaw = [&](TDataSet& t, const TBytes& data) {
-        t.Append();
-        t.Edit();
-        t.SetValue("DATA", data);
-        t.Post();
-    };
-    auto slowBlob = [](std::int32_t count, std::size_t entries) {
+    auto slowBlob = [](std::int32_t count, std::size_t entries, std::size_t extra = 0) {
         TBytes b(742, 0);
         const auto c = static_cast<std::uint32_t>(count);
         for (int s = 0; s < 32; s += 8)
             b.push_back(static_cast<std::uint8_t>(c >> s));
-        for (std::size_t i = 0; i < entries * 12; ++i)
+        for (std::size_t i = 0; i < entries * 12 + extra; ++i)
             b.push_back(static_cast<std::uint8_t>(i % 12 == 0 ? 0x40 : 0));
         return b;
     };
-
-    // Empty and short matrix blobs: the records keep their cleared values past the stored bytes.
-    storeRaw(dm.nxTMatrices, {});
-    TRecorderSetup s{};
-    TMatrixData m{};
-    dm.ReadMatrixData(dm.nxTMatrices, s, m);
-    EXPECT_TRUE(s == TRecorderSetup{});
-    EXPECT_TRUE(m == TMatrixData{});
-    storeRaw(dm.nxTMatrices, TBytes{3, 'A', 'B', 'C'});
-    dm.ReadMatrixData(dm.nxTMatrices, s, m);
-    EXPECT_EQ(s.SerialNumber.str(), "ABC");
-    EXPECT_TRUE(m == TMatrixData{});
-
+    enum class TKind { Matrix, TimeHist, SlowTimeHist };
     struct TCase {
-        std::int32_t Count;
-        std::size_t Entries;
-        std::size_t Read;
-        bool Trusted;
-    } cases[] = {{2, 2, 2, true}, {10, 3, 3, false}, {-5, 2, 0, false}, {0, 4, 0, true}, {2147483647, 1, 1, false}};
+        const char* Name;
+        const TVariant& Variant;
+        TKind Kind;
+        TBytes Blob;
+        std::string Damage;  // empty: whole
+    };
+    const TCase cases[] = {
+        {"matrix whole", OrmalixVariant(), TKind::Matrix, TBytes(13792, 1), ""},
+        {"bundle matrix whole", OrmalixQL2Variant(), TKind::Matrix, TBytes(742 + 17186, 1), ""},
+        {"matrix empty", OrmalixVariant(), TKind::Matrix, {}, "It holds no data."},
+        {"matrix short", OrmalixVariant(), TKind::Matrix, TBytes(500, 1),
+         "Its data are 500 bytes long instead of 13792."},
+        {"matrix long", OrmalixVariant(), TKind::Matrix, TBytes(13793, 1),
+         "Its data are 13793 bytes long instead of 13792."},
+        {"standard matrix in the bundle program", OrmalixQL2Variant(), TKind::Matrix, TBytes(13792, 1),
+         "Its data are 13792 bytes long instead of 17928."},
+        {"time history whole", OrmalixVariant(), TKind::TimeHist, TBytes(4083, 1), ""},
+        {"time history short", OrmalixQL2Variant(), TKind::TimeHist, TBytes(4082, 1),
+         "Its data are 4082 bytes long instead of 4083."},
+        {"wind/temperature empty history", OrmalixVariant(), TKind::SlowTimeHist, slowBlob(0, 0), ""},
+        {"wind/temperature whole", OrmalixQL2Variant(), TKind::SlowTimeHist, slowBlob(2, 2), ""},
+        {"wind/temperature cut in the count", OrmalixVariant(), TKind::SlowTimeHist, TBytes(744, 0),
+         "Its data are 744 bytes long instead of 746."},
+        {"wind/temperature more counted than held", OrmalixVariant(), TKind::SlowTimeHist, slowBlob(10, 3),
+         "It counts 10 entries, which take 866 bytes, but its data are 782 bytes long."},
+        {"wind/temperature fewer counted than held", OrmalixVariant(), TKind::SlowTimeHist, slowBlob(1, 2),
+         "It counts 1 entries, which take 758 bytes, but its data are 770 bytes long."},
+        {"wind/temperature part of an entry", OrmalixVariant(), TKind::SlowTimeHist, slowBlob(2, 2, 5),
+         "It counts 2 entries, which take 770 bytes, but its data are 775 bytes long."},
+        {"wind/temperature negative count", OrmalixVariant(), TKind::SlowTimeHist, slowBlob(-5, 2),
+         "It counts -5 entries; a recorder holds 0 to 35040."},
+        {"wind/temperature count beyond any recorder", OrmalixVariant(), TKind::SlowTimeHist,
+         slowBlob(2147483647, 1), "It counts 2147483647 entries; a recorder holds 0 to 35040."},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Count);
-        storeRaw(dm.nxTSlowTimeHist, slowBlob(c.Count, c.Entries));
-        TSlowTimeHists e(7);
-        EXPECT_EQ(dm.ReadSlowTimeHistData(dm.nxTSlowTimeHist, s, e), c.Trusted);
-        EXPECT_EQ(e.size(), c.Read);
+        SCOPED_TRACE(c.Name);
+        TDM dm(c.Variant);
+        OpenNewProject(dm, "", c.Variant);
+        AddDevice(dm, "1");
+        TDataSet& table = c.Kind == TKind::Matrix     ? dm.nxTMatrices
+                          : c.Kind == TKind::TimeHist ? dm.nxTTimeHist
+                                                      : dm.nxTSlowTimeHist;
+        table.Append();
+        table.Edit();
+        table.SetValue("DATA", c.Blob);
+        table.Post();
+
+        // Records passed in with a mark that a damaged read must leave alone.
+        TRecorderSetup setup{};
+        setup.SerialNumber = "MARK";
+        TMatrixData matrix{};
+        matrix.NoOfMess = 77;
+        TTimeHistData timeHist{};
+        timeHist.Samples[0] = 77;
+        TSlowTimeHists entries(7);
+        const TBlobRead read = c.Kind == TKind::Matrix     ? dm.ReadMatrixData(table, setup, matrix)
+                               : c.Kind == TKind::TimeHist ? dm.ReadTimeHistData(table, setup, timeHist)
+                                                           : dm.ReadSlowTimeHistData(table, setup, entries);
+        EXPECT_EQ(read.Damage, c.Damage);
+        if (read.Whole()) {
+            TBytes again;
+            if (c.Kind == TKind::Matrix)
+                again = MatrixBlob(setup, matrix, c.Variant.MatrixLayout);
+            else if (c.Kind == TKind::TimeHist)
+                again = TimeHistBlob(setup, timeHist);
+            else
+                again = SlowTimeHistBlob(setup, entries);
+            EXPECT_EQ(again, c.Blob);
+        } else {
+            EXPECT_EQ(setup.SerialNumber.str(), "MARK");
+            EXPECT_EQ(matrix.NoOfMess, 77u);
+            EXPECT_EQ(timeHist.Samples[0], 77);
+            EXPECT_EQ(entries.size(), 7u);
+            EXPECT_EQ(DamagedMeasurementText(read), "The measurement is damaged.\r" + c.Damage);
+        }
     }
-    // Cut inside the count: nothing can be trusted.
-    storeRaw(dm.nxTSlowTimeHist, TBytes(744, 0));
-    TSlowTimeHists e(2);
-    dm.ReadSlowTimeHistData(dm.nxTSlowTimeHist, s, e);
-    EXPECT_TRUE(e.empty());
 }
 
 TEST(DataModule, WritingABlobOutsideEditStateIsRefused)

@@ -116,7 +116,7 @@ protected:
         EXPECT_TRUE(DM.nxTMatrices.Locate("ID", std::int64_t{MatrixRow}));
         TRecorderSetup s;
         TMatrixData m;
-        DM.ReadMatrixData(DM.nxTMatrices, s, m);
+        EXPECT_TRUE(DM.ReadMatrixData(DM.nxTMatrices, s, m).Whole());
         return m;
     }
 };
@@ -275,6 +275,23 @@ TEST_F(MatrixWindow, SaveIsRefusedWhenTheRowsAreGoneOrNoLongerBelongTogether)
     EXPECT_FALSE(fresh->btnSaveClick());
     DM.nxTMatrices.Locate("ID", std::int64_t{reusedMatrix});
     EXPECT_EQ(Stored(reusedMatrix).Counts[0][0], Matrix.Counts[0][0]);
+}
+
+TEST_F(MatrixWindow, SaveOverADamagedStoredMatrixSaysSoAndWritesNothing)
+{
+    const int device = AddRecorder("1001", useFactor, 50);
+    const int matrix = AddMatrix();
+    auto w = Open(device, matrix);
+    const TBytes damaged(800, 7);
+    DM.nxTMatrices.Edit();
+    DM.nxTMatrices.SetValue("DATA", damaged);
+    DM.nxTMatrices.Post();
+    w->Grid()->item(1, 1)->setText("1");
+    EXPECT_FALSE(w->btnSaveClick());
+    EXPECT_EQ(Prompts.Errors,
+              std::vector<std::string>{"The measurement is damaged.\rIts data are 800 bytes long instead of 13792."});
+    ASSERT_TRUE(DM.nxTMatrices.Locate("ID", std::int64_t{matrix}));
+    EXPECT_EQ(DM.nxTMatrices.AsBytes("DATA"), damaged);
 }
 
 TEST_F(MatrixWindow, CancelRestoresTheCellsAndCloseAsksAboutEdits)

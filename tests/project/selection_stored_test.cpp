@@ -134,6 +134,28 @@ TEST_F(StoredSelection, VibrationPreviewShowsTheStoredSamplesOrNothing)
     EXPECT_EQ(graph->dataCount(), 0);
 }
 
+TEST_F(StoredSelection, DamagedVibrationPreviewsNothingAndSaysWhy)
+{
+    AddDevice(DM, "1001");
+    AddTimeHist(700);
+    DM.nxTTimeHist.Append();
+    DM.nxTTimeHist.Edit();
+    DM.nxTTimeHist.SetValue("DATA", TBytes(3000, 1));
+    DM.nxTTimeHist.Post();
+    TfrmSelectTimeHist dlg(DM);
+    dlg.show();
+    dlg.RecorderGrid->setCurrentIndex(dlg.RecorderGrid->model()->index(0, 0));
+    QCPGraph* graph = dlg.Chart1->graph(0);
+    dlg.DetailGrid->setCurrentIndex(dlg.DetailGrid->model()->index(1, 0));
+    EXPECT_EQ(graph->dataCount(), 0);
+    EXPECT_TRUE(dlg.DamageLabel->isVisible());
+    EXPECT_EQ(dlg.DamageLabel->text(),
+              "The measurement is damaged.\nIts data are 3000 bytes long instead of 4083.");
+    dlg.DetailGrid->setCurrentIndex(dlg.DetailGrid->model()->index(0, 0));
+    EXPECT_EQ(graph->dataCount(), 1024);
+    EXPECT_FALSE(dlg.DamageLabel->isVisible());
+}
+
 TEST_F(StoredSelection, DescriptionDialogsEditTheCurrentRows)
 {
     AddDevice(DM, "1001");

@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -78,6 +79,19 @@ TEST(FirmwareHexFile, MissingFileIsAMessage)
     const THexLines hex = LoadHexFile(good);
     ASSERT_TRUE(hex.Ok()) << hex.Error;
     EXPECT_EQ(hex.Lines, (std::vector<std::string>{":020000040000FA", ":00000001FF"}));
+}
+
+// A file larger than any recorder could take is refused by its size without being read; a source of
+// unknown size is read no further than the bound.
+TEST(FirmwareHexFile, TooLargeIsRefusedBeforeItIsReadWhole)
+{
+    QTemporaryDir dir;
+    const std::string large = dir.filePath("large.hex").toStdString();
+    std::ofstream(large, std::ios::binary) << ":00000001FF\r\n";
+    std::filesystem::resize_file(large, MaxFirmwareFileSize + 1);  // sparse: costs no disk
+    const std::string message = "The firmware file is larger than a recorder's memory could take (at most 31457280 bytes):\r";
+    EXPECT_EQ(LoadHexFile(large).Error, message + large);
+    EXPECT_EQ(LoadHexFile("/dev/zero").Error, message + "/dev/zero");
 }
 
 TEST(FirmwareHexFile, BlocksHoldWholeLinesUpToTwoThousandCharacters)

@@ -109,7 +109,7 @@ protected:
             return 0xFFFFFFFF;
         TRecorderSetup setup;
         TMatrixData stored;
-        DM.ReadMatrixData(DM.nxTMatrices, setup, stored);
+        EXPECT_TRUE(DM.ReadMatrixData(DM.nxTMatrices, setup, stored).Whole());
         return stored.Counts[0][0];
     }
 

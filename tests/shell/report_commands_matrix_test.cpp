@@ -96,6 +96,29 @@ TEST_F(ReportCommands, RefusedWhenTheWindowsRowsAreGone)
         }
 }
 
+TEST_F(ReportCommands, RowsWithIdsBeyondSixteenBitsAreReported)
+{
+    // A project used long enough hands out IDs above 65,535.
+    for (const TDataSet* table : {&DM->nxTDevices, &DM->nxTMatrices})
+        DM->ProjectDatabase()->Exec("INSERT OR REPLACE INTO sqlite_sequence (name, seq) VALUES ('" +
+                                    table->Def().Name + "', 70000)");
+    const auto rows = AddRecorderWithMatrix("A1");
+    ASSERT_GT(rows.first, 65535);
+    ASSERT_GT(rows.second, 65535);
+    OpenWindow(rows);
+    AddRecorderWithMatrix("B2");
+    QTemporaryDir out;
+    const QString pdf = out.filePath("big.pdf");
+    Prompts.FileNames.push_back(pdf);
+
+    TOptionsAnswer answer(DataAndThreeCharts, true);
+    Main->Command("CreatePdfClick")->trigger();
+    ASSERT_TRUE(answer.Seen);
+    EXPECT_FALSE(WasShown("Error", ""));
+    EXPECT_TRUE(WasShown("Information", "PDF file saved as: " + pdf));
+    EXPECT_TRUE(RunTool("pdftotext", {"-layout", pdf, "-"}).contains("Tower 112, phase A1"));
+}
+
 TEST_F(ReportCommands, MissingOrUnreadableTemplateIsAMessageAndNothingIsWritten)
 {
     const struct {
