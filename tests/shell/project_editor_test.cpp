@@ -310,3 +310,21 @@ TEST(ProjectEditorRules, FactorTextFollowsTheDecimalSeparator)
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(FactorText(72.3658), "72.37");
 }
+
+// Strand cells show and read the user's separator; a point is no thousands separator there.
+TEST_F(ProjectEditor, StrandCellsTakeTheUsersDecimalSeparatorOnly)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    AddRecorder("1001", 0);
+    AddLayer(DM, 1, 1234.5, 1);
+    TfrmEditProject dlg(DM, Prompts);
+    QAbstractItemModel* model = dlg.StrandGrid->model();
+    const QModelIndex d = model->index(0, 1);
+    EXPECT_TRUE(model->data(d).toString().startsWith("1234,5")) << model->data(d).toString().toStdString();
+    EXPECT_FALSE(model->setData(d, "1.234,5"));
+    EXPECT_FALSE(model->setData(d, "3.5"));
+    EXPECT_TRUE(model->setData(d, "3,25"));
+    DM.nxTLayers.Post();
+    EXPECT_EQ(DM.nxTLayers.AsFloat("D"), 3.25);
+    QLocale::setDefault(QLocale::c());
+}
