@@ -3,7 +3,9 @@
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 
-void CommitOpenEditor(QAbstractItemView& View)
+namespace {
+
+void EndOpenEditor(QAbstractItemView& View, bool Commit)
 {
     const QModelIndex index = View.currentIndex();
     if (!index.isValid())
@@ -13,6 +15,19 @@ void CommitOpenEditor(QAbstractItemView& View)
     if (!editor || !delegate)
         return;
     // The delegate's own signals: the view commits through it and then releases the editor.
-    emit delegate->commitData(editor);
-    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (Commit)
+        emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, Commit ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
+}
+
+}  // namespace
+
+void CommitOpenEditor(QAbstractItemView& View)
+{
+    EndOpenEditor(View, true);
+}
+
+void DiscardOpenEditor(QAbstractItemView& View)
+{
+    EndOpenEditor(View, false);
 }

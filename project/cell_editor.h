@@ -6,3 +6,6 @@ class QAbstractItemView;
 // Writes the value of the editor open at the view's current cell into the model and closes it, as
 // leaving the cell would; nothing when no editor is open.
 void CommitOpenEditor(QAbstractItemView& View);
+
+// Closes the editor open at the view's current cell without writing its value, as Escape would.
+void DiscardOpenEditor(QAbstractItemView& View);

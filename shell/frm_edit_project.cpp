@@ -1,6 +1,7 @@
 #include "shell/frm_edit_project.h"
 
 #include "platform/help/help_viewer.h"
+#include "project/cell_editor.h"
 #include "project/data_set_edits.h"
 #include "project/data_set_model.h"
 #include "project/dm.h"
@@ -315,7 +316,10 @@ QWidget* TfrmEditProject::BuildConductorPage()
         {"Add a layer", [this] { DM.nxTLayers.Append(); }},
         {"Delete layer", [this] { if (DM.nxTLayers.RecNo() >= 0) DM.nxTLayers.Delete(); }},
         {"Save changes", [this] { DM.nxTLayers.Post(); }},
-        {"Discard changes", [this] { if (DM.nxTLayers.Editing()) DM.nxTLayers.Cancel(); }}};
+        {"Discard changes", [this] {
+             DiscardOpenEditor(*StrandGrid);
+             DM.nxTLayers.Cancel();
+         }}};
     const char* glyphs[] = {"+", "-", "\u2713", "\u2715"};
     int g = 0;
     for (const auto& [hint, action] : nav) {

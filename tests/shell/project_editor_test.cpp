@@ -286,6 +286,27 @@ TEST_F(ProjectEditor, MaterialInAnOpenCellEditorIsSavedWithItsRow)
     }
 }
 
+// "Discard changes" drops the value of the open editor too: it does not come back on the next post.
+TEST_F(ProjectEditor, DiscardDropsTheOpenCellEditor)
+{
+    AddRecorder("1001", 0);
+    AddLayer(DM, 1, 3.5, 1);
+    TfrmEditProject dlg(DM, Prompts);
+    dlg.show();
+    QAbstractItemModel* model = dlg.StrandGrid->model();
+    const QModelIndex material = model->index(0, 2);
+    dlg.StrandGrid->setCurrentIndex(material);
+    dlg.StrandGrid->edit(material);
+    auto* combo = qobject_cast<QComboBox*>(dlg.StrandGrid->indexWidget(material));
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(combo->findText("Aluminium"));
+    NavigatorButton(dlg, "Discard changes")->click();
+    EXPECT_EQ(dlg.StrandGrid->indexWidget(material), nullptr);
+    NavigatorButton(dlg, "Save changes")->click();
+    EXPECT_EQ(DM.nxTLayers.AsInteger("MAT"), 1);
+    EXPECT_EQ(model->data(material).toString(), "Steel");
+}
+
 // A layer without a material has no stiffness: the calculation warns instead of giving a factor.
 TEST_F(ProjectEditor, LayerWithoutMaterialMakesTheCalculationWarn)
 {
