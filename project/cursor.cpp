@@ -232,8 +232,23 @@ void TDataSet::SetState(TDataSetState State)
 
 void TDataSet::CheckBrowseMode()
 {
+    UpdateRecord();
     if (Editing())
         Post();
+}
+
+void TDataSet::UpdateRecord()
+{
+    if (UpdatingRecordNow || !Active())
+        return;
+    UpdatingRecordNow = true;
+    try {
+        emit UpdatingRecord();
+    } catch (...) {
+        UpdatingRecordNow = false;
+        throw;
+    }
+    UpdatingRecordNow = false;
 }
 
 void TDataSet::First()
@@ -355,6 +370,7 @@ void TDataSet::Edit()
 
 void TDataSet::Post()
 {
+    UpdateRecord();
     if (!Editing())
         return;
     std::vector<std::size_t> columns;

@@ -70,6 +70,9 @@ public:
     void Delete();
     // Posts when editing; used before a command that must see every change.
     void CheckBrowseMode();
+    // Asks the controls showing the data set to hand in what they hold but have not written yet (an
+    // open cell editor), so the row is complete; Post and CheckBrowseMode do this first.
+    void UpdateRecord();
 
     // Field access on the current row (or the edit buffer); names match without regard to case.
     // Reading a field that is not there, or writing outside edit/insert state, throws EDatabaseError.
@@ -103,6 +106,7 @@ signals:
     void CurrentChanged(int Row);
     void RowChanged(int Row);
     void StateChanged();
+    void UpdatingRecord();  // see UpdateRecord
 
 private:
     struct TLookup {
@@ -129,6 +133,7 @@ private:
     std::vector<std::vector<TValue>> Rows;
     int Cur = -1;
     bool AtBof = true, AtEof = true;
+    bool UpdatingRecordNow = false;  // a control handing in its value may move the data set
     TDataSetState CurState = TDataSetState::Inactive;
     std::vector<TValue> Buffer;
     std::vector<bool> Modified;

@@ -1,5 +1,7 @@
 #include "project/data_set_model.h"
 
+#include "project/cell_editor.h"
+#include "project/locale_numbers.h"
 #include "project/time_hist_calc.h"
 
 #include <QHeaderView>
@@ -59,9 +61,11 @@ QString TDataSetModel::DisplayText(const TValue& Value, const TFieldDef* Def, co
         if (!Display.Format.empty()) {
             const auto dot = Display.Format.find('.');
             const int decimals = dot == std::string::npos ? 0 : static_cast<int>(Display.Format.size() - dot - 1);
-            return QLocale().toString(*d, 'f', decimals);
+            QLocale locale;  // "0.0" formats have no thousands separator, and the cell must read back
+            locale.setNumberOptions(QLocale::OmitGroupSeparator);
+            return locale.toString(*d, 'f', decimals);
         }
-        return QLocale().toString(*d, 'g', 15);
+        return LocaleFloatText(*d);
     }
     return {};
 }
@@ -103,9 +107,8 @@ bool TDataSetModel::setData(const QModelIndex& Index, const QVariant& Value, int
     const QString text = Value.toString().trimmed();
     TValue stored;
     if (def && def->Type == TFieldType::Double && !text.isEmpty()) {
-        bool ok = false;
-        const double number = QLocale().toDouble(text, &ok);
-        if (!ok)
+        double number = 0;
+        if (!LocaleTextToFloat(text, number))
             return false;
         stored = number;
     } else if (def && def->Type != TFieldType::ShortString && def->Type != TFieldType::BlobMemo && !text.isEmpty()) {
@@ -165,6 +168,7 @@ void TDataSetModel::Attach(QTableView* View)
                 if (Current.isValid() && Current.row() != Set.RecNo())
                     Set.MoveTo(Current.row());
             });
+    connect(&Set, &TDataSet::UpdatingRecord, View, [View] { CommitOpenEditor(*View); });
     connect(&Set, &TDataSet::CurrentChanged, View, select);
     connect(this, &QAbstractItemModel::modelReset, View, select);
     select();

@@ -28,9 +28,11 @@ TLayerRows LayerRowsOf(const TDataSet& Layers)
 {
     const int n = ColumnOf(Layers, "N"), d = ColumnOf(Layers, "D"), e = ColumnOf(Layers, "E");
     TLayerRows rows;
-    for (int r = 0; r < Layers.RecordCount(); ++r)
+    for (int r = 0; r < Layers.RecordCount(); ++r) {
+        const TValue modulus = Layers.RowValue(r, e);
         rows.push_back({static_cast<int>(std::clamp(NumberOf(Layers.RowValue(r, n)), 0.0, 255.0)),
-                        NumberOf(Layers.RowValue(r, d)), NumberOf(Layers.RowValue(r, e))});
+                        NumberOf(Layers.RowValue(r, d)), IsNull(modulus) ? NoMaterialModulus : NumberOf(modulus)});
+    }
     return rows;
 }
 

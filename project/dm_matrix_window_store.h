@@ -6,7 +6,7 @@ class TDataSet;
 class TDM;
 
 // The rows the layers table shows (the current recorder's), innermost first, with the modulus of
-// each row's material (0 when the material is missing), without moving the table.
+// each row's material (NoMaterialModulus when the row has none), without moving the table.
 TLayerRows LayerRowsOf(const TDataSet& Layers);
 
 class TDMMatrixWindowStore : public TMatrixWindowStore {

@@ -1,6 +1,8 @@
 #include "project/frm_child_2d_graphs.h"
 
 #include "project/blob_layouts.h"
+#include "project/cell_editor.h"
+#include "project/locale_numbers.h"
 #include "project/time_hist_calc.h"
 #include "project/user_prompts.h"
 #include "records/evaluation.h"
@@ -106,7 +108,7 @@ void SetLabelTicks(QCPAxis* Axis, const TChartPoints& LabelSeries, TAxisLabelKin
 {
     QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
     for (int i = 0; i < static_cast<int>(LabelSeries.size()); ++i)
-        ticker->addTick(LabelSeries[i].Y, Text(AxisLabel(Kind, Setup, Matrix, i)));
+        ticker->addTick(LabelSeries[i].Y, WithLocaleSeparator(AxisLabel(Kind, Setup, Matrix, i)));
     Axis->setTicker(ticker);
 }
 
@@ -374,7 +376,7 @@ void TfrmChild2DGraphs::FillGrid()
     const QBrush fixed = palette().button();
     for (int r = 0; r < static_cast<int>(cells.size()); ++r)
         for (int c = 0; c < static_cast<int>(cells[r].size()); ++c) {
-            auto* item = new QTableWidgetItem(Text(cells[r][c]));
+            auto* item = new QTableWidgetItem(r == 0 && c == 0 ? Text(cells[r][c]) : WithLocaleSeparator(cells[r][c]));
             if (r == 0 || c == 0) {
                 item->setFlags(Qt::ItemIsEnabled);
                 item->setBackground(fixed);
@@ -497,6 +499,7 @@ bool TfrmChild2DGraphs::CheckRows()
 
 bool TfrmChild2DGraphs::btnSaveClick()
 {
+    CommitOpenEditor(*MatrixGrid);
     TGridCells cells(MatrixGrid->rowCount(), std::vector<std::string>(MatrixGrid->columnCount()));
     for (int r = 0; r < MatrixGrid->rowCount(); ++r)
         for (int c = 0; c < MatrixGrid->columnCount(); ++c)
@@ -536,6 +539,7 @@ void TfrmChild2DGraphs::btnCancelClick()
 
 bool TfrmChild2DGraphs::CloseQuery()
 {
+    CommitOpenEditor(*MatrixGrid);  // a count typed but not yet entered is an edit too
     std::optional<TCloseAnswer> answer;
     if (FModified) {
         switch (FPrompts.Question("Save changes?", true)) {

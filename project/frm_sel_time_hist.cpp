@@ -1,5 +1,6 @@
 #include "project/frm_sel_time_hist.h"
 
+#include "project/locale_numbers.h"
 #include "project/matrix_charts.h"
 #include "project/time_hist_calc.h"
 #include "records/my_ini_file.h"
@@ -41,7 +42,7 @@ QString TimeHistListLine(const TRecorderSetup& Setup, const TTimeHistStat& Entry
     QString unit = Setup.FastChannel == 4 ? QString::fromLatin1(Setup.BridgeUnit.str()) : QString(" µm");
     double wind = 0;
     if (WindSpeed(Setup, Entry.WindRaw, wind))
-        unit += "  |  " + QString::fromStdString(FormatFixed(wind, 1)) + " m/s";
+        unit += "  |  " + WithLocaleSeparator(FormatFixed(wind, 1)) + " m/s";
     unit += "  |  " + QString::number(Entry.Temperature) + " °C";
     const std::optional<double> value = MaxDiffValue(Setup, Entry.MaxDiff);
     const QString valueText = value ? QString::number(std::nearbyint(*value), 'f', 0) : QString("---");

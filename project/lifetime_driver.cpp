@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 #include <numbers>
 
 const char* const StressFactorFailedText = "Calculation of stress/ampli factor failed!\rPlease check input data.";
@@ -19,6 +20,8 @@ void SumStrandData(const TLayerRows& Layers, double& Area, double& EI)
     Area = 0;
     EI = 0;
     for (const TConductorRow& row : Layers) {
+        if (std::isnan(row.E))
+            throw std::invalid_argument("A layer has no material");
         Area += row.D * row.D * std::numbers::pi / 4 * row.N;
         EI += row.E * PowerEx(row.D, 4) * row.N * std::numbers::pi / 64;
     }

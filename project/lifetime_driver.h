@@ -7,6 +7,7 @@
 #include "records/conductor_rings.h"
 #include "records/kddata.h"
 
+#include <limits>
 #include <vector>
 
 // The "What to use" choice (field USE); values above 3 count as None.
@@ -25,8 +26,11 @@ struct TDeviceParams {
 
 // A device's layers rows, innermost first: wires (0..255), wire diameter (mm), modulus (N/mm²).
 using TLayerRows = std::vector<TConductorRow>;
+// The modulus of a layers row that has no material.
+inline constexpr double NoMaterialModulus = std::numeric_limits<double>::quiet_NaN();
 
 // Conductor area (mm²) and the wires' own bending stiffness (N·mm²) summed over the layers rows.
+// Throws std::invalid_argument for a row without a material: its stiffness is unknown.
 void SumStrandData(const TLayerRows& Layers, double& Area, double& EI);
 
 // Runs the whole evaluation on the matrix copy. Returns false when it failed after the parameters

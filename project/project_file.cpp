@@ -72,7 +72,15 @@ QString TProjectFile::ResolveFile(const QString& Path) const
     const QString suffix = QLatin1Char('.') + Extension();
     if (Path.endsWith(suffix, Qt::CaseInsensitive) || QFileInfo(Path).isFile())
         return Path;
-    return Path + suffix;
+    const QFileInfo wanted(Path + suffix);
+    if (wanted.exists())
+        return wanted.filePath();
+    // The file system tells letter cases apart: the project "Name" may lie in "Name.KD3".
+    const QString base = wanted.fileName().chopped(suffix.size());
+    for (const QString& name : wanted.dir().entryList(QDir::Files | QDir::Hidden))
+        if (name.size() == wanted.fileName().size() && name.startsWith(base) && name.endsWith(suffix, Qt::CaseInsensitive))
+            return wanted.dir().filePath(name);
+    return wanted.filePath();
 }
 
 QString TProjectFile::ProjectNameOf(const QString& Path) const

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -40,6 +41,52 @@ std::string FloatToStrFixedC(double Value, int Decimals)
     char buffer[512];  // the largest double in fixed notation has 309 digits
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::fixed, Decimals);
     return std::string(buffer, result.ptr);
+}
+
+std::string FloatToStrGeneral(double Value, char DecimalSeparator)
+{
+    if (std::isnan(Value))
+        return "NAN";
+    if (std::isinf(Value))
+        return Value > 0 ? "INF" : "-INF";
+    if (Value == 0)
+        return "0";
+    // d.dddddddddddddde±x: the 15 significant digits, rounded once.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::abs(Value), std::chars_format::scientific, 14);
+    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const std::size_t e = text.find('e');
+    std::string digits = std::string(1, text[0]) + std::string(text.substr(2, e - 2));
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    int exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
+
+    std::string out = Value < 0 ? "-" : "";
+    const int digitsBeforePoint = exponent + 1;
+    if (digitsBeforePoint > 15 || digitsBeforePoint < -3) {
+        out += digits[0];
+        if (digits.size() > 1)
+            out += DecimalSeparator + digits.substr(1);
+        return out + 'E' + std::to_string(exponent);
+    }
+    if (exponent < 0)
+        return out + '0' + DecimalSeparator + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    const auto whole = static_cast<std::size_t>(exponent + 1);
+    if (digits.size() <= whole)
+        return out + digits + std::string(whole - digits.size(), '0');
+    return out + digits.substr(0, whole) + DecimalSeparator + digits.substr(whole);
+}
+
+bool StrToFloatGeneral(std::string_view Text, char DecimalSeparator, double& Value)
+{
+    if (DecimalSeparator == '.')
+        return StrToFloatC(Text, Value);
+    if (Text.find('.') != std::string_view::npos)
+        return false;
+    std::string text(Text);
+    std::replace(text.begin(), text.end(), DecimalSeparator, '.');
+    return StrToFloatC(text, Value);
 }
 
 bool StrToFloatC(std::string_view Text, double& Value)

@@ -1,9 +1,9 @@
 #include "shell/float_edit.h"
 
+#include "project/locale_numbers.h"
 #include "shell/numeric_key_filter.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QMessageBox>
 
 namespace {
@@ -19,18 +19,11 @@ std::function<void(const QString&)>& ConversionErrorHandler()
     return handler;
 }
 
-QLocale NumberLocale()
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale;
-}
-
 }  // namespace
 
 TFloatEdit::TFloatEdit(QWidget* Parent) : QLineEdit(Parent)
 {
-    setText(QStringLiteral("0") + QLocale().decimalPoint() + QStringLiteral("0"));
+    setText(QStringLiteral("0") + QChar(DecimalSeparator()) + QStringLiteral("0"));
 }
 
 void TFloatEdit::SetConversionErrorHandler(std::function<void(const QString&)> Handler)
@@ -43,9 +36,8 @@ double TFloatEdit::GetValue() const
     const QString t = text();
     if (t.isEmpty() || t == QStringLiteral("-") || t == QStringLiteral("+"))
         return 0;
-    bool ok = false;
-    const double value = NumberLocale().toDouble(t, &ok);
-    if (ok)
+    double value = 0;
+    if (LocaleTextToFloat(t, value))
         return value;
     ConversionErrorHandler()(QStringLiteral("EConvertError\r'%1' is not a valid floating point value").arg(t));
     return 0;
@@ -53,7 +45,7 @@ double TFloatEdit::GetValue() const
 
 void TFloatEdit::SetValue(double Value)
 {
-    setText(NumberLocale().toString(Value, 'g', 15));
+    setText(LocaleFloatText(Value));
 }
 
 void TFloatEdit::keyPressEvent(QKeyEvent* Event)
@@ -64,11 +56,11 @@ void TFloatEdit::keyPressEvent(QKeyEvent* Event)
         return;
     }
     const char16_t c = *typed;
-    const QString separator = QLocale().decimalPoint();
+    const QChar separator(DecimalSeparator());
     bool accepted = c < 32 || (c >= u'0' && c <= u'9');
     if (c == u'+' || c == u'-')
         accepted = SignAccepted(*this);
-    else if (separator.size() == 1 && c == separator[0].unicode())
+    else if (c == separator.unicode())
         accepted = !text().contains(separator);
     if (accepted) {
         QLineEdit::keyPressEvent(Event);

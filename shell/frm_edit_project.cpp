@@ -1,11 +1,13 @@
 #include "shell/frm_edit_project.h"
 
 #include "platform/help/help_viewer.h"
+#include "project/cell_editor.h"
 #include "project/data_set_edits.h"
 #include "project/data_set_model.h"
 #include "project/dm.h"
 #include "project/dm_matrix_window_store.h"
 #include "project/lifetime_driver.h"
+#include "project/locale_numbers.h"
 #include "project/user_prompts.h"
 #include "records/evaluation.h"
 #include "shell/float_edit.h"
@@ -111,7 +113,7 @@ QString FactorText(double Factor)
     QString text = QString::number(std::round(Factor * 100) / 100, 'f', 2);
     if (text.endsWith('0'))
         text.chop(1);
-    return text;
+    return text.replace(u'.', QChar(DecimalSeparator()));
 }
 
 TfrmEditProject::TfrmEditProject(TDM& DM, TUserPrompts& Prompts, QWidget* Parent)
@@ -313,8 +315,11 @@ QWidget* TfrmEditProject::BuildConductorPage()
     const std::pair<const char*, std::function<void()>> nav[] = {
         {"Add a layer", [this] { DM.nxTLayers.Append(); }},
         {"Delete layer", [this] { if (DM.nxTLayers.RecNo() >= 0) DM.nxTLayers.Delete(); }},
-        {"Save changes", [this] { if (DM.nxTLayers.Editing()) DM.nxTLayers.Post(); }},
-        {"Discard changes", [this] { if (DM.nxTLayers.Editing()) DM.nxTLayers.Cancel(); }}};
+        {"Save changes", [this] { DM.nxTLayers.Post(); }},
+        {"Discard changes", [this] {
+             DiscardOpenEditor(*StrandGrid);
+             DM.nxTLayers.Cancel();
+         }}};
     const char* glyphs[] = {"+", "-", "\u2713", "\u2715"};
     int g = 0;
     for (const auto& [hint, action] : nav) {
@@ -469,6 +474,7 @@ void TfrmEditProject::CalcFactor()
                 params.AREA = d.AsFloat("AREA");
                 params.EI = d.AsFloat("EI");
             } else {
+                DM.nxTLayers.CheckBrowseMode();  // the layer being edited counts as it stands
                 SumStrandData(LayerRowsOf(DM.nxTLayers), params.AREA, params.EI);
             }
             CalcStressFactor(params);
@@ -493,8 +499,8 @@ void TfrmEditProject::Button1Click()
 {
     try {
         for (TDataSet* t : {&DM.nxTProjects, &DM.nxTDevices, &DM.nxTLayers})
-            if (t->Active() && t->Editing())
-                t->Post();
+            if (t->Active())
+                t->CheckBrowseMode();
     } catch (const EDatabaseError& e) {
         Prompts.Error(QString::fromStdString(e.what()));
         return;
@@ -514,9 +520,13 @@ void TfrmEditProject::showEvent(QShowEvent* Event)
 bool TfrmEditProject::MayClose()
 {
     std::vector<TDataSet*> pending;
-    for (TDataSet* t : {&DM.nxTProjects, &DM.nxTDevices, &DM.nxTLayers})
-        if (t->Active() && t->Editing())
+    for (TDataSet* t : {&DM.nxTProjects, &DM.nxTDevices, &DM.nxTLayers}) {
+        if (!t->Active())
+            continue;
+        t->UpdateRecord();
+        if (t->Editing())
             pending.push_back(t);
+    }
     if (pending.empty())
         return true;
     switch (Prompts.Question("Save changes?", true)) {

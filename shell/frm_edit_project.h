@@ -23,7 +23,7 @@ class TUserPrompts;
 // 2 area/EI, 3 factor, 99 anything but None, 100 and 999 always; nothing without a recorder.
 bool ProjectEditorControlEnabled(int Tag, int Use, bool HasDevice);
 
-// "####0.0#": one or two decimals.
+// "####0.0#": one or two decimals, the system's decimal separator.
 QString FactorText(double Factor);
 
 class TfrmEditProject : public QDialog {

@@ -29,10 +29,12 @@ QVariant ToVariant(const TValue& Value)
         return QVariant(*d);
     if (const auto* s = std::get_if<std::string>(&Value))
         return QVariant(QString::fromLatin1(s->data(), qsizetype(s->size())));
+    if (const auto* b = std::get_if<TBytes>(&Value))  // memo text (REMARK, COMMENTS)
+        return QVariant(QString::fromLatin1(reinterpret_cast<const char*>(b->data()), qsizetype(b->size())));
     return QVariant();
 }
 
-// One row of a table as the report's data sets show it; the stored records are left out.
+// One row of a table as the report's data sets show it; the stored records (DATA) are left out.
 QVariantMap RowOf(const TDataSet& Set, int Row)
 {
     QVariantMap map;
@@ -40,11 +42,8 @@ QVariantMap RowOf(const TDataSet& Set, int Row)
         return map;
     const std::vector<std::string> names = Set.FieldNames();
     for (int c = 0; c < int(names.size()); ++c) {
-        if (names[c] == "DATA")
-            continue;
-        const TValue value = Set.RowValue(Row, c);
-        if (!std::holds_alternative<TBytes>(value))
-            map.insert(QString::fromStdString(names[c]), ToVariant(value));
+        if (names[c] != "DATA")
+            map.insert(QString::fromStdString(names[c]), ToVariant(Set.RowValue(Row, c)));
     }
     return map;
 }

@@ -1,5 +1,7 @@
 #include "shell/frm_meas_params_dlg.h"
 
+#include "project/cell_editor.h"
+#include "project/locale_numbers.h"
 #include "shell/dialog_buttons.h"
 #include "shell/date_time_edits.h"
 #include "shell/float_edit.h"
@@ -88,7 +90,10 @@ bool ReadClasses(const QTableWidget& Grid, int Capacity, bool Whole, double* Bou
         if (text.isEmpty())
             break;
         bool ok = false;
-        read[n] = Whole ? text.toInt(&ok, 10) : NumberLocale().toDouble(text, &ok);
+        if (Whole)
+            read[n] = text.toInt(&ok, 10);
+        else
+            ok = LocaleTextToFloat(text, read[n]);
         if (!ok) {
             Prompts.Error(QStringLiteral("EConvertError\r'%1' is not a valid %2 value")
                               .arg(text, Whole ? QStringLiteral("integer") : QStringLiteral("floating point")));
@@ -298,6 +303,8 @@ bool TfrmSetupParas::btnOKClick()
     s.Hysteresis = static_cast<std::uint8_t>(EditHysteresis->GetValue());
     if (cbCycleCount->currentIndex() >= 0)
         s.CycleCount = CycleCountValues[static_cast<std::size_t>(cbCycleCount->currentIndex())];
+    for (QTableWidget* grid : {AmpliGrid, FreqGrid, WindGrid})
+        CommitOpenEditor(*grid);
     return ReadClasses(*AmpliGrid, MaxAmpliClasses, true, s.AmpliBounds.data(), s.NAmpli, *Prompts) &&
            ReadClasses(*FreqGrid, MaxFreqClasses, false, s.FreqBounds.data(), s.NFreq, *Prompts) &&
            ReadClasses(*WindGrid, MaxWindClasses, false, s.WindBounds.data(), s.NWind, *Prompts);

@@ -9,9 +9,12 @@ std::optional<char16_t> TypedCharacter(const QKeyEvent& Event)
     case Qt::Key_Backspace: return u'\b';
     case Qt::Key_Return:
     case Qt::Key_Enter: return u'\r';
-    case Qt::Key_Escape: return u'\x1b';
     default: break;
     }
+    // Qt numbers the keys that are no characters from Key_Escape up; they reach a dialog unfiltered
+    // (Escape then closes it, as the edit leaves the key to its dialog).
+    if (key >= Qt::Key_Escape && key < Qt::Key_unknown)
+        return std::nullopt;
     const QString text = Event.text();
     if (text.isEmpty())
         return std::nullopt;

@@ -179,6 +179,46 @@ TEST_F(MatrixWindow, BadInputIsAnsweredWithTheWarning)
     EXPECT_FALSE(w->Chart(TMatrixChart::Amplitude)->yAxis2->visible());
 }
 
+TEST_F(MatrixWindow, LayerWithoutMaterialIsAnsweredWithTheWarning)
+{
+    const int device = AddRecorder("1001", useStrandData, 0);
+    AddLayer(DM, 1, 3.5, 1);
+    DM.nxTLayers.Append();  // a layer whose material was never chosen
+    DM.nxTLayers.Edit();
+    DM.nxTLayers.SetValue("N", std::int64_t{6});
+    DM.nxTLayers.SetValue("D", 3.5);
+    DM.nxTLayers.Post();
+    auto w = Open(device, AddMatrix());
+    EXPECT_EQ(Prompts.Warnings, std::vector<std::string>{"Calculation of stress/ampli factor failed!\rPlease check input data."});
+    EXPECT_EQ(w->Matrix().FACTOR, -1);
+}
+
+// Axis labels and the grid's headers with the system's decimal separator.
+TEST_F(MatrixWindow, LabelsUseTheDecimalSeparator)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Setup.WindBounds[0] = 1.5;
+    const int device = AddRecorder("1001", useFactor, 50);
+    auto w = Open(device, AddMatrix());
+    QLocale::setDefault(QLocale::c());
+    auto labels = [&](QCPAxis* Axis) {
+        QStringList texts;
+        if (auto ticker = qSharedPointerDynamicCast<QCPAxisTickerText>(Axis->ticker()))
+            for (const QString& t : ticker->ticks())
+                if (!t.isEmpty())
+                    texts << t;
+        return texts;
+    };
+    const QStringList wind = labels(w->Chart(TMatrixChart::Wind)->yAxis);
+    ASSERT_FALSE(wind.isEmpty());
+    EXPECT_EQ(wind.first(), "1,5");
+    EXPECT_EQ(wind.filter(".").size(), 0) << wind.join(' ').toStdString();
+    const QStringList strain = labels(w->Chart(TMatrixChart::Amplitude)->yAxis2);
+    ASSERT_FALSE(strain.isEmpty());
+    EXPECT_EQ(strain.first(), "0,0");
+    EXPECT_EQ(strain.filter(".").size(), 0) << strain.join(' ').toStdString();
+}
+
 TEST_F(MatrixWindow, WithoutItsRecorderRowOnlyTheStatisticsRun)
 {
     const int device = AddRecorder("1001", useFactor, 50);

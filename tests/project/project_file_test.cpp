@@ -218,6 +218,23 @@ TEST_F(LifeCycle, DroppedFilesAndRecentFiles)
     EXPECT_EQ(list.Items(), (QStringList{"3", "6", "5", "4", "2"}));
 }
 
+// The start-up, the settings and the recent files name a project without its extension; a file
+// saved with the extension in capitals is still found.
+TEST_F(LifeCycle, ProjectNamedWithoutExtensionOpensWhateverCaseItsExtensionHas)
+{
+    MakeSavedProject();
+    for (const char* name : {"Upper.KD3", "Mixed.Kd3"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(QFile::copy(Doc("A.kd3"), Doc(name)));
+        const QString withoutExtension = Doc(QString::fromLatin1(name).chopped(4));
+        ASSERT_TRUE(Project.OpenProject(withoutExtension));
+        EXPECT_EQ(Project.OpenFileName(), Doc(name));
+        EXPECT_EQ(OpenMatrices(), 2);
+    }
+    EXPECT_FALSE(Project.OpenProject(Doc("upper")));  // the name itself keeps its case
+    EXPECT_TRUE(Prompts.Shown.isEmpty());
+}
+
 TEST_F(LifeCycle, SaveAsOntoTheOpenFileUnderAnotherSpellingSavesInPlace)
 {
     MakeSavedProject();

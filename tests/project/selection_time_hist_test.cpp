@@ -69,6 +69,18 @@ TEST(SelectionTimeHist, LineShowsValueUnitWindAndTemperature)
     }
 }
 
+TEST(SelectionTimeHist, WindWithTheDecimalSeparator)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TRecorderSetup setup;
+    setup.WindSensor = 1;
+    TTimeHistStat entry = Stat(45000.5, 100, 1);
+    entry.WindRaw = 500;  // 500 x 20 / 900 = 11.1 m/s
+    const QString line = TimeHistListLine(setup, entry);
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(AfterDate(line), QString::fromUtf8("240 µm  |  11,1 m/s  |  21 °C"));
+}
+
 TEST(SelectionTimeHist, MidnightShowsTheDateOnly)
 {
     TRecorderSetup setup;

@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <limits>
 
 TEST(NumberText, FloatToText)
 {
@@ -52,6 +53,43 @@ TEST(NumberText, TextToFloat)
         EXPECT_FALSE(StrToFloatC(text, v)) << text;
         EXPECT_EQ(v, -99) << text;
         EXPECT_EQ(StrToFloatDefC(text, 4.5), 4.5) << text;
+    }
+}
+
+// The general form the numeric edits show: exponent only below 0.0001 and beyond 15 whole digits.
+TEST(NumberText, GeneralForm)
+{
+    struct Case {
+        double Value;
+        char Separator;
+        const char* Text;
+    } cases[] = {
+        {0.0, '.', "0"}, {-0.0, '.', "0"}, {0.1, '.', "0.1"}, {-7, '.', "-7"}, {1.0 / 3, '.', "0.333333333333333"},
+        {0.0001, '.', "0.0001"}, {0.00001, '.', "1E-5"}, {-2.5e-7, '.', "-2.5E-7"}, {1e14, '.', "100000000000000"},
+        {1e15, '.', "1E15"}, {1.5e20, '.', "1.5E20"}, {123456789012345678.0, '.', "1.23456789012346E17"},
+        {999999999999999.9, '.', "1E15"}, {1234.5, ',', "1234,5"}, {-0.25, ',', "-0,25"}, {2.5e-9, ',', "2,5E-9"},
+        {0.1 + 0.2, '.', "0.3"}, {std::numeric_limits<double>::infinity(), '.', "INF"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FloatToStrGeneral(c.Value, c.Separator), c.Text) << c.Text;
+}
+
+TEST(NumberText, GeneralFormReadsOnlyItsSeparator)
+{
+    struct Case {
+        const char* Text;
+        char Separator;
+        bool Ok;
+        double Value;
+    } cases[] = {
+        {"1,5", ',', true, 1.5}, {" -0,25 ", ',', true, -0.25}, {"1,5E3", ',', true, 1500}, {"1E-5", ',', true, 1e-5},
+        {"1.234,5", ',', false, 0}, {"1.5", ',', false, 0}, {"1,2,3", ',', false, 0}, {"1.5", '.', true, 1.5},
+        {"1,5", '.', false, 0}, {"1,234.5", '.', false, 0}, {"", ',', false, 0},
+    };
+    for (const auto& c : cases) {
+        double v = -99;
+        EXPECT_EQ(StrToFloatGeneral(c.Text, c.Separator, v), c.Ok) << c.Text;
+        EXPECT_EQ(v, c.Ok ? c.Value : -99) << c.Text;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "project/dm.h"
 #include "project/frm_child_time_hist.h"
 #include "shell/main_status_bar.h"
+#include "tests/project/project_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -341,6 +342,31 @@ TEST_F(MainWindow, ToolbarLayoutComesBackOnlyForTheSameBuild)
     main->FormShow();
     EXPECT_FALSE(main->ToolBar("Recorder toolbar")->isHidden());
     EXPECT_TRUE(main->ToolBar("Style toolbar")->isHidden());
+}
+
+// A project saved as "Span.KD3" on a file system that tells letter cases apart: opened from the
+// command line, remembered without its extension and opened again at the next start.
+TEST_F(MainWindow, ProjectWithUpperCaseExtensionOpensAtStartAndNextStart)
+{
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath("Span.KD3");
+    {
+        TDM made(OrmalixVariant());
+        OpenNewProject(made, QFile::encodeName(file).toStdString(), OrmalixVariant());
+    }
+    {
+        auto main = Make(OrmalixVariant(), {file});
+        main->FormShow();
+        EXPECT_TRUE(Prompts.Shown.empty());
+        EXPECT_EQ(Project->OpenFileName(), file);
+        ASSERT_TRUE(main->close());
+    }
+    EXPECT_EQ(TMyIniFile(Home.SettingsFolder() + "ORMALIX.ini").ReadString("Project", "Name", ""),
+              QDir(dir.path()).filePath("Span"));
+    auto next = Make();
+    next->FormShow();
+    EXPECT_TRUE(Prompts.Shown.empty());
+    EXPECT_EQ(Project->OpenFileName(), file);
 }
 
 TEST_F(MainWindow, StartUpOpensTheNamedProjectOrTheScratchProject)

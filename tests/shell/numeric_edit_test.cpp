@@ -1,6 +1,7 @@
 #include "shell/float_edit.h"
 #include "shell/int_edit.h"
 
+#include <QDialog>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
@@ -31,6 +32,8 @@ void Type(TEdit& Edit, const TKeyCase& c, const char* Character)
     QSignalSpy refused(&Edit, &TEdit::KeyRefused);
     if (Character)
         QTest::keyClick(&Edit, Character[0], c.Modifiers);
+    else if (c.Key == Qt::Key_Delete)
+        QTest::sendKeyEvent(QTest::Click, &Edit, c.Key, QString(QChar(0x7f)), c.Modifiers);  // as X11 sends it
     else
         QTest::keyClick(&Edit, c.Key, c.Modifiers);
     EXPECT_EQ(Edit.text().toStdString(), c.ExpectedText);
@@ -72,7 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{TKeyCase{"Blank", "12", 2, 0, Qt::Key_unknown, NoMod, "12", true}, " "},
         std::pair{TKeyCase{"Backspace", "12", 2, 0, Qt::Key_Backspace, NoMod, "1", false}, nullptr},
         std::pair{TKeyCase{"CtrlXRefused", "12", 0, 2, Qt::Key_X, Qt::ControlModifier, "12", true}, nullptr},
-        std::pair{TKeyCase{"CtrlZRefused", "12", 2, 0, Qt::Key_Z, Qt::ControlModifier, "12", true}, nullptr}),
+        std::pair{TKeyCase{"CtrlZRefused", "12", 2, 0, Qt::Key_Z, Qt::ControlModifier, "12", true}, nullptr},
+        std::pair{TKeyCase{"Delete", "12", 0, 0, Qt::Key_Delete, NoMod, "2", false}, nullptr},
+        std::pair{TKeyCase{"DeleteSelection", "123", 1, 1, Qt::Key_Delete, NoMod, "13", false}, nullptr},
+        std::pair{TKeyCase{"ShiftLeftSelects", "12", 2, 0, Qt::Key_Left, Qt::ShiftModifier, "12", false}, nullptr},
+        std::pair{TKeyCase{"Home", "12", 2, 0, Qt::Key_Home, NoMod, "12", false}, nullptr},
+        std::pair{TKeyCase{"End", "12", 0, 0, Qt::Key_End, NoMod, "12", false}, nullptr},
+        std::pair{TKeyCase{"Escape", "12", 0, 0, Qt::Key_Escape, NoMod, "12", false}, nullptr}),
     [](const auto& info) { return std::string(info.param.first.Name); });
 
 class FloatEditKeys : public IntEditKeys {};
@@ -94,8 +103,41 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{TKeyCase{"MinusAtFront", "1.5", 0, 0, Qt::Key_unknown, NoMod, "-1.5", false}, "-"},
         std::pair{TKeyCase{"MinusAfterFirst", "1.5", 1, 0, Qt::Key_unknown, NoMod, "1.5", true}, "-"},
         std::pair{TKeyCase{"CtrlXPasses", "1.5", 0, 3, Qt::Key_X, Qt::ControlModifier, "", false}, nullptr},
-        std::pair{TKeyCase{"Backspace", "1.5", 3, 0, Qt::Key_Backspace, NoMod, "1.", false}, nullptr}),
+        std::pair{TKeyCase{"Backspace", "1.5", 3, 0, Qt::Key_Backspace, NoMod, "1.", false}, nullptr},
+        std::pair{TKeyCase{"Delete", "1.5", 0, 0, Qt::Key_Delete, NoMod, ".5", false}, nullptr},
+        std::pair{TKeyCase{"Right", "1.5", 0, 0, Qt::Key_Right, NoMod, "1.5", false}, nullptr},
+        std::pair{TKeyCase{"Escape", "1.5", 0, 0, Qt::Key_Escape, NoMod, "1.5", false}, nullptr}),
     [](const auto& info) { return std::string(info.param.first.Name); });
+
+// The caret keys really move the caret: a sign typed after Home lands in front.
+TEST_F(NumericEdits, CaretKeysReachTheEdit)
+{
+    TIntEdit edit;
+    edit.setText("12");
+    edit.setCursorPosition(2);
+    QTest::keyClick(&edit, Qt::Key_Home);
+    QTest::keyClick(&edit, '-');
+    EXPECT_EQ(edit.text(), "-12");
+    QTest::keyClick(&edit, Qt::Key_End);
+    QTest::keyClick(&edit, Qt::Key_Left);
+    QTest::keyClick(&edit, '5');
+    EXPECT_EQ(edit.text(), "-152");
+}
+
+// Escape in a number field closes its dialog, as from any other control.
+TEST_F(NumericEdits, EscapeReachesTheDialog)
+{
+    for (int kind = 0; kind < 2; ++kind) {
+        QDialog dialog;
+        QLineEdit* edit = kind == 0 ? static_cast<QLineEdit*>(new TIntEdit(&dialog)) : new TFloatEdit(&dialog);
+        dialog.show();
+        edit->setFocus();
+        dialog.setResult(-1);
+        QTest::keyClick(edit, Qt::Key_Escape);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected) << kind;
+        EXPECT_FALSE(dialog.isVisible()) << kind;
+    }
+}
 
 TEST_F(NumericEdits, NewEditsShowZero)
 {
@@ -122,6 +164,21 @@ TEST_F(NumericEdits, FloatEditFollowsLocaleSeparator)
     EXPECT_EQ(edit.text(), "-0,25");
     edit.SetValue(1234567.5);
     EXPECT_EQ(edit.text(), "1234567,5");
+    edit.SetValue(2.5e-7);
+    EXPECT_EQ(edit.text(), "2,5E-7");
+
+    // Only the German separator: a point is no thousands separator, the text is no number.
+    QStringList reported;
+    TFloatEdit::SetConversionErrorHandler([&](const QString& Text) { reported << Text; });
+    for (const char* text : {"1.234,5", "1.5", "1 234,5"}) {
+        reported.clear();
+        edit.setText(text);
+        EXPECT_EQ(edit.GetValue(), 0) << text;
+        EXPECT_EQ(reported.size(), 1) << text;
+    }
+    edit.setText("-1234,5");
+    EXPECT_DOUBLE_EQ(edit.GetValue(), -1234.5);
+    TFloatEdit::SetConversionErrorHandler(nullptr);
 }
 
 TEST_F(NumericEdits, IntEditValue)
@@ -167,7 +224,8 @@ TEST_F(NumericEdits, FloatEditValueAndConversionError)
     struct {
         double Value;
         const char* Text;
-    } writes[] = {{0.1, "0.1"}, {-7, "-7"}, {1.0 / 3, "0.333333333333333"}, {1e20, "1e+20"}, {2.5e-7, "2.5e-07"}};
+    } writes[] = {{0.1, "0.1"},      {-7, "-7"},         {1.0 / 3, "0.333333333333333"}, {1e20, "1E20"},
+                  {2.5e-7, "2.5E-7"}, {0.0001, "0.0001"}, {0.00001, "1E-5"},  {1e15, "1E15"}, {1e14, "100000000000000"}};
     for (const auto& w : writes) {
         edit.SetValue(w.Value);
         EXPECT_EQ(edit.text().toStdString(), w.Text);

@@ -12,7 +12,10 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -221,4 +224,128 @@ TEST_F(ProjectEditor, MaterialOfTheOuterLayerIsChosenByName)
     emit dlg.MaterialLookup->activated(aluminium);
     DM.nxTDevices.Post();
     EXPECT_EQ(DM.nxTDevices.AsFloat("EOut"), 70000);
+}
+
+namespace {
+
+QToolButton* NavigatorButton(const TfrmEditProject& Dialog, const char* Hint)
+{
+    for (QToolButton* button : Dialog.findChildren<QToolButton*>())
+        if (button->toolTip() == Hint)
+            return button;
+    return nullptr;
+}
+
+}  // namespace
+
+// A material picked in the strand grid whose cell editor is still open when a command posts the
+// row: the command hands the editor's value in first. The navigator's buttons take no focus, so
+// nothing else would.
+TEST_F(ProjectEditor, MaterialInAnOpenCellEditorIsSavedWithItsRow)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TfrmEditProject&)> Post;
+    } commands[] = {
+        {"Save changes", [](TfrmEditProject& d) { NavigatorButton(d, "Save changes")->click(); }},
+        {"OK", [](TfrmEditProject& d) { d.OKButton->click(); }},
+        {"Calculate", [](TfrmEditProject& d) { d.CalculateButton->click(); }},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.Name);
+        AddRecorder(command.Name, 0);
+        AddLayer(DM, 1, 3.5, 1);
+        TfrmEditProject dlg(DM, Prompts);
+        dlg.show();
+        dlg.StrandGrid->window()->activateWindow();
+        NavigatorButton(dlg, "Add a layer")->click();
+        QAbstractItemModel* model = dlg.StrandGrid->model();
+        const int row = model->rowCount() - 1;
+        ASSERT_EQ(row, 1);
+        model->setData(model->index(row, 0), "6");
+        model->setData(model->index(row, 1), "3.5");
+        DM.nxTLayers.Post();
+        const QModelIndex material = model->index(row, 2);
+        dlg.StrandGrid->setCurrentIndex(material);
+        dlg.StrandGrid->edit(material);
+        auto* combo = qobject_cast<QComboBox*>(dlg.StrandGrid->indexWidget(material));
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(combo->findText("Steel"));
+        ASSERT_FALSE(DM.nxTLayers.Editing());  // nothing written yet
+
+        command.Post(dlg);
+        EXPECT_EQ(dlg.StrandGrid->indexWidget(material), nullptr);
+        ASSERT_TRUE(DM.nxTLayers.MoveTo(row));
+        EXPECT_EQ(DM.nxTLayers.AsInteger("MAT"), 1);
+        EXPECT_FALSE(DM.nxTLayers.Editing());
+        // AREA = 7 x 3.5² x pi / 4 as in the calculation above: 72.37 with both layers of steel.
+        dlg.CalcFactor();
+        EXPECT_EQ(dlg.ResultLabel->text(), "Calculated stress/ampli factor: 72.37");
+        EXPECT_TRUE(Prompts.Warnings.empty());
+        EXPECT_TRUE(Prompts.Errors.empty());
+    }
+}
+
+// "Discard changes" drops the value of the open editor too: it does not come back on the next post.
+TEST_F(ProjectEditor, DiscardDropsTheOpenCellEditor)
+{
+    AddRecorder("1001", 0);
+    AddLayer(DM, 1, 3.5, 1);
+    TfrmEditProject dlg(DM, Prompts);
+    dlg.show();
+    QAbstractItemModel* model = dlg.StrandGrid->model();
+    const QModelIndex material = model->index(0, 2);
+    dlg.StrandGrid->setCurrentIndex(material);
+    dlg.StrandGrid->edit(material);
+    auto* combo = qobject_cast<QComboBox*>(dlg.StrandGrid->indexWidget(material));
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(combo->findText("Aluminium"));
+    NavigatorButton(dlg, "Discard changes")->click();
+    EXPECT_EQ(dlg.StrandGrid->indexWidget(material), nullptr);
+    NavigatorButton(dlg, "Save changes")->click();
+    EXPECT_EQ(DM.nxTLayers.AsInteger("MAT"), 1);
+    EXPECT_EQ(model->data(material).toString(), "Steel");
+}
+
+// A layer without a material has no stiffness: the calculation warns instead of giving a factor.
+TEST_F(ProjectEditor, LayerWithoutMaterialMakesTheCalculationWarn)
+{
+    AddRecorder("1001", 0);
+    AddLayer(DM, 1, 3.5, 1);
+    DM.nxTLayers.Append();
+    DM.nxTLayers.Edit();
+    DM.nxTLayers.SetValue("N", std::int64_t{6});
+    DM.nxTLayers.SetValue("D", 3.5);
+    DM.nxTLayers.Post();
+    TfrmEditProject dlg(DM, Prompts);
+    dlg.CalcFactor();
+    EXPECT_EQ(Prompts.Warnings, std::vector<QString>{"Calculation of stress/ampli factor failed!\rPlease check input data."});
+    EXPECT_TRUE(dlg.ResultLabel->text().isEmpty());
+}
+
+TEST(ProjectEditorRules, FactorTextFollowsTheDecimalSeparator)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(FactorText(72.3658), "72,37");
+    EXPECT_EQ(FactorText(12345.678), "12345,68");
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(FactorText(72.3658), "72.37");
+}
+
+// Strand cells show and read the user's separator; a point is no thousands separator there.
+TEST_F(ProjectEditor, StrandCellsTakeTheUsersDecimalSeparatorOnly)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    AddRecorder("1001", 0);
+    AddLayer(DM, 1, 1234.5, 1);
+    TfrmEditProject dlg(DM, Prompts);
+    QAbstractItemModel* model = dlg.StrandGrid->model();
+    const QModelIndex d = model->index(0, 1);
+    EXPECT_TRUE(model->data(d).toString().startsWith("1234,5")) << model->data(d).toString().toStdString();
+    EXPECT_FALSE(model->setData(d, "1.234,5"));
+    EXPECT_FALSE(model->setData(d, "3.5"));
+    EXPECT_TRUE(model->setData(d, "3,25"));
+    DM.nxTLayers.Post();
+    EXPECT_EQ(DM.nxTLayers.AsFloat("D"), 3.25);
+    QLocale::setDefault(QLocale::c());
 }

@@ -25,6 +25,10 @@ TEST_F(ReportCommands, PdfOfTheWindowsOwnRowsWhileAnotherRecorderIsCurrent)
     for (const TVariant* variant : {&OrmalixVariant(), &OrmalixQL2Variant()}) {
         SCOPED_TRACE(variant->ProgramName);
         Build(*variant);
+        const std::string remark = "Damper moved 0.5 m towards the tower";  // a memo: held as bytes
+        DM->nxTProjects.Edit();
+        DM->nxTProjects.SetValue("REMARK", TBytes(remark.begin(), remark.end()));
+        DM->nxTProjects.Post();
         OpenWindow(AddRecorderWithMatrix("A1"));
         AddRecorderWithMatrix("B2");  // now the current devices and matrices rows
         QTemporaryDir out;
@@ -40,7 +44,7 @@ TEST_F(ReportCommands, PdfOfTheWindowsOwnRowsWhileAnotherRecorderIsCurrent)
         EXPECT_EQ(PdfPages(pdf), 3);
         const QString text = RunTool("pdftotext", {"-layout", pdf, "-"});
         for (const char* figure : {"Line 17 Riverside crossing", "Tower 112, phase A1", "June A1", "2880", "1234",
-                                   "Page 3 of 3"})
+                                   "Page 3 of 3", "Damper moved 0.5 m towards the tower"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(figure))) << figure;
         EXPECT_FALSE(text.contains("B2"));
         // The choice of the dialog is kept for the next report and for the settings file; flags
