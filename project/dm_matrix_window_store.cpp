@@ -36,12 +36,12 @@ TLayerRows LayerRowsOf(const TDataSet& Layers)
     return rows;
 }
 
-bool TDMMatrixWindowStore::LocateDevice(int DeviceID)
+bool TDMMatrixWindowStore::LocateDevice(TRowId DeviceID)
 {
-    return DM.nxTDevices.Active() && DM.nxTDevices.Locate("ID", static_cast<std::int64_t>(DeviceID));
+    return DM.nxTDevices.Active() && DM.nxTDevices.Locate("ID", DeviceID);
 }
 
-std::optional<TDeviceParams> TDMMatrixWindowStore::ReadDeviceParams(int DeviceID)
+std::optional<TDeviceParams> TDMMatrixWindowStore::ReadDeviceParams(TRowId DeviceID)
 {
     if (!LocateDevice(DeviceID))
         return std::nullopt;
@@ -66,7 +66,7 @@ std::optional<TDeviceParams> TDMMatrixWindowStore::ReadDeviceParams(int DeviceID
     return p;
 }
 
-std::optional<TBundleParams> TDMMatrixWindowStore::ReadBundleParams(int DeviceID)
+std::optional<TBundleParams> TDMMatrixWindowStore::ReadBundleParams(TRowId DeviceID)
 {
     if (!LocateDevice(DeviceID))
         return std::nullopt;
@@ -74,17 +74,17 @@ std::optional<TBundleParams> TDMMatrixWindowStore::ReadBundleParams(int DeviceID
     return TBundleParams{d.AsFloat("FORCE"), d.AsFloat("WEIGHT"), d.AsFloat("DIST"), d.AsFloat("SUBSPAN")};
 }
 
-TLayerRows TDMMatrixWindowStore::ReadDeviceLayers(int DeviceID)
+TLayerRows TDMMatrixWindowStore::ReadDeviceLayers(TRowId DeviceID)
 {
     if (!LocateDevice(DeviceID) || !DM.nxTLayers.Active())
         return {};
     return LayerRowsOf(DM.nxTLayers);
 }
 
-bool TDMMatrixWindowStore::MatrixBelongsToDevice(int MatrixID, int DeviceID, const TMatrixData& Loaded)
+bool TDMMatrixWindowStore::MatrixBelongsToDevice(TRowId MatrixID, TRowId DeviceID, const TMatrixData& Loaded)
 {
     if (!LocateDevice(DeviceID) || !DM.nxTMatrices.Active() ||
-        !DM.nxTMatrices.Locate("ID", static_cast<std::int64_t>(MatrixID)))
+        !DM.nxTMatrices.Locate("ID", MatrixID))
         return false;
     TRecorderSetup setup;
     TMatrixData stored;
@@ -95,10 +95,10 @@ bool TDMMatrixWindowStore::MatrixBelongsToDevice(int MatrixID, int DeviceID, con
            stored.NoOfMess == Loaded.NoOfMess;
 }
 
-void TDMMatrixWindowStore::WriteMatrix(int MatrixID, const TRecorderSetup& Setup, const TMatrixData& Matrix)
+void TDMMatrixWindowStore::WriteMatrix(TRowId MatrixID, const TRecorderSetup& Setup, const TMatrixData& Matrix)
 {
     TDataSet& matrices = DM.nxTMatrices;
-    if (!matrices.Locate("ID", static_cast<std::int64_t>(MatrixID)))
+    if (!matrices.Locate("ID", MatrixID))
         throw EDatabaseError("Measurement not found");
     if (!matrices.Editing())
         matrices.Edit();

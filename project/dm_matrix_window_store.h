@@ -14,14 +14,14 @@ public:
     explicit TDMMatrixWindowStore(TDM& DM) : DM(DM) {}
 
     // Each locates the devices row by its ID, which also moves the devices table there.
-    std::optional<TDeviceParams> ReadDeviceParams(int DeviceID) override;
-    std::optional<TBundleParams> ReadBundleParams(int DeviceID) override;
-    TLayerRows ReadDeviceLayers(int DeviceID) override;
-    bool MatrixBelongsToDevice(int MatrixID, int DeviceID, const TMatrixData& Loaded) override;
-    void WriteMatrix(int MatrixID, const TRecorderSetup& Setup, const TMatrixData& Matrix) override;
+    std::optional<TDeviceParams> ReadDeviceParams(TRowId DeviceID) override;
+    std::optional<TBundleParams> ReadBundleParams(TRowId DeviceID) override;
+    TLayerRows ReadDeviceLayers(TRowId DeviceID) override;
+    bool MatrixBelongsToDevice(TRowId MatrixID, TRowId DeviceID, const TMatrixData& Loaded) override;
+    void WriteMatrix(TRowId MatrixID, const TRecorderSetup& Setup, const TMatrixData& Matrix) override;
 
 private:
-    bool LocateDevice(int DeviceID);
+    bool LocateDevice(TRowId DeviceID);
 
     TDM& DM;
 };

@@ -131,7 +131,7 @@ void ClearPlottables(QCustomPlot* Plot)
 }  // namespace
 
 TfrmChild2DGraphs::TfrmChild2DGraphs(const TRecorderSetup& Setup, const TMatrixData& Matrix,
-                                     const std::string& SerialNo, int DeviceID, int MatrixID,
+                                     const std::string& SerialNo, TRowId DeviceID, TRowId MatrixID,
                                      TMatrixWindowStore& Store, TUserPrompts& Prompts, bool PapailiouMode,
                                      QWidget* Parent)
     : QWidget(Parent),

@@ -2,6 +2,7 @@
 // The window of one stored count matrix: class charts, accumulated cycles, maximum amplitude with
 // the bending-strain limit, the Papailiou view and the editable count grid.
 #include "project/lifetime_driver.h"
+#include "project/row_id.h"
 #include "project/matrix_charts.h"
 #include "project/matrix_window_store.h"
 #include "project/report_events.h"
@@ -30,7 +31,7 @@ public:
     // Setup and Matrix are copied; SerialNo is the devices row's SERIALNO; DeviceID and MatrixID
     // the IDs of the rows the matrix was loaded from.
     TfrmChild2DGraphs(const TRecorderSetup& Setup, const TMatrixData& Matrix, const std::string& SerialNo,
-                      int DeviceID, int MatrixID, TMatrixWindowStore& Store, TUserPrompts& Prompts,
+                      TRowId DeviceID, TRowId MatrixID, TMatrixWindowStore& Store, TUserPrompts& Prompts,
                       bool PapailiouMode, QWidget* Parent = nullptr);
     ~TfrmChild2DGraphs() override;
 
@@ -42,8 +43,8 @@ public:
 
     const TRecorderSetup& Setup() const { return FSetup; }
     const TMatrixData& Matrix() const { return FMatrix; }
-    int DeviceID() const { return FDeviceID; }
-    int MatrixID() const { return FMatrixID; }
+    TRowId DeviceID() const { return FDeviceID; }
+    TRowId MatrixID() const { return FMatrixID; }
     bool Modified() const { return FModified; }
     const TSimpleDaten& SimpleDaten() const { return *FSimple; }
 
@@ -93,8 +94,8 @@ private:
     TRecorderSetup FSetup;
     TMatrixData FMatrix;
     std::string FSerialNo;
-    int FDeviceID;
-    int FMatrixID;
+    TRowId FDeviceID;
+    TRowId FMatrixID;
     TMatrixWindowStore& FStore;
     TUserPrompts& FPrompts;
     bool FPapailiouMode;

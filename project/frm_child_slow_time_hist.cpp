@@ -44,7 +44,7 @@ QToolButton* NavigatorButton(QWidget* Parent, Qt::ArrowType Arrow, const QString
 }  // namespace
 
 TfrmChildSlowTimeHist::TfrmChildSlowTimeHist(const TRecorderSetup& Setup, const TSlowTimeHists& Entries,
-                                             int MeasNo, QWidget* Parent)
+                                             TRowId MeasNo, QWidget* Parent)
     : QWidget(Parent), FSetup(Setup), FEntries(Entries), FMeasNo(MeasNo)
 {
     setWindowTitle(ChartWindowCaption(FSetup, FMeasNo));

@@ -3,6 +3,7 @@
 // each on its own tab as a stepped line, paged by day or by week with a page navigator. Dragging from
 // upper left to lower right zooms, dragging back unzooms.
 #include "project/history_chart.h"
+#include "project/row_id.h"
 #include "project/slow_time_hist_paging.h"
 #include "records/kddata.h"
 
@@ -25,7 +26,7 @@ class TfrmChildSlowTimeHist : public QWidget {
 public:
     QSize sizeHint() const override;
     // MeasNo is the ID of the stored slowtimehist row the records came from.
-    TfrmChildSlowTimeHist(const TRecorderSetup& Setup, const TSlowTimeHists& Entries, int MeasNo,
+    TfrmChildSlowTimeHist(const TRecorderSetup& Setup, const TSlowTimeHists& Entries, TRowId MeasNo,
                           QWidget* Parent = nullptr);
 
     static constexpr int ChartCount = 3;  // 0 wind, 1 temperature, 2 third channel
@@ -57,7 +58,7 @@ public:
     QTabWidget* PageControl() const { return FPageControl; }
     QLabel* PageLabel() const { return FLabel1; }
     QLabel* ZoomLabel() const { return FLabel2; }
-    int MeasNo() const { return FMeasNo; }
+    TRowId MeasNo() const { return FMeasNo; }
 
 private:
     struct TChartState {
@@ -79,7 +80,7 @@ private:
 
     TRecorderSetup FSetup;
     TSlowTimeHists FEntries;
-    int FMeasNo = 0;
+    TRowId FMeasNo = 0;
     TPageRange FRange = TPageRange::Day;
     TSlowHistCharts FSeries;
     std::array<TChartState, ChartCount> FCharts;

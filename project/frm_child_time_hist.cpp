@@ -19,7 +19,7 @@ QCPGraph* RedLine(QCustomPlot* Plot)
 
 }  // namespace
 
-TfrmChildTimeHist::TfrmChildTimeHist(const TRecorderSetup& Setup, const TTimeHistData& Data, int MeasNo,
+TfrmChildTimeHist::TfrmChildTimeHist(const TRecorderSetup& Setup, const TTimeHistData& Data, TRowId MeasNo,
                                      QWidget* Parent)
     : QWidget(Parent), FSetup(Setup), FData(Data), FMeasNo(MeasNo)
 {

@@ -2,6 +2,7 @@
 // MDI child showing one vibration time history over time ("&Vibration") and its amplitude spectrum
 // ("&FFT"). It copies the records at creation and never changes them; only the spectrum is recomputed.
 #include "project/history_chart.h"
+#include "project/row_id.h"
 #include "project/time_hist_calc.h"
 #include "records/kddata.h"
 
@@ -18,7 +19,7 @@ class TfrmChildTimeHist : public QWidget {
 public:
     QSize sizeHint() const override;
     // MeasNo is the ID of the stored timehist row the records came from.
-    TfrmChildTimeHist(const TRecorderSetup& Setup, const TTimeHistData& Data, int MeasNo,
+    TfrmChildTimeHist(const TRecorderSetup& Setup, const TTimeHistData& Data, TRowId MeasNo,
                       QWidget* Parent = nullptr);
 
     // Spectrum of the curve into Chart2; the weighting is Hamming whatever the main window offers.
@@ -35,14 +36,14 @@ public:
     const std::vector<TSpectrumLine>& Spectrum() const { return FSpectrum; }
     const TRecorderSetup& RecorderSetup() const { return FSetup; }
     const TTimeHistData& TimeHistData() const { return FData; }
-    int MeasNo() const { return FMeasNo; }
+    TRowId MeasNo() const { return FMeasNo; }
 
 private:
     void SetupCharts();
 
     TRecorderSetup FSetup;
     TTimeHistData FData;
-    int FMeasNo = 0;
+    TRowId FMeasNo = 0;
     TTimeHistCurve FCurve;
     std::vector<TSpectrumLine> FSpectrum;
     QTabWidget* FPageControl = nullptr;

@@ -136,12 +136,12 @@ QString RecorderNoText(const TRecorderSetup& Setup)
     return "Recorder No.: " + QString::fromLatin1(Setup.SerialNumber.str());
 }
 
-QString ChartWindowCaption(const TRecorderSetup& Setup, int MeasNo)
+QString ChartWindowCaption(const TRecorderSetup& Setup, TRowId MeasNo)
 {
     return RecorderNoText(Setup) + " / Meas. no.: " + QString::number(MeasNo);
 }
 
-QString TimeHistMeasText(const TRecorderSetup& Setup, const TTimeHistData& Data, int MeasNo)
+QString TimeHistMeasText(const TRecorderSetup& Setup, const TTimeHistData& Data, TRowId MeasNo)
 {
     QString text = "Meas. no.: " + QString::number(MeasNo) + " (";
     double wind = 0;

@@ -2,6 +2,7 @@
 // The numbers behind the time-history window: sample conversion, the mean-free curve, the
 // Hamming-weighted amplitude spectrum and the texts of captions and footers. No widgets here.
 #include "records/kddata.h"
+#include "project/row_id.h"
 
 #include <QDateTime>
 #include <QSize>
@@ -57,8 +58,8 @@ struct TSpectrumLine {
 std::vector<TSpectrumLine> CalcSpectrum(const std::vector<double>& Values, double SampleInterval);
 
 // "Meas. no.: 12 (3.4 m/s, 15 °C)"; the wind part only with a wind sensor fitted.
-QString TimeHistMeasText(const TRecorderSetup& Setup, const TTimeHistData& Data, int MeasNo);
-QString ChartWindowCaption(const TRecorderSetup& Setup, int MeasNo);
+QString TimeHistMeasText(const TRecorderSetup& Setup, const TTimeHistData& Data, TRowId MeasNo);
+QString ChartWindowCaption(const TRecorderSetup& Setup, TRowId MeasNo);
 
 // The size a chart window opens with inside the main window: the main window's child area sizes a
 // new window by its hint, and the layouts' minimum would crush the charts.

@@ -4,6 +4,7 @@
 // carries its enabling tag (property "Tag", 1..7) and bar category (property "Category"), and the
 // idle handler enables them by tag. Commands whose work lives elsewhere are connected there.
 #include "project/project_file.h"
+#include "project/row_id.h"
 #include "project/user_prompts.h"
 #include "records/kddata.h"
 #include "shell/command_line.h"
@@ -172,7 +173,7 @@ public:
     TRecorderActions* RecorderActions() const { return FRecorderActions.get(); }
     // Opens the chart window of a stored matrix (by default a TfrmChild2DGraphs over the open project).
     std::function<void(const TRecorderSetup& Setup, const TMatrixData& Matrix, const std::string& SerialNo,
-                       int DeviceID, int MatrixID)> CreateMatrixChart;
+                       TRowId DeviceID, TRowId MatrixID)> CreateMatrixChart;
     void MatrixLoadClick();
     void MatrixOpenClick();
     void MatrixDeleteClick();

@@ -74,16 +74,16 @@ TActionDialogs TfrmMain::MakeActionDialogs(TDM& DM, TfrmComm& Comm)
         return dialog.exec() == QDialog::Accepted ? dialog.SelectedIndex() : -1;
     };
     d.OpenMatrixChart = [this](const TRecorderSetup& Setup, const TMatrixData& Matrix, const std::string& SerialNo,
-                               int DeviceID, int MatrixID) {
+                               TRowId DeviceID, TRowId MatrixID) {
         if (CreateMatrixChart)
             CreateMatrixChart(Setup, Matrix, SerialNo, DeviceID, MatrixID);
     };
-    d.OpenTimeHistChart = [this](const TRecorderSetup& Setup, const TTimeHistData& Data, int MeasNo) {
+    d.OpenTimeHistChart = [this](const TRecorderSetup& Setup, const TTimeHistData& Data, TRowId MeasNo) {
         auto* window = new TfrmChildTimeHist(Setup, Data, MeasNo);
         window->setAttribute(Qt::WA_DeleteOnClose);
         MdiArea()->addSubWindow(window)->show();
     };
-    d.OpenSlowTimeHistChart = [this](const TRecorderSetup& Setup, const TSlowTimeHists& Entries, int MeasNo) {
+    d.OpenSlowTimeHistChart = [this](const TRecorderSetup& Setup, const TSlowTimeHists& Entries, TRowId MeasNo) {
         auto* window = new TfrmChildSlowTimeHist(Setup, Entries, MeasNo);
         window->setAttribute(Qt::WA_DeleteOnClose);
         MdiArea()->addSubWindow(window)->show();

@@ -14,7 +14,7 @@ void TfrmMain::ConnectProjectCommands(TProjectFile& Project, TDM& DM)
     // The store lives as long as this provider; the windows only use it from their handlers.
     CreateMatrixChart = [this, Store = std::make_shared<TDMMatrixWindowStore>(DM)](
                             const TRecorderSetup& Setup, const TMatrixData& Matrix, const std::string& SerialNo,
-                            int DeviceID, int MatrixID) {
+                            TRowId DeviceID, TRowId MatrixID) {
         auto* window = new TfrmChild2DGraphs(Setup, Matrix, SerialNo, DeviceID, MatrixID, *Store, Prompts(),
                                              PapailiouMode);
         window->setAttribute(Qt::WA_DeleteOnClose);

@@ -195,8 +195,8 @@ void TRecorderActions::MatrixOpen()
         return;
     if (Dialogs.OpenMatrixChart)
         Dialogs.OpenMatrixChart(RecorderSetup, MatrixData, DM.nxTDevices.AsString("SERIALNO"),
-                                static_cast<int>(DM.nxTDevices.CurrentId()),
-                                static_cast<int>(DM.nxTMatrices.CurrentId()));
+                                DM.nxTDevices.CurrentId(),
+                                DM.nxTMatrices.CurrentId());
 }
 
 void TRecorderActions::DeleteLoop(TDataSet& Table, const std::function<bool(bool)>& Select, bool AllowDevice,
@@ -402,7 +402,7 @@ void TRecorderActions::TimeHistoryOpen()
     if (!OpenedWhole(DM.ReadTimeHistData(DM.nxTTimeHist, RecorderSetup, TimeHistData)))
         return;
     if (Dialogs.OpenTimeHistChart)
-        Dialogs.OpenTimeHistChart(RecorderSetup, TimeHistData, static_cast<int>(DM.nxTTimeHist.CurrentId()));
+        Dialogs.OpenTimeHistChart(RecorderSetup, TimeHistData, DM.nxTTimeHist.CurrentId());
 }
 
 void TRecorderActions::SlowTimeHistoryOpen()
@@ -414,7 +414,7 @@ void TRecorderActions::SlowTimeHistoryOpen()
     if (!OpenedWhole(DM.ReadSlowTimeHistData(DM.nxTSlowTimeHist, RecorderSetup, SlowTimeHists)))
         return;
     if (Dialogs.OpenSlowTimeHistChart)
-        Dialogs.OpenSlowTimeHistChart(RecorderSetup, SlowTimeHists, static_cast<int>(DM.nxTSlowTimeHist.CurrentId()));
+        Dialogs.OpenSlowTimeHistChart(RecorderSetup, SlowTimeHists, DM.nxTSlowTimeHist.CurrentId());
 }
 
 void TRecorderActions::TimeHistoryDelete()

@@ -4,6 +4,7 @@
 // deleted. The window supplies the recorder, the dialogs and the chart windows through the
 // interfaces below, so that tests drive the actions against the simulated recorder.
 #include "project/dm.h"
+#include "project/row_id.h"
 #include "project/user_prompts.h"
 #include "records/kddata.h"
 #include "shell/measurement_store.h"
@@ -80,9 +81,9 @@ struct TActionDialogs {
     // The recorder's list: the chosen entry's index, or -1.
     std::function<int(TTimeHistStats& Stats, const TRecorderSetup& Setup)> SelectRecorderTimeHist;
     std::function<void(const TRecorderSetup& Setup, const TMatrixData& Matrix, const std::string& SerialNo,
-                       int DeviceID, int MatrixID)> OpenMatrixChart;
-    std::function<void(const TRecorderSetup& Setup, const TTimeHistData& Data, int MeasNo)> OpenTimeHistChart;
-    std::function<void(const TRecorderSetup& Setup, const TSlowTimeHists& Entries, int MeasNo)> OpenSlowTimeHistChart;
+                       TRowId DeviceID, TRowId MatrixID)> OpenMatrixChart;
+    std::function<void(const TRecorderSetup& Setup, const TTimeHistData& Data, TRowId MeasNo)> OpenTimeHistChart;
+    std::function<void(const TRecorderSetup& Setup, const TSlowTimeHists& Entries, TRowId MeasNo)> OpenSlowTimeHistChart;
     std::function<TDateTime()> Now;
     // Imports the older program's matrix file (the program's variant of the import).
     std::function<void(const std::string& FileName, TRecorderSetup& Setup, TMatrixData& Matrix)> ImportOldDataFile;

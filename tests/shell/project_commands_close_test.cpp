@@ -80,3 +80,24 @@ INSTANTIATE_TEST_SUITE_P(
         TLeaveCase{"CloseSaveWindowThenProject", "close", true, {A::Yes, A::Yes}, 2, true, 9},
         TLeaveCase{"CloseCancelledAtWindow", "close", true, {A::Cancel}, 1, false, 5}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(ProjectCommands, ChartWindowSavesIntoItsOwnRowWhateverTheIdsSize)
+{
+    // Row IDs come from the file and may use all 32 bits; a signed 32-bit copy of one would name no
+    // row, or another one.
+    const auto low = AddRecorder("A1", 40);
+    const TRowId high = (TRowId{1} << 31) + low.second;
+    DM.ProjectDatabase()->Exec("UPDATE sqlite_sequence SET seq = " + std::to_string(high - 1) + " WHERE name = '" +
+                               DM.nxTMatrices.Def().Name + "'");
+    const auto rows = AddRecorder("B2", 40);
+    ASSERT_EQ(rows.second, high);
+
+    QPointer<TfrmChild2DGraphs> window = OpenWindow(rows, "B2");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->MatrixID(), high);
+    EditCount(*window, "5", "9");
+    ASSERT_TRUE(window->btnSaveClick());
+    EXPECT_EQ(StoredCount(high), 9u);
+    ASSERT_TRUE(DM.nxTDevices.Locate("ID", low.first));
+    EXPECT_EQ(StoredCount(low.second), 5u);
+}

@@ -60,7 +60,7 @@ protected:
     }
 
     // A recorder evaluated with a given stress/amplitude factor, with one stored matrix.
-    std::pair<int, int> AddRecorder(const std::string& Serial, double Factor)
+    std::pair<TRowId, TRowId> AddRecorder(const std::string& Serial, double Factor)
     {
         TDataSet& d = DM.nxTDevices;
         d.Append();
@@ -74,15 +74,15 @@ protected:
         d.SetValue("Z", -0.168);
         d.SetValue("M", 22.5);
         d.Post();
-        const int device = static_cast<int>(d.CurrentId());
+        const TRowId device = d.CurrentId();
         DM.nxTMatrices.Append();
         DM.nxTMatrices.Edit();
         DM.WriteMatrixData(DM.nxTMatrices, Setup, Matrix);
         DM.nxTMatrices.Post();
-        return {device, static_cast<int>(DM.nxTMatrices.CurrentId())};
+        return {device, DM.nxTMatrices.CurrentId()};
     }
 
-    TfrmChild2DGraphs* OpenWindow(std::pair<int, int> Rows, const std::string& Serial)
+    TfrmChild2DGraphs* OpenWindow(std::pair<TRowId, TRowId> Rows, const std::string& Serial)
     {
         Main->CreateMatrixChart(Setup, Matrix, Serial, Rows.first, Rows.second);
         const auto windows = Main->MdiArea()->subWindowList();
@@ -103,9 +103,9 @@ protected:
     }
 
     // Counts of amplitude class 1 of the stored matrix of that row, as the open project holds it.
-    std::uint32_t StoredCount(int MatrixID)
+    std::uint32_t StoredCount(TRowId MatrixID)
     {
-        if (!DM.nxTMatrices.Locate("ID", std::int64_t{MatrixID}))
+        if (!DM.nxTMatrices.Locate("ID", MatrixID))
             return 0xFFFFFFFF;
         TRecorderSetup setup;
         TMatrixData stored;
