@@ -120,7 +120,6 @@ private:
     std::optional<std::int64_t> FUnplugAtUs;
     bool FOpen = false;
     std::int64_t FReadTimeoutUs = 200000;
-    std::int64_t FClockTickUs;  // recorder clock last advanced at this line time
     std::int64_t FLineFreeUs = 0;  // when the host-to-recorder line is free again
     std::string FRequestLine;
     std::vector<std::string> FRequests;
