@@ -12,6 +12,6 @@ TSimVibration AeolianVibration(double WindMs, double DiameterMm, TSimRandom& Ran
         return {};
     const double Frequency = StrouhalFrequencyHz(WindMs, DiameterMm) * (1 + 0.03 * Random.Normal());
     const double Steadiness = (WindMs - 3.5) / 1.8;
-    const double Median = 50.0 * std::exp(-Steadiness * Steadiness);  // µm at 89 mm from the clamp
-    return {Frequency, Median * std::exp(0.45 * Random.Normal())};
+    const double Median = 58.0 * std::exp(-Steadiness * Steadiness);  // µm at 89 mm from the clamp
+    return {Frequency, Median * std::exp(0.42 * Random.Normal())};
 }
