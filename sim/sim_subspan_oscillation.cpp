@@ -17,7 +17,7 @@ TSimVibration SubspanOscillation(double WindMs, const TSimSubspan& Span, TSimRan
         Antinode = (4 + 2 * WindMs) * std::exp(0.4 * Random.Normal());
     } else {
         Mode = Random.Chance(0.25 + 0.04 * (WindMs - 6)) ? 2 : 1;
-        Antinode = 40 * std::pow(WindMs - 5, 0.7) * std::exp(0.3 * Random.Normal());
+        Antinode = 30 * std::pow(WindMs - 5, 0.7) * std::exp(0.3 * Random.Normal());
     }
     const double Frequency = Mode * Span.F0Hz() * (1 + 0.08 * Random.Normal());
     const double Shape = std::sin(std::numbers::pi * Span.SensorDistanceM / Span.LengthM * Mode);
