@@ -157,5 +157,6 @@ private:
 
 // The driver the program uses when ORMALIX_SIMULATOR names a simulation: "recorder" (an "RM"
 // recorder on its cable), "recorder-nov", "recorder-ql", "dongle" (the radio dongle with recorders in
-// range), "none" (no device); null otherwise.
+// range), "none" (no device); null otherwise. Each recorder carries a field season up to the PC's
+// time (sim_field_season.h); tests that need the test pattern plug their own.
 std::shared_ptr<TFtDriver> SimulatorDriverFromName(const std::string& Name);

@@ -58,7 +58,8 @@ void LoadFieldSeason(TSimRecorder& R, const TSimSeason& Season)
     TSimRecorderState& S = R.State;
     const std::uint32_t Interval = std::max<std::uint32_t>(1u, std::uint32_t{S.CycleTimeBase} * S.CycleCount);
     const std::uint32_t Last = Season.ClockSeconds - Season.ClockSeconds % Interval;
-    const int Count = static_cast<int>(std::min<std::int64_t>(std::int64_t{Season.Days} * 86400 / Interval, SimSlowRingSize));
+    const int Count = static_cast<int>(std::min<std::int64_t>(
+        {std::int64_t{Season.Days} * 86400 / Interval, SimSlowRingSize, std::int64_t{Last / Interval} + 1}));
     const std::vector<TSimWeatherSample> Weather = SimulateWeather(Last, Count, Interval, Season.WeatherSeed);
 
     TSimRandom Random(Season.VibrationSeed);

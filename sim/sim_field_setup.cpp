@@ -25,7 +25,8 @@ void AeolianClasses(TSimRecorderState& S)
     S.MinAmpli = MicrometreDigits(25);
     S.Hysteresis = static_cast<std::uint8_t>(MicrometreDigits(25));
     S.TimeHistHyst = static_cast<std::uint8_t>(MicrometreDigits(250));
-    SetBounds(S.AmpliBounds, S.NAmpli, {});
+    S.AmpliBounds.fill(0);
+    S.NAmpli = 0;
     for (double Micrometres : {50, 75, 100, 125, 150, 200, 250, 300, 350, 400, 500, 600, 700, 800, 1000, 1200})
         S.AmpliBounds[S.NAmpli++] = MicrometreDigits(Micrometres);
     S.MinFreq = 200;  // periods in ms: 5 Hz up to 100 Hz
