@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the tools need; does nothing when all are there.
+# With the argument "screenshots" also what scripts/screenshots.sh needs.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -9,6 +10,8 @@ packages=(
   xvfb xauth poppler-utils clang libclang-rt-14-dev
   fonts-dejavu-core locales
 )
+# scripts/screenshots.sh drives the program on a virtual screen; only asked for by name.
+if [ "${1:-}" = screenshots ]; then packages+=(openbox xdotool imagemagick); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

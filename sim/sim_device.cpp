@@ -1,6 +1,8 @@
 #include "sim/sim_device.h"
 
 #include "sim/sim_dongle.h"
+#include "sim/sim_field_season.h"
+#include "sim/sim_field_setup.h"
 
 #include "records/tools.h"
 
@@ -87,8 +89,9 @@ private:
 TSimDevice::TSimDevice(std::string Serial, std::string Desc, TSimRecorderState State,
                        std::shared_ptr<TLinkClock> Clock)
     : SerialNumber(std::move(Serial)), Description(std::move(Desc)), FRecorder(std::move(State)),
-      FClock(std::move(Clock)), FClockTickUs(FClock->NowUs())
+      FClock(std::move(Clock))
 {
+    FRecorder.ClockTickUs = FClock->NowUs();
 }
 
 void TSimDevice::SetTiming(const TSimLineTiming& Timing)
@@ -250,11 +253,13 @@ void TSimDevice::RespondFrame(TSimRecorder& Recorder, const std::string& Line, s
     TSimFault* Delay = ActiveFault(TSimFaultKind::Delay);
     FRequests.push_back(Line);
     FBabbleNextUs.reset();
-    // The recorder's clock runs with the line's clock, in whole seconds.
-    const std::int64_t Seconds = (EndUs - FClockTickUs) / 1000000;
+    // The answering recorder's clock runs with the line's clock, in whole seconds.
+    if (Recorder.ClockTickUs < 0)
+        Recorder.ClockTickUs = EndUs;
+    const std::int64_t Seconds = (EndUs - Recorder.ClockTickUs) / 1000000;
     if (Seconds > 0) {
-        FRecorder.State.ClockSeconds += static_cast<std::uint32_t>(Seconds);
-        FClockTickUs += Seconds * 1000000;
+        Recorder.State.ClockSeconds += static_cast<std::uint32_t>(Seconds);
+        Recorder.ClockTickUs += Seconds * 1000000;
     }
 
     Recorder.NowUs = EndUs;
@@ -479,7 +484,8 @@ std::shared_ptr<TFtDriver> SimulatorDriverFromName(const std::string& Name)
     for (const TChoice& C : Choices)
         if (Name == C.Name) {
             auto Bus = std::make_shared<TSimBus>(std::make_shared<TSteadyLinkClock>());
-            Bus->Plug("FT4XQ2ZB", "KD300", DefaultSimRecorderState(C.ProductCode));
+            auto Device = Bus->Plug("FT4XQ2ZB", "KD300", FieldSetup(C.ProductCode));
+            LoadFieldSeason(Device->Recorder(), {PcClockSeconds()});
             return Bus;
         }
     return nullptr;

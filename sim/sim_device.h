@@ -120,7 +120,6 @@ private:
     std::optional<std::int64_t> FUnplugAtUs;
     bool FOpen = false;
     std::int64_t FReadTimeoutUs = 200000;
-    std::int64_t FClockTickUs;  // recorder clock last advanced at this line time
     std::int64_t FLineFreeUs = 0;  // when the host-to-recorder line is free again
     std::string FRequestLine;
     std::vector<std::string> FRequests;
@@ -158,5 +157,6 @@ private:
 
 // The driver the program uses when ORMALIX_SIMULATOR names a simulation: "recorder" (an "RM"
 // recorder on its cable), "recorder-nov", "recorder-ql", "dongle" (the radio dongle with recorders in
-// range), "none" (no device); null otherwise.
+// range), "none" (no device); null otherwise. Each recorder carries a field season up to the PC's
+// time (sim_field_season.h); tests that need the test pattern plug their own.
 std::shared_ptr<TFtDriver> SimulatorDriverFromName(const std::string& Name);

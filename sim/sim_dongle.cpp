@@ -1,5 +1,8 @@
 #include "sim/sim_dongle.h"
 
+#include "sim/sim_field_season.h"
+#include "sim/sim_field_setup.h"
+
 namespace {
 
 bool StartsWith(const std::string& Text, const std::string& Prefix)
@@ -165,17 +168,30 @@ std::shared_ptr<TSimDevice> PlugSimDongle(TSimBus& Bus, const std::string& Seria
     return Device;
 }
 
-std::shared_ptr<TSimBus> SimulatorDongleBus()
+std::shared_ptr<TSimDongle> FieldDongle(std::uint32_t ClockSeconds)
 {
-    auto Bus = std::make_shared<TSimBus>(std::make_shared<TSteadyLinkClock>());
     auto Dongle = std::make_shared<TSimDongle>();
     for (const char* Id : {"0815", "4711"}) {
         TSimRadioPeer Peer;
         Peer.Id = Id;
         Peer.Tag = Dongle->Peers.empty() ? "00x1y" : "01x1y";
         Peer.AnswerAfterUs = Dongle->Peers.empty() ? 300000 : 800000;
+        // Two recorders on neighbouring spans: the same weather, each its own vibration.
+        Peer.Recorder = std::make_shared<TSimRecorder>(FieldSetup("RM", std::string("0471") + Id));
+        TSimSeason Season{ClockSeconds};
+        Season.VibrationSeed += std::stoul(Id);
+        LoadFieldSeason(*Peer.Recorder, Season);
         Dongle->Peers.push_back(Peer);
     }
+    return Dongle;
+}
+
+std::shared_ptr<TSimBus> SimulatorDongleBus()
+{
+    auto Bus = std::make_shared<TSimBus>(std::make_shared<TSteadyLinkClock>());
+    auto Dongle = FieldDongle(PcClockSeconds());
+    for (TSimRadioPeer& Peer : Dongle->Peers)
+        Peer.Recorder->ClockTickUs = Bus->Clock().NowUs();  // the clocks run from now
     PlugSimDongle(*Bus, "DGL00001", Dongle);
     return Bus;
 }

@@ -72,6 +72,10 @@ private:
 std::shared_ptr<TSimDevice> PlugSimDongle(TSimBus& Bus, const std::string& SerialNumber,
                                           std::shared_ptr<TSimDongle> Dongle);
 
-// A bus on wall time with the dongle (serial number DGL00001) and two "RM" recorders in range
-// (radio ids 0815 and 4711); the program's ORMALIX_SIMULATOR=dongle.
+// A dongle with two "RM" recorders in range (radio ids 0815 and 4711, serial numbers 04710815 and
+// 04714711), each with a field season ending at ClockSeconds.
+std::shared_ptr<TSimDongle> FieldDongle(std::uint32_t ClockSeconds);
+
+// A bus on wall time with FieldDongle (serial number DGL00001) at the PC's time; the program's
+// ORMALIX_SIMULATOR=dongle.
 std::shared_ptr<TSimBus> SimulatorDongleBus();

@@ -73,7 +73,8 @@ struct TSimRecorderState {
     std::array<std::uint32_t, 8> WindCounts{};
 };
 
-// A state with distinct values in every class bound and count, for the given product code.
+// The test pattern: a state with distinct values in every class bound and count, for the given
+// product code (the program's simulations carry a field season instead, see sim_field_season.h).
 TSimRecorderState DefaultSimRecorderState(const std::string& ProductCode = "RM");
 
 // Payload encoders: the recorder's side of each reply layout.
@@ -103,6 +104,9 @@ public:
     TSimRecorderState State;
     TSimCommandState Commands;
     std::int64_t NowUs = 0;  // device clock when the current request ended
+    // Line time up to which ClockSeconds has run; negative: not yet started (it starts at the first
+    // request unless the device sets it when the recorder is plugged in).
+    std::int64_t ClockTickUs = -1;
     // Answers a request before the command table when it returns true (busy, boot loader).
     std::function<bool(TSimRecorder& Recorder, const std::string& Text, TSimReply& Reply)> Gate;
 

@@ -411,7 +411,8 @@ void RegisterRecorderCommands(TSimRecorder& Recorder)
         std::vector<std::int64_t> N;
         if (Args.empty() || Args[0] != ' ' || !SplitNumbers(Args.substr(1), N) || N.size() != 2 || N[0] > 255 || N[1] > 2)
             return Unknown();
-        TSimRecorderState Factory = DefaultSimRecorderState(R.State.ProductCode);
+        TSimRecorderState Factory =
+            R.Commands.FactorySetup ? *R.Commands.FactorySetup : DefaultSimRecorderState(R.State.ProductCode);
         Factory.SerialNumber = R.State.SerialNumber;
         Factory.WindSensor = static_cast<std::uint8_t>(N[1]);
         Factory.InternalTemprActive = (N[0] & 128) ? 1 : 0;

@@ -40,6 +40,8 @@ struct TSimCommandState {
     std::vector<std::function<void(TSimRecorderState&)>> PendingSetup;
     std::shared_ptr<TSimRecorderState> DefaultSetup;  // "KDS" / "KDR"
     std::uint8_t FactorySensors = 0;                  // the last "KDaa" sensor choice
+    // The configuration "KDaa" returns to; null: the test pattern's of the recorder's product code.
+    std::shared_ptr<const TSimRecorderState> FactorySetup;
 
     // Time-history ring (one slot per NumOfTimeHists); the state's StatWords [0], [1] are its top and
     // bottom. Wind/temperature ring of 35,040 entries; StatWords [2], [3].

@@ -112,6 +112,23 @@ TEST_F(SimDongleTest, ConnectNacksAsToldThenPassesRecorderFramesThrough)
     EXPECT_EQ(Dongle->ConnectedId(), "");
 }
 
+// Each recorder in range keeps its own clock running while the dongle passes its frames.
+TEST_F(SimDongleTest, ConnectedRecordersClockRunsWithTheLine)
+{
+    TSimRecorder& Recorder = *Dongle->Peer("AB12")->Recorder;
+    const std::uint32_t Start = Recorder.State.ClockSeconds;
+    Send("<CONFIG_MODE>\r\n#S02AB12\r\n<\\CONFIG_MODE>\r\n");
+    Collect(200000);
+    ASSERT_EQ(Dongle->ConnectedId(), "AB12");
+    Send("KDxp1574\r");
+    Collect(200000);
+    Bus->Clock().SleepMs(2500);
+    Send("KDxp1574\r");
+    Collect(200000);
+    EXPECT_EQ(Recorder.State.ClockSeconds, Start + 2);
+    EXPECT_EQ(Dongle->Peer("CD34")->Recorder->State.ClockSeconds, Start);  // not asked: not started
+}
+
 }  // namespace
 
 namespace {
@@ -125,6 +142,21 @@ TEST(SimDongleSelection, TheProgramsDongleSimulationListsTheDongle)
     ASSERT_EQ(List.size(), 1u);
     EXPECT_EQ(List[0].Description, "KD300_RADIO");
     EXPECT_EQ(List[0].SerialNumber, "DGL00001");
+}
+
+// The program's two radio recorders are distinct recorders, each with its own season.
+TEST(SimDongleSelection, TheProgramsRadioRecordersCarryTheirOwnSeason)
+{
+    const auto Dongle = FieldDongle(1765551723u);
+    ASSERT_EQ(Dongle->Peers.size(), 2u);
+    const TSimRecorderState& A = Dongle->Peers[0].Recorder->State;
+    const TSimRecorderState& B = Dongle->Peers[1].Recorder->State;
+    EXPECT_NE(A.SerialNumber, B.SerialNumber);
+    EXPECT_EQ(A.ClockSeconds, 1765551723u);
+    EXPECT_EQ(A.NoOfMess, B.NoOfMess);
+    EXPECT_GT(A.NoOfMess, 0u);
+    EXPECT_EQ(A.WindCounts, B.WindCounts);  // neighbouring spans, the same weather
+    EXPECT_NE(A.Counts, B.Counts);
 }
 
 }  // namespace
