@@ -17,9 +17,9 @@ QPointer<QTextBrowser>& Window()
 
 }  // namespace
 
-QString ProgramHelpFolder()
+QString ProgramHelpFolder(const QString& ProgramName)
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/help");
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/help/") + ProgramName;
 }
 
 void ShowHelpTopic(const QString& HelpFolder, const QString& Topic, const QString& WindowTitle)
