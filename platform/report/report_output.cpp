@@ -58,8 +58,10 @@ void PrintFromPreview(const TPreparedReport& Report, QPrinter& Printer, QPrintPr
     QPrintDialog dialog(&Printer, &Preview);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
-    dialog.setMinMax(1, std::max(Report.PageCount(), 1));
-    Printer.setFromTo(0, 0);
+    const int pages = std::max(Report.PageCount(), 1);
+    dialog.setMinMax(1, pages);
+    // "Pages from" starts on the whole report.
+    Printer.setFromTo(1, pages);
     Printer.setPrintRange(QPrinter::AllPages);
     if (dialog.exec() != QDialog::Accepted)
         return;

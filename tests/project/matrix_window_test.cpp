@@ -95,6 +95,19 @@ protected:
         return static_cast<int>(DM.nxTDevices.CurrentId());
     }
 
+    // Strand data (1 + 6 wires of 3.5 mm steel) and a bending-strain limit within the measured
+    // classes: the S-N curve and the limit line show.
+    int AddLimitedRecorder(const std::string& Serial)
+    {
+        const int device = AddRecorder(Serial, useStrandData, 0);
+        DM.nxTDevices.Edit();
+        DM.nxTDevices.SetValue("DOUT", 3.5);
+        DM.nxTDevices.SetValue("MAXBEND", 80.0);
+        DM.nxTDevices.Post();
+        AddLayer(DM, 1, 3.5, 1);
+        AddLayer(DM, 6, 3.5, 1);
+        return device;
+    }
 
     int AddMatrix()
     {
@@ -471,13 +484,7 @@ TEST_F(MatrixWindow, LegendsListOnlySeriesShown)
     EXPECT_EQ(legendTexts(plain->Chart(TMatrixChart::Accumulated)), QStringList{"Acc amp cycles"});
     EXPECT_EQ(legendTexts(plain->Chart(TMatrixChart::MaxAmplitude)), QStringList{"Max amp"});
 
-    const int device = AddRecorder("1002", useStrandData, 0);
-    DM.nxTDevices.Edit();
-    DM.nxTDevices.SetValue("DOUT", 3.5);
-    DM.nxTDevices.SetValue("MAXBEND", 80.0);
-    DM.nxTDevices.Post();
-    AddLayer(DM, 1, 3.5, 1);
-    AddLayer(DM, 6, 3.5, 1);
+    const int device = AddLimitedRecorder("1002");
     auto limited = Open(device, AddMatrix());
     EXPECT_EQ(legendTexts(limited->Chart(TMatrixChart::Accumulated)), QStringList({"Acc amp cycles", "SN curve"}));
     EXPECT_EQ(legendTexts(limited->Chart(TMatrixChart::MaxAmplitude)), QStringList({"Max amp", "Bending limit"}));
@@ -504,13 +511,7 @@ TEST_F(MatrixWindow, TopClassBarIsDrawnWhole)
 // right below it when there is no room above), inside the plot and clear of the legend.
 TEST_F(MatrixWindow, BendingLimitAnnotationStaysInThePlotAndClearOfTheLegend)
 {
-    const int device = AddRecorder("1001", useStrandData, 0);
-    DM.nxTDevices.Edit();
-    DM.nxTDevices.SetValue("DOUT", 3.5);
-    DM.nxTDevices.SetValue("MAXBEND", 80.0);
-    DM.nxTDevices.Post();
-    AddLayer(DM, 1, 3.5, 1);
-    AddLayer(DM, 6, 3.5, 1);
+    const int device = AddLimitedRecorder("1001");
     auto w = Open(device, AddMatrix());
     const double factor = w->Matrix().FACTOR;
     const double eOut = w->Matrix().EOut;

@@ -1,4 +1,5 @@
-// "Tile vertical" and "Tile horizontal" of the Window menu.
+// The main window's child area: "Tile vertical" and "Tile horizontal" of the Window menu, and where
+// chart windows open.
 #include "shell_fixtures.h"
 
 #include "shell/frm_main.h"
@@ -8,6 +9,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -57,30 +60,42 @@ TEST(TileRects, UnevenSizesCoverTheAreaWithoutGapsOrOverlap)
         }
 }
 
-TEST(TileCommands, VerticalAndHorizontalTileInTheirTwoDirections)
+// A main window without recorder link or project, for its child area.
+class ChildArea : public ::testing::Test {
+protected:
+    std::unique_ptr<TfrmMain> Make(QSize Size)
+    {
+        TMainOptions options;
+        options.Variant = &OrmalixVariant();
+        options.Prompts = &Prompts;
+        options.ShowSplash = false;
+        auto main = std::make_unique<TfrmMain>(options);
+        main->resize(Size);
+        main->show();
+        QCoreApplication::processEvents();
+        return main;
+    }
+
+    TTempHome Home;
+    TFakePrompts Prompts;
+};
+
+TEST_F(ChildArea, TileVerticalAndHorizontalInTheirTwoDirections)
 {
-    TTempHome home;
-    TFakePrompts prompts;
-    TMainOptions options;
-    options.Variant = &OrmalixVariant();
-    options.Prompts = &prompts;
-    options.ShowSplash = false;
-    TfrmMain main(options);
-    main.resize(1200, 800);
-    main.show();
+    auto main = Make(QSize(1200, 800));
     std::vector<QMdiSubWindow*> windows;
     for (int i = 0; i < 3; ++i) {
-        windows.push_back(main.MdiArea()->addSubWindow(new QWidget));
+        windows.push_back(main->MdiArea()->addSubWindow(new QWidget));
         windows.back()->show();
     }
-    auto* minimised = main.MdiArea()->addSubWindow(new QWidget);
+    auto* minimised = main->MdiArea()->addSubWindow(new QWidget);
     minimised->show();
     minimised->showMinimized();
     windows[1]->showMaximized();
     QCoreApplication::processEvents();
-    const QRect area = main.MdiArea()->viewport()->rect();
+    const QRect area = main->MdiArea()->viewport()->rect();
 
-    main.Command("dxBarButton6Click")->trigger();
+    main->Command("dxBarButton6Click")->trigger();
     for (std::size_t i = 0; i < windows.size(); ++i) {
         EXPECT_FALSE(windows[i]->isMaximized());
         EXPECT_EQ(windows[i]->geometry().height(), area.height()) << i;
@@ -88,12 +103,28 @@ TEST(TileCommands, VerticalAndHorizontalTileInTheirTwoDirections)
     }
     EXPECT_TRUE(minimised->isMinimized());
 
-    main.Command("dxBarButton7Click")->trigger();
+    main->Command("dxBarButton7Click")->trigger();
     for (std::size_t i = 0; i < windows.size(); ++i) {
         EXPECT_EQ(windows[i]->geometry().width(), area.width()) << i;
         EXPECT_EQ(windows[i]->geometry().top(), static_cast<int>(i) * area.height() / 3) << i;
     }
     EXPECT_TRUE(minimised->isMinimized());
+}
+
+// Chart windows open within the visible part of a small child area.
+TEST_F(ChildArea, ChartWindowsOpenInsideIt)
+{
+    auto main = Make(QSize(1366, 690));  // a 1366 x 768 screen less title bar and panel
+    const QRect area = main->MdiArea()->viewport()->rect();
+    ASSERT_LT(area.height(), 620);
+    for (int i = 0; i < 3; ++i) {
+        auto* chart = new QWidget;
+        chart->resize(900, 620);  // the chart windows' own size
+        main->ShowChartWindow(chart);
+        QMdiSubWindow* window = main->MdiArea()->subWindowList().back();
+        EXPECT_TRUE(area.contains(window->geometry())) << i;
+        EXPECT_TRUE(chart->testAttribute(Qt::WA_DeleteOnClose));
+    }
 }
 
 }  // namespace

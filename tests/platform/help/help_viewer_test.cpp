@@ -1,10 +1,12 @@
 #include "platform/help/help_viewer.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +64,29 @@ TEST(HelpViewer, ProgramsHaveTheirOwnFolders)
 {
     EXPECT_EQ(ProgramHelpFolder("ORMALIX_QL2"), QCoreApplication::applicationDirPath() + "/help/ORMALIX_QL2");
     EXPECT_NE(ProgramHelpFolder("ORMALIX"), ProgramHelpFolder("ORMALIX_QL2"));
+}
+
+// The Help button of a modal dialog: the help window belongs to that dialog, so the dialog's
+// modality does not block it; afterwards the main window's help is a window of its own again.
+TEST(HelpViewer, HelpFromAModalDialogIsNotBlockedByIt)
+{
+    QDialog dialog;
+    QWidget* parentWhileModal = reinterpret_cast<QWidget*>(1);
+    bool visibleWhileModal = false;
+    QTimer::singleShot(0, [&] {
+        ShowHelpTopic(HelpSource + "/ORMALIX_QL2", "conductor.html", "Edit project");
+        parentWhileModal = HelpWindow()->parentWidget();
+        visibleWhileModal = HelpWindow()->isVisible() && HelpWindow()->isWindow();
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_EQ(parentWhileModal, &dialog);
+    EXPECT_TRUE(visibleWhileModal);
+    ShowHelpTopic(HelpSource + "/ORMALIX_QL2", "ORMALIX_QL2.html", "ORMALIX-QL2 Help");
+    EXPECT_EQ(HelpWindow()->parentWidget(), nullptr);
+    EXPECT_TRUE(HelpWindow()->isVisible());
+    CloseHelpWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(HelpViewer, MissingFileIsReportedInTheWindow)

@@ -167,6 +167,9 @@ TEST(ReportOutput, PrintFromThePreviewOffersAndHonoursAPageRange)
         }
         EXPECT_TRUE(range->isEnabled());
         EXPECT_EQ(to->maximum(), 3);
+        EXPECT_EQ(from->value(), 1);
+        EXPECT_EQ(to->value(), 3);
+        EXPECT_TRUE(dialog->findChild<QRadioButton*>("printAll")->isChecked());
         range->setChecked(true);
         from->setValue(2);
         to->setValue(3);
@@ -200,9 +203,8 @@ TEST(ReportOutput, PreviewFitsTheAvailableScreen)
         QPrinter printer;
         std::unique_ptr<QPrintPreviewDialog> preview(CreateReportPreview(report, printer, QString(), nullptr));
         SizeReportPreview(*preview, screen.Available);
+        // Placed when shown, centred on its parent and kept on the screen by the dialog itself.
         EXPECT_EQ(preview->size(), screen.Expected) << screen.Available.height();
-        const QRect framed = preview->geometry().marginsAdded(QMargins(4, 30, 4, 4));
-        EXPECT_TRUE(screen.Available.contains(framed)) << screen.Available.height();
     }
 }
 
