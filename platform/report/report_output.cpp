@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
@@ -50,8 +51,9 @@ bool PrintPages(const TPreparedReport& Report, QPrinter& Printer, const std::vec
 }
 
 // The preview's own "Print": the print dialog offers the report's pages as a range, and only the
-// pages chosen are printed.
-void PrintFromPreview(const TPreparedReport& Report, QPrinter& Printer, QPrintPreviewDialog& Preview)
+// pages chosen are printed. Printing to a file proposes PdfFile, not the working folder.
+void PrintFromPreview(const TPreparedReport& Report, QPrinter& Printer, const QString& PdfFile,
+                      QPrintPreviewDialog& Preview)
 {
     const auto* view = Preview.findChild<QPrintPreviewWidget*>();
     const int current = view ? view->currentPage() : 1;
@@ -63,6 +65,11 @@ void PrintFromPreview(const TPreparedReport& Report, QPrinter& Printer, QPrintPr
     // "Pages from" starts on the whole report.
     Printer.setFromTo(1, pages);
     Printer.setPrintRange(QPrinter::AllPages);
+    // The file field of the dialog's "Print to File (PDF)" (an empty printer file name would put
+    // the file in the working folder, which is the settings folder).
+    if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")); file && !PdfFile.isEmpty() &&
+                                                                                Printer.outputFileName().isEmpty())
+        file->setText(PdfFile);
     if (dialog.exec() != QDialog::Accepted)
         return;
     PrintReport(Report, Printer, current);
@@ -186,7 +193,7 @@ QPrintPreviewDialog* CreateReportPreview(const TPreparedReport& Report, QPrinter
     if (QAction* print = PreviewPrintAction(*dialog)) {
         print->disconnect(dialog);
         QObject::connect(print, &QAction::triggered, dialog,
-                         [&Report, &Printer, dialog] { PrintFromPreview(Report, Printer, *dialog); });
+                         [&Report, &Printer, PdfFile, dialog] { PrintFromPreview(Report, Printer, PdfFile, *dialog); });
     }
     auto* exportPdf = new QAction(QStringLiteral("Export PDF..."), dialog);
     exportPdf->setObjectName(QStringLiteral("actionExportPdf"));

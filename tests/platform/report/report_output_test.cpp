@@ -139,7 +139,8 @@ TEST(ReportOutput, PrintFromThePreviewOffersAndHonoursAPageRange)
     QTemporaryDir dir;
     const QString pdf = dir.filePath("pages.pdf");
     QPrinter printer;
-    std::unique_ptr<QPrintPreviewDialog> preview(CreateReportPreview(report, printer, QString(), nullptr));
+    const QString proposed = dir.filePath("04711234_1.pdf");
+    std::unique_ptr<QPrintPreviewDialog> preview(CreateReportPreview(report, printer, proposed, nullptr));
     QAction* print = nullptr;
     for (QToolBar* bar : preview->findChildren<QToolBar*>())
         for (QAction* action : bar->actions())
@@ -150,6 +151,7 @@ TEST(ReportOutput, PrintFromThePreviewOffersAndHonoursAPageRange)
 
     bool offered = false;
     int minPage = -1, maxPage = -1;
+    QString fileProposed;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
@@ -165,6 +167,7 @@ TEST(ReportOutput, PrintFromThePreviewOffersAndHonoursAPageRange)
             dialog->reject();
             return;
         }
+        fileProposed = file->text();
         EXPECT_TRUE(range->isEnabled());
         EXPECT_EQ(to->maximum(), 3);
         EXPECT_EQ(from->value(), 1);
@@ -178,6 +181,7 @@ TEST(ReportOutput, PrintFromThePreviewOffersAndHonoursAPageRange)
     });
     print->trigger();
     EXPECT_TRUE(offered);
+    EXPECT_EQ(fileProposed, proposed);  // printing to a file starts on the proposed PDF
     EXPECT_EQ(minPage, 1);
     EXPECT_EQ(maxPage, 3);
     ASSERT_TRUE(QFile::exists(pdf));
