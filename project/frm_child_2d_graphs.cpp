@@ -39,6 +39,7 @@ protected:
     }
 };
 
+// Rows of a chart's layout: title, axis rect, foot (the foot text and, on its right, the legend).
 QCustomPlot* MakeChart(QWidget* Page, const QString& Title, const QString& Footer)
 {
     auto* layout = new QVBoxLayout(Page);
@@ -49,11 +50,40 @@ QCustomPlot* MakeChart(QWidget* Page, const QString& Title, const QString& Foote
     QFont titleFont = plot->font();
     titleFont.setBold(true);
     plot->plotLayout()->addElement(0, 0, new QCPTextElement(plot, Title, titleFont));
+    auto* footRow = new QCPLayoutGrid;
+    plot->plotLayout()->addElement(2, 0, footRow);
+    plot->plotLayout()->setRowStretchFactor(2, 0.001);
     auto* foot = new QCPTextElement(plot, Footer);
     foot->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);
-    plot->plotLayout()->addElement(2, 0, foot);
+    footRow->addElement(0, 0, foot);
     plot->setBackground(Qt::white);
     return plot;
+}
+
+// The legend goes below the plot, right of the foot text, so that it never covers series or the
+// bending-limit annotation.
+void ShowLegendInFoot(QCustomPlot* Plot)
+{
+    auto* footRow = qobject_cast<QCPLayoutGrid*>(Plot->plotLayout()->element(2, 0));
+    if (!footRow)
+        return;
+    Plot->axisRect()->insetLayout()->take(Plot->legend);
+    footRow->addElement(0, 1, Plot->legend);
+    footRow->setColumnStretchFactors({1, 0.001});
+    footRow->setMargins(QMargins(0, 0, 6, 4));
+    Plot->legend->setWrap(0);
+    Plot->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);  // one line beside the two-line foot text
+    Plot->legend->setVisible(true);
+}
+
+// A series that is switched off is left out of the legend too.
+void SetSeriesVisible(QCPAbstractPlottable* Series, bool Visible)
+{
+    Series->setVisible(Visible);
+    if (Visible)
+        Series->addToLegend();
+    else
+        Series->removeFromLegend();
 }
 
 void SetCyclesAxis(QCPAxis* Axis, const TMatrixWindowStyle& Style)
@@ -191,7 +221,7 @@ void TfrmChild2DGraphs::BuildPages()
         AccuAmplChart->yAxis2->setLabel(StrainAxisTitle);
         MakeCurve("Acc amp cycles", QColor(220, 30, 30), AccuAmplChart->xAxis, AccuAmplChart->yAxis);
         MakeCurve("SN curve", QColor(30, 60, 200), AccuAmplChart->xAxis, AccuAmplChart->yAxis);
-        AccuAmplChart->legend->setVisible(true);
+        ShowLegendInFoot(AccuAmplChart);
         PageControl->addTab(AccuPage, "Acc amp &cycles");
     }
 
@@ -207,11 +237,9 @@ void TfrmChild2DGraphs::BuildPages()
         BendingAnnotation = new QCPItemText(MaxAmpliChart);
         BendingAnnotation->setText("Bending strain limit");
         BendingAnnotation->position->setType(QCPItemPosition::ptPlotCoords);
-        BendingAnnotation->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
-        // Right edge 5 pixels left of the line's end, bottom 5 pixels above it.
-        BendingAnnotation->setPadding(QMargins(0, 0, 5, 5));
         BendingAnnotation->setVisible(false);
-        MaxAmpliChart->legend->setVisible(true);
+        ShowLegendInFoot(MaxAmpliChart);
+        connect(MaxAmpliChart, &QCustomPlot::afterLayout, this, [this] { PlaceAnnotation(); });
     }
     PageControl->addTab(MaxAmpliPage, Text(style.MaxAmpliPageCaption));
 
@@ -223,7 +251,7 @@ void TfrmChild2DGraphs::BuildPages()
         MakeCurve("Sps", QColor(220, 30, 30), SeilChart->xAxis, SeilChart->yAxis);
         MakeCurve("Spu", QColor(30, 150, 30), SeilChart->xAxis, SeilChart->yAxis);
         MakeCurve("Spa", QColor(30, 60, 200), SeilChart->xAxis, SeilChart->yAxis);
-        SeilChart->legend->setVisible(true);
+        ShowLegendInFoot(SeilChart);
         PageControl->addTab(SeilPage, "Papailiou");
     }
 
@@ -347,15 +375,17 @@ void TfrmChild2DGraphs::RefreshView()
 
 void TfrmChild2DGraphs::ApplyAxisRanges()
 {
-    const double nAmpli = FSetup.AmpliClassCount();
+    // Half a class above the top class, so that its bar (and its point) is not cut in half.
+    const double top = 0.5;
+    const double nAmpli = FSetup.AmpliClassCount() + top;
     for (QCustomPlot* plot : {AmpliClassChart, AccuAmplChart, MaxAmpliChart}) {
         if (!plot)
             continue;
         plot->yAxis->setRange(0, nAmpli);
         plot->yAxis2->setRange(0, nAmpli);
     }
-    FreqClassChart->yAxis->setRange(0, FSetup.FreqClassCount());
-    WindClassChart->yAxis->setRange(0, FSetup.WindClassCount());
+    FreqClassChart->yAxis->setRange(0, FSetup.FreqClassCount() + top);
+    WindClassChart->yAxis->setRange(0, FSetup.WindClassCount() + top);
 }
 
 void TfrmChild2DGraphs::SetPageVisible(QWidget* Page, bool Visible)
@@ -434,7 +464,7 @@ void TfrmChild2DGraphs::FillAccuAmplChart()
     SetPoints(qobject_cast<QCPCurve*>(AccuAmplChart->plottable(0)), points.AccAmp);
     auto* sn = qobject_cast<QCPCurve*>(AccuAmplChart->plottable(1));
     SetPoints(sn, points.SNCurve);
-    sn->setVisible(points.SNCurveVisible);
+    SetSeriesVisible(sn, points.SNCurveVisible);
     SetLabelTicks(AccuAmplChart->yAxis, points.Labels, TAxisLabelKind::AmpliLeft, FSetup, FMatrix);
     SetLabelTicks(AccuAmplChart->yAxis2, points.Labels, TAxisLabelKind::StrainRight, FSetup, FMatrix);
 }
@@ -454,7 +484,7 @@ void TfrmChild2DGraphs::FillMaxAmpliChart()
         return;
     auto* limit = qobject_cast<QCPCurve*>(MaxAmpliChart->plottable(1));
     SetPoints(limit, points.BendingLimit);
-    limit->setVisible(points.BendingLimitVisible);
+    SetSeriesVisible(limit, points.BendingLimitVisible);
     FBendingLimit = points.BendingLimit.empty() ? 0 : points.BendingLimit.back().Y;
     BendingAnnotation->setVisible(points.AnnotationVisible);
     PlaceAnnotation();
@@ -462,8 +492,17 @@ void TfrmChild2DGraphs::FillMaxAmpliChart()
 
 void TfrmChild2DGraphs::PlaceAnnotation()
 {
-    if (BendingAnnotation && BendingAnnotation->visible())
-        BendingAnnotation->position->setCoords(200, FBendingLimit);
+    if (!BendingAnnotation || !BendingAnnotation->visible())
+        return;
+    BendingAnnotation->position->setCoords(200, FBendingLimit);
+    // Right edge 5 pixels left of the line's end, bottom 5 pixels above it; below the line instead
+    // when the text would stick out of the top of the plot.
+    const int gap = 5;
+    const double lineY = MaxAmpliChart->yAxis->coordToPixel(FBendingLimit);
+    const int textHeight = QFontMetrics(BendingAnnotation->font()).height();
+    const bool roomAbove = lineY - gap - textHeight >= MaxAmpliChart->axisRect()->top();
+    BendingAnnotation->setPositionAlignment(Qt::AlignRight | (roomAbove ? Qt::AlignBottom : Qt::AlignTop));
+    BendingAnnotation->setPadding(roomAbove ? QMargins(0, 0, gap, gap) : QMargins(0, gap, gap, 0));
 }
 
 void TfrmChild2DGraphs::FillSeilChart()

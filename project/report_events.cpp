@@ -4,6 +4,7 @@
 #include "platform/report/report_text.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <qcustomplot.h>
 #include <QPicture>
 
@@ -522,12 +523,27 @@ std::optional<TPreparedReport> BuildChartReport(TUserPrompts& Prompts, const QSt
     });
 }
 
-TFileDialogOptions PdfFileDialogOptions()
+QString ReportPdfFileName(const QString& SerialNo, TRowId MeasNo)
+{
+    QString serial = SerialNo.trimmed();
+    for (QChar& ch : serial)
+        if (ch.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(ch))
+            ch = QLatin1Char('_');
+    const QString number = QString::number(MeasNo);
+    return (serial.isEmpty() ? number : serial + QLatin1Char('_') + number) + QStringLiteral(".pdf");
+}
+
+TFileDialogOptions PdfFileDialogOptions(const QString& ProposedFile)
 {
     TFileDialogOptions options;
     options.Title = QStringLiteral("Save PDF file as");
     options.Filter = QStringLiteral("Adobe PDF file (*.pdf)");
     options.DefaultSuffix = QStringLiteral("pdf");
+    if (!ProposedFile.isEmpty()) {
+        const QFileInfo proposed(ProposedFile);
+        options.Folder = proposed.path();
+        options.FileName = proposed.fileName();
+    }
     return options;
 }
 

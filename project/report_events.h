@@ -6,6 +6,7 @@
 #include "platform/report/prepared_report.h"
 #include "platform/report/report_builder.h"
 #include "platform/report/report_template.h"
+#include "project/row_id.h"
 #include "project/user_prompts.h"
 #include "records/kddata.h"
 #include "variant/variant.h"
@@ -154,7 +155,10 @@ std::optional<TPreparedReport> BuildChartReport(TUserPrompts& Prompts, const QSt
                                                 const TVariant& Variant, const TChartWindowState& Window,
                                                 const TMatrixReportData& Data, const TChartPainter& PaintChart,
                                                 const TChartPageRestorer& RestorePage);
-// The "Save PDF file as" dialog of "Create PDF...".
-TFileDialogOptions PdfFileDialogOptions();
+// The name proposed for the PDF of a measurement's report: the recorder's serial number and the
+// measurement number, "04711234_1.pdf"; characters that cannot stand in a file name become '_'.
+QString ReportPdfFileName(const QString& SerialNo, TRowId MeasNo);
+// The "Save PDF file as" dialog of "Create PDF...", opening on ProposedFile (folder and name).
+TFileDialogOptions PdfFileDialogOptions(const QString& ProposedFile = {});
 // Writes the PDF; "PDF file saved as: " + name only after a complete write, otherwise the fault.
 bool SaveReportPdf(TUserPrompts& Prompts, const TPreparedReport& Report, const QString& FileName);

@@ -9,8 +9,10 @@ TSendCancelButtons AddSendCancelButtons(QDialog* Dialog, QWidget* Pages)
 {
     auto* send = new QPushButton(QStringLiteral("Send to recorder"), Dialog);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), Dialog);
-    send->setFlat(true);
-    cancel->setFlat(true);
+    // Raised buttons (flat ones read as labels here) that, like the tool buttons they stand for,
+    // take no Enter meant for a grid cell or an edit.
+    send->setAutoDefault(false);
+    cancel->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(send);

@@ -1,5 +1,5 @@
 #pragma once
-// The flat "Send to recorder" / "Cancel" row under the page control of the recorder setup dialogs.
+// The "Send to recorder" / "Cancel" row under the page control of the recorder setup dialogs.
 class QDialog;
 class QPushButton;
 class QWidget;

@@ -190,10 +190,13 @@ QWidget* TfrmEditProject::BuildRecordersPage()
     left->addWidget(new QLabel("Select a recorder:", page));
     DeviceList = Grid(page, DM.nxTDevices, {{"SERIALNO", {}, false}});
     DeviceList->setMaximumWidth(160);
+    if (Bundle)
+        Tag(DeviceList, 1);  // disabled while the project has no recorder
     left->addWidget(DeviceList);
     layout->addLayout(left);
 
     auto* details = new QTabWidget(page);
+    details->setUsesScrollButtons(false);  // all recorder pages in sight: the dialog is made wide enough
     auto* desc = new QWidget;
     auto* descForm = new QFormLayout(desc);
     auto* serial = new QLabel(desc);
@@ -492,7 +495,8 @@ void TfrmEditProject::CalcFactor()
 
 void TfrmEditProject::btnHelpClick()
 {
-    ShowHelpTopic(ProgramHelpFolder(), "conductor.html", windowTitle());
+    ShowHelpTopic(ProgramHelpFolder(QString::fromStdString(DM.Variant().ProgramName)), "conductor.html",
+                  windowTitle());
 }
 
 void TfrmEditProject::Button1Click()

@@ -1,6 +1,7 @@
 #include "shell/frm_main.h"
 
 #include "platform/help/help_viewer.h"
+#include "platform/screen/screen_fit.h"
 #include "project/frm_child_time_hist.h"
 #include "records/my_ini_file.h"
 #include "shell/form_size.h"
@@ -8,6 +9,7 @@
 #include "shell/idle_handler.h"
 #include "shell/main_link.h"
 #include "shell/main_status_bar.h"
+#include "shell/mdi_tiling.h"
 #include "shell/result_messages.h"
 
 #include <QActionGroup>
@@ -338,11 +340,8 @@ void TfrmMain::BuildCommands()
     ConnectReportCommands();
 
     // Commands of this window.
-    OnCommand(QStringLiteral("dxBarButton6Click"), [this] {
-        FMdiArea->setViewMode(QMdiArea::SubWindowView);
-        FMdiArea->tileSubWindows();
-    });
-    OnCommand(QStringLiteral("dxBarButton7Click"), [this] { FMdiArea->tileSubWindows(); });
+    OnCommand(QStringLiteral("dxBarButton6Click"), [this] { TileSubWindows(*FMdiArea, TTileMode::Vertical); });
+    OnCommand(QStringLiteral("dxBarButton7Click"), [this] { TileSubWindows(*FMdiArea, TTileMode::Horizontal); });
     OnCommand(QStringLiteral("dxBarButton36Click"), [this] { FMdiArea->cascadeSubWindows(); });
     OnCommand(QStringLiteral("dxBarButton37Click"), [this] {
         for (QMdiSubWindow* window : FMdiArea->subWindowList())
@@ -462,6 +461,15 @@ void TfrmMain::FillWindowList()
     }
 }
 
+void TfrmMain::ShowChartWindow(QWidget* Window)
+{
+    Window->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* window = FMdiArea->addSubWindow(Window);
+    window->show();
+    const QRect area = FMdiArea->viewport()->rect();
+    window->setGeometry(FitWindowGeometry(window->geometry(), window->minimumSize(), QMargins(), area));
+}
+
 void TfrmMain::CloseAllCharts()
 {
     const auto windows = FMdiArea->subWindowList();
@@ -558,8 +566,8 @@ void TfrmMain::ShowNoHelpMessage()
 
 void TfrmMain::HelpClick()
 {
-    ShowHelpTopic(ProgramHelpFolder(), QString::fromStdString(Variant.ProgramName) + QStringLiteral(".html"),
-                  Title() + QStringLiteral(" Help"));
+    const QString program = QString::fromStdString(Variant.ProgramName);
+    ShowHelpTopic(ProgramHelpFolder(program), program + QStringLiteral(".html"), Title() + QStringLiteral(" Help"));
 }
 
 void TfrmMain::AboutClick()

@@ -98,6 +98,8 @@ public:
     void ApplyStyle();
     void ShowBarCategory(const QString& Name, bool Visible);
     void CloseAllCharts();
+    // Opens a chart window in the child area, freed when closed, within the area's visible part.
+    void ShowChartWindow(QWidget* Window);
     // "Edit...": the project editor modally, then every open matrix chart window refreshed.
     void FileEditClick(TDM& DM);
     void RefreshMatrixCharts();
@@ -159,12 +161,14 @@ public:
 
     // Report commands ("Report setup...", "Generate Report...", "Create PDF...", "Print"). The
     // templates are read from ReportTemplateFolder (ends in "/"; empty: beside the program);
-    // ShowReport shows a prepared report (the modal preview unless replaced).
+    // ShowReport shows a prepared report (the modal preview unless replaced); PdfFile is the file its
+    // PDF export proposes. Reports of a measurement go to the documents folder under the recorder's
+    // serial number and the measurement number.
     void ReportSetupClick();
     void DisplayReportClick(bool CreatePdf);
     void PrintClick();
     QString ReportTemplateFolder;
-    std::function<void(const TPreparedReport& Report)> ShowReport;
+    std::function<void(const TPreparedReport& Report, const QString& PdfFile)> ShowReport;
 
     // ---- recorder actions (frm_main_matrix_actions.cpp, frm_main_history_actions.cpp, frm_main_firmware.cpp)
     // Connects the matrix, history and firmware commands to the open project and the communication

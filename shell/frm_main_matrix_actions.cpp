@@ -14,8 +14,6 @@
 #include "variant/ql2_import.h"
 
 #include <QDateTime>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 namespace {
@@ -79,14 +77,10 @@ TActionDialogs TfrmMain::MakeActionDialogs(TDM& DM, TfrmComm& Comm)
             CreateMatrixChart(Setup, Matrix, SerialNo, DeviceID, MatrixID);
     };
     d.OpenTimeHistChart = [this](const TRecorderSetup& Setup, const TTimeHistData& Data, TRowId MeasNo) {
-        auto* window = new TfrmChildTimeHist(Setup, Data, MeasNo);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        MdiArea()->addSubWindow(window)->show();
+        ShowChartWindow(new TfrmChildTimeHist(Setup, Data, MeasNo));
     };
     d.OpenSlowTimeHistChart = [this](const TRecorderSetup& Setup, const TSlowTimeHists& Entries, TRowId MeasNo) {
-        auto* window = new TfrmChildSlowTimeHist(Setup, Entries, MeasNo);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        MdiArea()->addSubWindow(window)->show();
+        ShowChartWindow(new TfrmChildSlowTimeHist(Setup, Entries, MeasNo));
     };
     d.Now = NowDateTime;
     d.ImportOldDataFile = [this](const std::string& FileName, TRecorderSetup& Setup, TMatrixData& Matrix) {

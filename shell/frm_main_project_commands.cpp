@@ -15,10 +15,8 @@ void TfrmMain::ConnectProjectCommands(TProjectFile& Project, TDM& DM)
     CreateMatrixChart = [this, Store = std::make_shared<TDMMatrixWindowStore>(DM)](
                             const TRecorderSetup& Setup, const TMatrixData& Matrix, const std::string& SerialNo,
                             TRowId DeviceID, TRowId MatrixID) {
-        auto* window = new TfrmChild2DGraphs(Setup, Matrix, SerialNo, DeviceID, MatrixID, *Store, Prompts(),
-                                             PapailiouMode);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        FMdiArea->addSubWindow(window)->show();
+        ShowChartWindow(new TfrmChild2DGraphs(Setup, Matrix, SerialNo, DeviceID, MatrixID, *Store, Prompts(),
+                                              PapailiouMode));
     };
 }
 

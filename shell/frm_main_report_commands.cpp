@@ -107,7 +107,9 @@ TChartPainter HistoryChartPainter(TWindow& Window, int (*PictureOf)(TReportChart
 void TfrmMain::ConnectReportCommands()
 {
     if (!ShowReport)
-        ShowReport = [this](const TPreparedReport& Report) { ShowReportPreview(Report, this); };
+        ShowReport = [this](const TPreparedReport& Report, const QString& PdfFile) {
+            ShowReportPreview(Report, PdfFile, this);
+        };
     OnCommand(QStringLiteral("ReportSetupClick"), [this] { ReportSetupClick(); });
     OnCommand(QStringLiteral("DisplayReportClick"), [this] { DisplayReportClick(false); });
     OnCommand(QStringLiteral("CreatePdfClick"), [this] { DisplayReportClick(true); });
@@ -139,9 +141,10 @@ void TfrmMain::DisplayReportClick(bool CreatePdf)
     if (!EditReportFlags(flags, Variant, this))
         return;
     ReportFlags = flags.ToArray();
-    QString pdfFile;
+    QString pdfFile = DocumentsFolder +
+                      ReportPdfFileName(QString::fromLatin1(window->Setup().SerialNumber.str()), window->MatrixID());
     if (CreatePdf) {
-        pdfFile = Prompts().SaveFileName(PdfFileDialogOptions());
+        pdfFile = Prompts().SaveFileName(PdfFileDialogOptions(pdfFile));
         if (pdfFile.isEmpty())
             return;
     }
@@ -164,7 +167,7 @@ void TfrmMain::DisplayReportClick(bool CreatePdf)
     if (CreatePdf)
         SaveReportPdf(Prompts(), *report, pdfFile);
     else
-        ShowReport(*report);
+        ShowReport(*report, pdfFile);
 }
 
 void TfrmMain::PrintClick()
@@ -174,6 +177,7 @@ void TfrmMain::PrintClick()
     TChartWindowState state;
     TChartPainter painter;
     TMatrixReportData data;
+    TRowId measNo = 0;
     auto rowsOfDevice = [this](std::int64_t DeviceID) {
         const bool found = ReportDM && ReportDM->nxTDevices.Active() && DeviceID > 0 &&
                            LocateDeviceById(*ReportDM, DeviceID);
@@ -188,6 +192,7 @@ void TfrmMain::PrintClick()
         state.WindSensor = matrix->Setup().WindSensor != 0;
         painter = matrix->ReportChartPainter();
         data = rowsOfDevice(matrix->DeviceID());
+        measNo = matrix->MatrixID();
     } else if (auto* history = qobject_cast<TfrmChildTimeHist*>(widget)) {
         state.Kind = TChartWindowKind::TimeHist;
         painter = HistoryChartPainter(*history, +[](TReportChart Chart, int) {
@@ -195,6 +200,7 @@ void TfrmMain::PrintClick()
         });
         if (ReportDM)
             data = rowsOfDevice(HistoryDeviceId(*ReportDM, ReportDM->nxTTimeHist, history->MeasNo()));
+        measNo = history->MeasNo();
     } else if (auto* slow = qobject_cast<TfrmChildSlowTimeHist*>(widget)) {
         state.Kind = TChartWindowKind::SlowTimeHist;
         const int chart = slow->ActivePageIndex();
@@ -206,6 +212,7 @@ void TfrmMain::PrintClick()
         painter = HistoryChartPainter(*slow, +[](TReportChart, int Page) { return Page > 0 ? Page - 1 : 0; });
         if (ReportDM)
             data = rowsOfDevice(HistoryDeviceId(*ReportDM, ReportDM->nxTSlowTimeHist, slow->MeasNo()));
+        measNo = slow->MeasNo();
     } else {
         return;
     }
@@ -216,5 +223,5 @@ void TfrmMain::PrintClick()
         report = BuildChartReport(Prompts(), ReportTemplateFile(2), Variant, state, data, painter, nullptr);
     }
     if (report)
-        ShowReport(*report);
+        ShowReport(*report, DocumentsFolder + ReportPdfFileName(data.Device.value("SERIALNO").toString(), measNo));
 }

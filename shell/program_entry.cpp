@@ -1,6 +1,7 @@
 #include "shell/program_entry.h"
 
 #include "platform/instance/instance_guard.h"
+#include "platform/screen/screen_fit.h"
 #include "project/user_prompts.h"
 #include "shell/command_line.h"
 #include "shell/frm_main.h"
@@ -85,6 +86,9 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
     }
 
     QApplication::setApplicationName(QString::fromStdString(Variant.ProgramName));
+    // Every window and dialog opens within the screen's available area, also on small screens.
+    TScreenFitter screenFitter;
+    app.installEventFilter(&screenFitter);
 
     TQtUserPrompts prompts;
     app.SetPrompts(&prompts);

@@ -17,9 +17,9 @@ QPointer<QTextBrowser>& Window()
 
 }  // namespace
 
-QString ProgramHelpFolder()
+QString ProgramHelpFolder(const QString& ProgramName)
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/help");
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/help/") + ProgramName;
 }
 
 void ShowHelpTopic(const QString& HelpFolder, const QString& Topic, const QString& WindowTitle)
@@ -31,6 +31,10 @@ void ShowHelpTopic(const QString& HelpFolder, const QString& Topic, const QStrin
         window->setOpenExternalLinks(true);
         window->resize(720, 560);
     }
+    // A help window beside a modal dialog (its Help button) would be blocked by it: it belongs to
+    // that dialog then, and stays usable while the dialog is open.
+    if (QWidget* modal = QApplication::activeModalWidget(); window->parentWidget() != modal)
+        window->setParent(modal, Qt::Window);
     window->setWindowTitle(WindowTitle);
     const QString path = QDir(HelpFolder).filePath(Topic);
     if (QFileInfo(path).isFile()) {

@@ -1,11 +1,12 @@
 #pragma once
-// The program's help: our own HTML pages in a folder beside the program, shown in one help window.
+// The program's help: our own HTML pages, one folder per program in "help" beside the programs,
+// shown in one help window.
 #include <QString>
 
 class QTextBrowser;
 
-// The help folder of the running program: "help" beside the executable.
-QString ProgramHelpFolder();
+// The help folder of the program named ProgramName: "help/<ProgramName>" beside the executable.
+QString ProgramHelpFolder(const QString& ProgramName);
 
 // Shows the page Topic (e.g. "ORMALIX.html") of the help in HelpFolder, in the one help window,
 // raised. A missing page is reported inside that window, naming the file looked for.

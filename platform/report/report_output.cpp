@@ -1,25 +1,90 @@
 #include "platform/report/report_output.h"
 
+#include "platform/screen/screen_fit.h"
+
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QToolBar>
 
+#include <numeric>
+
 namespace {
 
-bool DrawAllPages(const TPreparedReport& Report, QPagedPaintDevice& Device, QPainter& Painter)
+std::vector<int> AllPages(int PageCount)
 {
-    for (int page = 0; page < Report.PageCount(); ++page) {
-        if (page > 0 && !Device.newPage())
+    std::vector<int> pages(std::max(PageCount, 0));
+    std::iota(pages.begin(), pages.end(), 0);
+    return pages;
+}
+
+bool DrawPages(const TPreparedReport& Report, const std::vector<int>& Pages, QPagedPaintDevice& Device,
+               QPainter& Painter)
+{
+    for (std::size_t i = 0; i < Pages.size(); ++i) {
+        if (i > 0 && !Device.newPage())
             return false;
-        Report.DrawPage(Painter, page);
+        Report.DrawPage(Painter, Pages[i]);
     }
     return true;
+}
+
+bool PrintPages(const TPreparedReport& Report, QPrinter& Printer, const std::vector<int>& Pages)
+{
+    if (Pages.empty())
+        return false;
+    QPainter painter;
+    if (!painter.begin(&Printer))
+        return false;
+    const bool drawn = DrawPages(Report, Pages, Printer, painter);
+    return painter.end() && drawn;
+}
+
+// The preview's own "Print": the print dialog offers the report's pages as a range, and only the
+// pages chosen are printed. Printing to a file proposes PdfFile, not the working folder.
+void PrintFromPreview(const TPreparedReport& Report, QPrinter& Printer, const QString& PdfFile,
+                      QPrintPreviewDialog& Preview)
+{
+    const auto* view = Preview.findChild<QPrintPreviewWidget*>();
+    const int current = view ? view->currentPage() : 1;
+    QPrintDialog dialog(&Printer, &Preview);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
+    const int pages = std::max(Report.PageCount(), 1);
+    dialog.setMinMax(1, pages);
+    // "Pages from" starts on the whole report.
+    Printer.setFromTo(1, pages);
+    Printer.setPrintRange(QPrinter::AllPages);
+    // The file field of the dialog's "Print to File (PDF)" (an empty printer file name would put
+    // the file in the working folder, which is the settings folder).
+    if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")); file && !PdfFile.isEmpty() &&
+                                                                                Printer.outputFileName().isEmpty())
+        file->setText(PdfFile);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    PrintReport(Report, Printer, current);
+    Preview.accept();
+}
+
+// The action of the preview's tool bar that prints (the dialog's own one prints every page).
+QAction* PreviewPrintAction(QPrintPreviewDialog& Preview)
+{
+    const QString caption = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QToolBar* bar : Preview.findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+            if (action->text() == caption)
+                return action;
+    return nullptr;
 }
 
 }  // namespace
@@ -43,7 +108,7 @@ bool ExportReportPdf(const TPreparedReport& Report, const QString& FileName, QSt
             Error = QStringLiteral("The PDF file %1 cannot be started.").arg(FileName);
             return false;
         }
-        const bool drawn = DrawAllPages(Report, writer, painter);
+        const bool drawn = DrawPages(Report, AllPages(Report.PageCount()), writer, painter);
         if (!painter.end() || !drawn) {
             file.cancelWriting();
             Error = QStringLiteral("The PDF file %1 could not be completed.").arg(FileName);
@@ -66,21 +131,43 @@ void SetUpReportPrinter(const TPreparedReport& Report, QPrinter& Printer)
     Printer.setCreator(QStringLiteral("ORMALIX"));
 }
 
-bool PrintReport(const TPreparedReport& Report, QPrinter& Printer)
+std::vector<int> PagesToPrint(const QPrinter& Printer, int PageCount, int CurrentPage)
 {
-    QPainter painter;
-    if (!painter.begin(&Printer))
-        return false;
-    const bool drawn = DrawAllPages(Report, Printer, painter);
-    return painter.end() && drawn;
+    switch (Printer.printRange()) {
+    case QPrinter::PageRange: {
+        std::vector<int> pages;
+        const QPageRanges ranges = Printer.pageRanges();
+        for (int page = 1; page <= PageCount; ++page)
+            if (ranges.contains(page))
+                pages.push_back(page - 1);
+        return pages;
+    }
+    case QPrinter::CurrentPage:
+        if (CurrentPage >= 1 && CurrentPage <= PageCount)
+            return {CurrentPage - 1};
+        return {};
+    case QPrinter::AllPages:
+    case QPrinter::Selection:
+        break;
+    }
+    return AllPages(PageCount);
 }
 
-QString ExportReportPdfInteractive(const TPreparedReport& Report, QWidget* Parent)
+bool PrintReport(const TPreparedReport& Report, QPrinter& Printer, int CurrentPage)
 {
-    QFileDialog dialog(Parent, QStringLiteral("Save PDF file as"), QString(), QStringLiteral("Adobe PDF file (*.pdf)"));
+    return PrintPages(Report, Printer, PagesToPrint(Printer, Report.PageCount(), CurrentPage));
+}
+
+QString ExportReportPdfInteractive(const TPreparedReport& Report, const QString& PdfFile, QWidget* Parent)
+{
+    QFileDialog dialog(Parent, QStringLiteral("Save PDF file as"), QFileInfo(PdfFile).path(),
+                       QStringLiteral("Adobe PDF file (*.pdf)"));
+    dialog.setObjectName(QStringLiteral("dlgSavePDF"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (!PdfFile.isEmpty())
+        dialog.selectFile(QFileInfo(PdfFile).fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     const QString fileName = dialog.selectedFiles().constFirst();
@@ -93,18 +180,26 @@ QString ExportReportPdfInteractive(const TPreparedReport& Report, QWidget* Paren
     return fileName;
 }
 
-QPrintPreviewDialog* CreateReportPreview(const TPreparedReport& Report, QPrinter& Printer, QWidget* Parent)
+QPrintPreviewDialog* CreateReportPreview(const TPreparedReport& Report, QPrinter& Printer, const QString& PdfFile,
+                                         QWidget* Parent)
 {
     SetUpReportPrinter(Report, Printer);
     auto* dialog = new QPrintPreviewDialog(&Printer, Parent);
     dialog->setWindowTitle(Report.Title.isEmpty() ? QStringLiteral("Preview") : Report.Title);
-    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
-                     [&Report](QPrinter* printer) { PrintReport(Report, *printer); });
+    // The preview shows every page, whatever range was last printed.
+    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [&Report](QPrinter* printer) {
+        PrintPages(Report, *printer, AllPages(Report.PageCount()));
+    });
+    if (QAction* print = PreviewPrintAction(*dialog)) {
+        print->disconnect(dialog);
+        QObject::connect(print, &QAction::triggered, dialog,
+                         [&Report, &Printer, PdfFile, dialog] { PrintFromPreview(Report, Printer, PdfFile, *dialog); });
+    }
     auto* exportPdf = new QAction(QStringLiteral("Export PDF..."), dialog);
     exportPdf->setObjectName(QStringLiteral("actionExportPdf"));
     exportPdf->setToolTip(QStringLiteral("Save the report as a PDF file"));
     QObject::connect(exportPdf, &QAction::triggered, dialog,
-                     [&Report, dialog] { ExportReportPdfInteractive(Report, dialog); });
+                     [&Report, PdfFile, dialog] { ExportReportPdfInteractive(Report, PdfFile, dialog); });
     if (auto* toolBar = dialog->findChild<QToolBar*>()) {
         toolBar->addSeparator();
         toolBar->addAction(exportPdf);
@@ -114,11 +209,17 @@ QPrintPreviewDialog* CreateReportPreview(const TPreparedReport& Report, QPrinter
     return dialog;
 }
 
-void ShowReportPreview(const TPreparedReport& Report, QWidget* Parent)
+void SizeReportPreview(QWidget& Preview, const QRect& Available)
+{
+    Preview.resize(900, 1000);
+    FitToScreen(Preview, Available);
+}
+
+void ShowReportPreview(const TPreparedReport& Report, const QString& PdfFile, QWidget* Parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog* dialog = CreateReportPreview(Report, printer, Parent);
-    dialog->resize(900, 1000);
+    QPrintPreviewDialog* dialog = CreateReportPreview(Report, printer, PdfFile, Parent);
+    SizeReportPreview(*dialog, AvailableScreenArea(Parent ? *Parent->window() : *dialog));
     dialog->exec();
     delete dialog;
 }

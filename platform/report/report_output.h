@@ -4,27 +4,42 @@
 
 #include <QString>
 
+#include <vector>
+
 class QPrinter;
 class QPrintPreviewDialog;
+class QRect;
 class QWidget;
 
 // Writes the report as a PDF file. The file is replaced only when the whole document was written
 // and closed without error; otherwise false, Error says why, and an existing file stays as it was.
 bool ExportReportPdf(const TPreparedReport& Report, const QString& FileName, QString& Error);
 
-// Prints every page on a printer already chosen; false when the printer could not be started.
-bool PrintReport(const TPreparedReport& Report, QPrinter& Printer);
+// The pages (0-based, in order) that the printer's print range asks for: all pages, the pages
+// given (1-based, clipped to the report) or the current page (1-based).
+std::vector<int> PagesToPrint(const QPrinter& Printer, int PageCount, int CurrentPage);
+
+// Prints the pages of the printer's print range on a printer already chosen; false when the
+// printer could not be started or the range holds no page of the report.
+bool PrintReport(const TPreparedReport& Report, QPrinter& Printer, int CurrentPage = 1);
 
 // Sets a printer up for the report: its paper, no margins (the report keeps its own), 96 dpi.
 void SetUpReportPrinter(const TPreparedReport& Report, QPrinter& Printer);
 
-// The preview with print, zoom and page navigation, plus the action "actionExportPdf" that asks
-// for a file name and writes the report as PDF. The dialog does not own the printer.
-QPrintPreviewDialog* CreateReportPreview(const TPreparedReport& Report, QPrinter& Printer, QWidget* Parent);
+// The preview with zoom and page navigation; its "Print" asks for the printer and the pages (all,
+// from/to, the current one) and prints them; the action "actionExportPdf" asks for a file name,
+// proposing PdfFile (folder and name), and writes the report as PDF. The dialog does not own the
+// printer.
+QPrintPreviewDialog* CreateReportPreview(const TPreparedReport& Report, QPrinter& Printer, const QString& PdfFile,
+                                         QWidget* Parent);
 
-// Shows the preview modally.
-void ShowReportPreview(const TPreparedReport& Report, QWidget* Parent);
+// The preview's size: 900 x 1000 as far as the Available screen area allows, placed inside it.
+void SizeReportPreview(QWidget& Preview, const QRect& Available);
 
-// Asks for a PDF file name ("Save PDF file as") and writes the report; tells the user the outcome:
-// "PDF file saved as: " + name only after a complete write. Returns the file written, or empty.
-QString ExportReportPdfInteractive(const TPreparedReport& Report, QWidget* Parent);
+// Shows the preview modally, sized to its screen.
+void ShowReportPreview(const TPreparedReport& Report, const QString& PdfFile, QWidget* Parent);
+
+// Asks for a PDF file name ("Save PDF file as", proposing PdfFile) and writes the report; tells
+// the user the outcome: "PDF file saved as: " + name only after a complete write. Returns the file
+// written, or empty.
+QString ExportReportPdfInteractive(const TPreparedReport& Report, const QString& PdfFile, QWidget* Parent);

@@ -95,6 +95,19 @@ protected:
         return static_cast<int>(DM.nxTDevices.CurrentId());
     }
 
+    // Strand data (1 + 6 wires of 3.5 mm steel) and a bending-strain limit within the measured
+    // classes: the S-N curve and the limit line show.
+    int AddLimitedRecorder(const std::string& Serial)
+    {
+        const int device = AddRecorder(Serial, useStrandData, 0);
+        DM.nxTDevices.Edit();
+        DM.nxTDevices.SetValue("DOUT", 3.5);
+        DM.nxTDevices.SetValue("MAXBEND", 80.0);
+        DM.nxTDevices.Post();
+        AddLayer(DM, 1, 3.5, 1);
+        AddLayer(DM, 6, 3.5, 1);
+        return device;
+    }
 
     int AddMatrix()
     {
@@ -512,4 +525,92 @@ TEST_F(MatrixWindow, OpensAtAReadableSizeInTheMainWindow)
     const int device = AddRecorder("1001", useFactor, 50);
     auto window = Open(device, AddMatrix());
     EXPECT_EQ(SizeInChildArea(window.get()), QSize(900, 620));
+}
+
+TEST_F(MatrixWindow, LegendsListOnlySeriesShown)
+{
+    const int plainDevice = AddRecorder("1001", useNone, 0);
+    auto plain = Open(plainDevice, AddMatrix());
+    auto legendTexts = [](QCustomPlot* Plot) {
+        QStringList texts;
+        for (int i = 0; i < Plot->legend->itemCount(); ++i)
+            if (auto* item = qobject_cast<QCPPlottableLegendItem*>(Plot->legend->item(i)))
+                texts << item->plottable()->name();
+        return texts;
+    };
+    EXPECT_EQ(legendTexts(plain->Chart(TMatrixChart::Accumulated)), QStringList{"Acc amp cycles"});
+    EXPECT_EQ(legendTexts(plain->Chart(TMatrixChart::MaxAmplitude)), QStringList{"Max amp"});
+
+    const int device = AddLimitedRecorder("1002");
+    auto limited = Open(device, AddMatrix());
+    EXPECT_EQ(legendTexts(limited->Chart(TMatrixChart::Accumulated)), QStringList({"Acc amp cycles", "SN curve"}));
+    EXPECT_EQ(legendTexts(limited->Chart(TMatrixChart::MaxAmplitude)), QStringList({"Max amp", "Bending limit"}));
+}
+
+TEST_F(MatrixWindow, TopClassBarIsDrawnWhole)
+{
+    const int device = AddRecorder("1001", useNone, 0);
+    auto w = Open(device, AddMatrix());
+    for (TMatrixChart chart : {TMatrixChart::Amplitude, TMatrixChart::Frequency, TMatrixChart::Wind}) {
+        QCustomPlot* plot = w->Chart(chart);
+        auto* bars = qobject_cast<QCPBars*>(plot->plottable(0));
+        ASSERT_GT(bars->dataCount(), 0);
+        const double topEdge = bars->data()->at(bars->dataCount() - 1)->key + bars->width() / 2;
+        EXPECT_LE(topEdge, plot->yAxis->range().upper) << int(chart);
+        EXPECT_EQ(plot->yAxis->range().lower, 0) << int(chart);
+    }
+    // Both vertical axes of a chart keep one scale, so the strain labels stay beside their classes.
+    QCustomPlot* ampli = w->Chart(TMatrixChart::Amplitude);
+    EXPECT_EQ(ampli->yAxis->range(), ampli->yAxis2->range());
+}
+
+// The limit line in the top class, and lower down: the annotation sits right above the line (or
+// right below it when there is no room above), inside the plot and clear of the legend.
+TEST_F(MatrixWindow, BendingLimitAnnotationStaysInThePlotAndClearOfTheLegend)
+{
+    const int device = AddLimitedRecorder("1001");
+    auto w = Open(device, AddMatrix());
+    const double factor = w->Matrix().FACTOR;
+    const double eOut = w->Matrix().EOut;
+    ASSERT_GT(factor, 0);
+    ASSERT_GT(eOut, 0);
+    QCustomPlot* plot = w->Chart(TMatrixChart::MaxAmplitude);
+    QCPItemText* annotation = nullptr;
+    for (int i = 0; i < plot->itemCount(); ++i)
+        if (auto* text = qobject_cast<QCPItemText*>(plot->item(i)))
+            annotation = text;
+    ASSERT_NE(annotation, nullptr);
+    w->resize(900, 620);
+    w->show();
+    w->Pages()->setCurrentWidget(plot->parentWidget());
+
+    // Stress of the bound between classes k and k + 1 (1-based), as the limit line compares it.
+    auto maxBendAt = [&](int Class, double Fraction) {
+        const double f = Setup.AmpliBounds[Class - 1] * factor / 1000;
+        const double e = Setup.AmpliBounds[Class] * factor / 1000;
+        return (f + Fraction * (e - f)) / (eOut * 1e-6);
+    };
+    struct {
+        int Class;
+        double Fraction;
+    } cases[] = {{15, 0.9}, {15, 0.1}, {12, 0.5}, {3, 0.5}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(DM.nxTDevices.Locate("ID", std::int64_t{device}));
+        DM.nxTDevices.Edit();
+        DM.nxTDevices.SetValue("MAXBEND", maxBendAt(c.Class, c.Fraction));
+        DM.nxTDevices.Post();
+        w->RefreshView();
+        plot->replot();
+        ASSERT_TRUE(annotation->visible()) << c.Class;
+        const QRectF text(annotation->topLeft->pixelPosition(), annotation->bottomRight->pixelPosition());
+        const double line = plot->yAxis->coordToPixel(c.Class + c.Fraction);
+        EXPECT_TRUE(QRectF(plot->axisRect()->rect()).contains(text)) << c.Class << ": " << text.top();
+        EXPECT_FALSE(text.intersects(plot->legend->outerRect())) << c.Class;
+        // The text box (the text with its 5-pixel padding) touches the line from above or below
+        // and ends at the line's right end.
+        EXPECT_TRUE(std::abs(text.bottom() - line) < 1.5 || std::abs(text.top() - line) < 1.5)
+            << c.Class << ": line " << line << ", text " << text.top() << " .. " << text.bottom();
+        EXPECT_NEAR(text.right(), plot->xAxis->coordToPixel(200), 1.5) << c.Class;
+        EXPECT_EQ(annotation->padding().right(), 5);
+    }
 }

@@ -70,7 +70,9 @@ public:
         Window = nullptr;
         Prompts.Shown.clear();
         Prompts.FileNames.clear();
+        Prompts.ProposedFiles.clear();
         Shown.clear();
+        ShownPdfFiles.clear();
         Main.reset();
         Store.reset();
         Project.reset();
@@ -81,7 +83,10 @@ public:
         options.ShowSplash = false;
         Main = std::make_unique<TfrmMain>(options);
         Main->ReportTemplateFolder = QStringLiteral(ORMALIX_SOURCE_DIR "/templates/");
-        Main->ShowReport = [this](const TPreparedReport& Report) { Shown.push_back(Report.PageCount()); };
+        Main->ShowReport = [this](const TPreparedReport& Report, const QString& PdfFile) {
+            Shown.push_back(Report.PageCount());
+            ShownPdfFiles.push_back(PdfFile);
+        };
         DM = std::make_unique<TDM>(Variant);
         Project = std::make_unique<TProjectFile>(*DM, Prompts);
         Main->ConnectProject(*Project, *DM);
@@ -164,4 +169,5 @@ public:
     TRecorderSetup Setup;
     TMatrixData Matrix;
     std::vector<int> Shown;  // page counts of the reports shown in the preview
+    QStringList ShownPdfFiles;  // the PDF file each preview proposes
 };

@@ -21,6 +21,7 @@ public:
     std::vector<TPromptRecord> Shown;
     std::deque<TPromptAnswer> Answers;  // for questions; No when empty
     std::deque<QString> FileNames;    // for file dialogs; cancelled when empty
+    QStringList ProposedFiles;        // the folder and name each file dialog opened on
 
     void Information(const QString& Text, const QString& Title) override { Shown.push_back({"Information", Text, Title}); }
     void Warning(const QString& Text, const QString& Title) override { Shown.push_back({"Warning", Text, Title}); }
@@ -35,13 +36,14 @@ public:
         Answers.pop_front();
         return a;
     }
-    QString OpenFileName(const TFileDialogOptions& Options) override { return NextFile("Open", Options.Title); }
-    QString SaveFileName(const TFileDialogOptions& Options) override { return NextFile("Save", Options.Title); }
+    QString OpenFileName(const TFileDialogOptions& Options) override { return NextFile("Open", Options); }
+    QString SaveFileName(const TFileDialogOptions& Options) override { return NextFile("Save", Options); }
 
 private:
-    QString NextFile(const char* Kind, const QString& Title)
+    QString NextFile(const char* Kind, const TFileDialogOptions& Options)
     {
-        Shown.push_back({Kind, {}, Title});
+        Shown.push_back({Kind, {}, Options.Title});
+        ProposedFiles << QDir(Options.Folder).filePath(Options.FileName);
         if (FileNames.empty())
             return {};
         QString f = FileNames.front();

@@ -1,24 +1,92 @@
 #include "platform/help/help_viewer.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
 const QString HelpSource = QStringLiteral(ORMALIX_SOURCE_DIR "/help");
 
+QString PageText(const QString& Folder, const QString& Page)
+{
+    QFile file(QDir(Folder).filePath(Page));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 TEST(HelpViewer, OpensEachTopicOfOurPages)
 {
-    for (const char* topic : {"ORMALIX.html", "ORMALIX_QL2.html", "conductor.html"}) {
-        ShowHelpTopic(HelpSource, topic, "Help");
-        ASSERT_NE(HelpWindow(), nullptr);
-        EXPECT_TRUE(HelpWindow()->source().toLocalFile().endsWith(topic)) << topic;
-        EXPECT_FALSE(HelpWindow()->toPlainText().contains("not found")) << topic;
+    const struct {
+        const char* Program;
+        const char* Conductor;  // what the conductor page is about
+    } programs[] = {{"ORMALIX", "N, mm and"}, {"ORMALIX_QL2", "Subspan length"}};
+    for (const auto& program : programs) {
+        const QString folder = HelpSource + "/" + program.Program;
+        for (const QString topic : {QString(program.Program) + ".html", QStringLiteral("conductor.html")}) {
+            ShowHelpTopic(folder, topic, "Help");
+            ASSERT_NE(HelpWindow(), nullptr);
+            EXPECT_TRUE(HelpWindow()->source().toLocalFile().endsWith(program.Program + ("/" + topic)))
+                << topic.toStdString();
+            EXPECT_FALSE(HelpWindow()->toPlainText().contains("not found")) << topic.toStdString();
+        }
+        EXPECT_TRUE(HelpWindow()->toPlainText().contains(program.Conductor)) << program.Program;
     }
-    EXPECT_TRUE(HelpWindow()->toPlainText().contains("N, mm and"));
     CloseHelpWindows();
+}
+
+// Each program's pages link only to pages of the same program, and the second program's pages
+// speak of nothing it does not do.
+TEST(HelpViewer, EachProgramsPagesStayWithThatProgram)
+{
+    const QRegularExpression link(QStringLiteral("href=\"([^\"#:]+)\""));
+    for (const char* program : {"ORMALIX", "ORMALIX_QL2"}) {
+        const QString folder = HelpSource + "/" + program;
+        const QStringList pages = QDir(folder).entryList({"*.html"});
+        ASSERT_EQ(pages.size(), 2) << program;
+        for (const QString& page : pages)
+            for (const auto& match : link.globalMatch(PageText(folder, page)))
+                EXPECT_TRUE(pages.contains(match.captured(1)))
+                    << program << "/" << page.toStdString() << " links to " << match.captured(1).toStdString();
+    }
+    const QString ql2 = HelpSource + "/ORMALIX_QL2";
+    for (const QString& page : QDir(ql2).entryList({"*.html"}))
+        for (const char* foreign : {"papailiou", "strand", "lifetime", "S-N", "SN-curve", "kd3", "Calculate"})
+            EXPECT_FALSE(PageText(ql2, page).contains(foreign, Qt::CaseInsensitive))
+                << page.toStdString() << " mentions " << foreign;
+}
+
+TEST(HelpViewer, ProgramsHaveTheirOwnFolders)
+{
+    EXPECT_EQ(ProgramHelpFolder("ORMALIX_QL2"), QCoreApplication::applicationDirPath() + "/help/ORMALIX_QL2");
+    EXPECT_NE(ProgramHelpFolder("ORMALIX"), ProgramHelpFolder("ORMALIX_QL2"));
+}
+
+// The Help button of a modal dialog: the help window belongs to that dialog, so the dialog's
+// modality does not block it; afterwards the main window's help is a window of its own again.
+TEST(HelpViewer, HelpFromAModalDialogIsNotBlockedByIt)
+{
+    QDialog dialog;
+    QWidget* parentWhileModal = reinterpret_cast<QWidget*>(1);
+    bool visibleWhileModal = false;
+    QTimer::singleShot(0, [&] {
+        ShowHelpTopic(HelpSource + "/ORMALIX_QL2", "conductor.html", "Edit project");
+        parentWhileModal = HelpWindow()->parentWidget();
+        visibleWhileModal = HelpWindow()->isVisible() && HelpWindow()->isWindow();
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_EQ(parentWhileModal, &dialog);
+    EXPECT_TRUE(visibleWhileModal);
+    ShowHelpTopic(HelpSource + "/ORMALIX_QL2", "ORMALIX_QL2.html", "ORMALIX-QL2 Help");
+    EXPECT_EQ(HelpWindow()->parentWidget(), nullptr);
+    EXPECT_TRUE(HelpWindow()->isVisible());
+    CloseHelpWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(HelpViewer, MissingFileIsReportedInTheWindow)
@@ -34,9 +102,9 @@ TEST(HelpViewer, MissingFileIsReportedInTheWindow)
 
 TEST(HelpViewer, OneWindowReusedAndClosedByCloseAll)
 {
-    ShowHelpTopic(HelpSource, "ORMALIX.html", "ORMALIX Help");
+    ShowHelpTopic(HelpSource + "/ORMALIX", "ORMALIX.html", "ORMALIX Help");
     QTextBrowser* first = HelpWindow();
-    ShowHelpTopic(HelpSource, "conductor.html", "ORMALIX Help");
+    ShowHelpTopic(HelpSource + "/ORMALIX", "conductor.html", "ORMALIX Help");
     EXPECT_EQ(HelpWindow(), first);
     CloseHelpWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -5,12 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
-#include <QRegularExpression>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -85,7 +94,7 @@ TEST(ReportOutput, PreviewOffersPdfExportAndPaintsEveryPage)
 {
     const TPreparedReport report = ThreePages();
     QPrinter printer;
-    std::unique_ptr<QPrintPreviewDialog> preview(CreateReportPreview(report, printer, nullptr));
+    std::unique_ptr<QPrintPreviewDialog> preview(CreateReportPreview(report, printer, QString(), nullptr));
     QAction* exportPdf = preview->findChild<QAction*>("actionExportPdf");
     ASSERT_NE(exportPdf, nullptr);
     bool inToolBar = false;
@@ -103,6 +112,125 @@ TEST(ReportOutput, PreviewOffersPdfExportAndPaintsEveryPage)
     pdfPrinter.setOutputFileName(dir.filePath("printed.pdf"));
     ASSERT_TRUE(PrintReport(report, pdfPrinter));
     EXPECT_TRUE(RunTool("pdfinfo", {dir.filePath("printed.pdf")}).contains(QRegularExpression("Pages:\\s+3\\b")));
+}
+
+// Pages chosen in the print dialog, 1-based, as the printer holds them.
+TEST(ReportOutput, PagesToPrintFollowThePrintersRange)
+{
+    QPrinter printer;
+    EXPECT_EQ(PagesToPrint(printer, 4, 1), std::vector<int>({0, 1, 2, 3}));
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 3);
+    EXPECT_EQ(PagesToPrint(printer, 4, 1), std::vector<int>({1, 2}));
+    printer.setFromTo(3, 9);  // beyond the report: its last page
+    EXPECT_EQ(PagesToPrint(printer, 4, 1), std::vector<int>({2, 3}));
+    printer.setFromTo(6, 9);
+    EXPECT_TRUE(PagesToPrint(printer, 4, 1).empty());
+    printer.setPrintRange(QPrinter::CurrentPage);
+    EXPECT_EQ(PagesToPrint(printer, 4, 3), std::vector<int>({2}));
+    printer.setPrintRange(QPrinter::AllPages);
+    EXPECT_EQ(PagesToPrint(printer, 0, 1), std::vector<int>());
+}
+
+// The preview's Print: the dialog offers the report's pages from/to, and only those are printed.
+TEST(ReportOutput, PrintFromThePreviewOffersAndHonoursAPageRange)
+{
+    const TPreparedReport report = ThreePages();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("pages.pdf");
+    QPrinter printer;
+    const QString proposed = dir.filePath("04711234_1.pdf");
+    std::unique_ptr<QPrintPreviewDialog> preview(CreateReportPreview(report, printer, proposed, nullptr));
+    QAction* print = nullptr;
+    for (QToolBar* bar : preview->findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+            if (action->text() == "Print")
+                print = action;
+    ASSERT_NE(print, nullptr);
+    preview->show();
+
+    bool offered = false;
+    int minPage = -1, maxPage = -1;
+    QString fileProposed;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        offered = dialog->testOption(QAbstractPrintDialog::PrintPageRange);
+        minPage = dialog->minPage();
+        maxPage = dialog->maxPage();
+        auto* range = dialog->findChild<QRadioButton*>("printRange");
+        auto* from = dialog->findChild<QSpinBox*>("from");
+        auto* to = dialog->findChild<QSpinBox*>("to");
+        auto* file = dialog->findChild<QLineEdit*>("filename");
+        if (!range || !from || !to || !file) {
+            ADD_FAILURE() << "print dialog without its range or file controls";
+            dialog->reject();
+            return;
+        }
+        fileProposed = file->text();
+        EXPECT_TRUE(range->isEnabled());
+        EXPECT_EQ(to->maximum(), 3);
+        EXPECT_EQ(from->value(), 1);
+        EXPECT_EQ(to->value(), 3);
+        EXPECT_TRUE(dialog->findChild<QRadioButton*>("printAll")->isChecked());
+        range->setChecked(true);
+        from->setValue(2);
+        to->setValue(3);
+        file->setText(pdf);
+        dialog->accept();
+    });
+    print->trigger();
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(fileProposed, proposed);  // printing to a file starts on the proposed PDF
+    EXPECT_EQ(minPage, 1);
+    EXPECT_EQ(maxPage, 3);
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_TRUE(RunTool("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+2\\b")));
+    const QString text = RunTool("pdftotext", {"-layout", pdf, "-"});
+    EXPECT_TRUE(text.contains("Page 2 of 3"));
+    EXPECT_TRUE(text.contains("Page 3 of 3"));
+    EXPECT_FALSE(text.contains("Page 1 of 3"));
+}
+
+TEST(ReportOutput, PreviewFitsTheAvailableScreen)
+{
+    const TPreparedReport report = ThreePages();
+    const struct {
+        QRect Available;
+        QSize Expected;
+    } screens[] = {
+        {QRect(0, 0, 1366, 768), QSize(900, 768 - 34)},     // the lower part and buttons stay on screen
+        {QRect(0, 0, 1366, 736), QSize(900, 736 - 34)},     // with a panel
+        {QRect(0, 0, 1920, 1200), QSize(900, 1000)},        // room enough: the full size
+    };
+    for (const auto& screen : screens) {
+        QPrinter printer;
+        std::unique_ptr<QPrintPreviewDialog> preview(CreateReportPreview(report, printer, QString(), nullptr));
+        SizeReportPreview(*preview, screen.Available);
+        // Placed when shown, centred on its parent and kept on the screen by the dialog itself.
+        EXPECT_EQ(preview->size(), screen.Expected) << screen.Available.height();
+    }
+}
+
+// "Export PDF..." of the preview opens on the proposed folder and name.
+TEST(ReportOutput, PdfExportProposesTheGivenFile)
+{
+    const TPreparedReport report = ThreePages();
+    QTemporaryDir dir;
+    const QString proposed = dir.filePath("04711234_1.pdf");
+    QPrinter printer;
+    std::unique_ptr<QPrintPreviewDialog> preview(CreateReportPreview(report, printer, proposed, nullptr));
+    QString folder, selected;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        folder = dialog->directory().absolutePath();
+        selected = dialog->selectedFiles().value(0);
+        dialog->reject();
+    });
+    preview->findChild<QAction*>("actionExportPdf")->trigger();
+    EXPECT_EQ(folder, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(selected, proposed);
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+#include "platform/screen/screen_fit.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+// Title bar and borders of a usual window manager, for windows not shown yet.
+const QMargins AssumedFrame(4, 30, 4, 4);
+
+bool IsFittedWindow(const QWidget& Widget)
+{
+    if (!Widget.isWindow())
+        return false;
+    switch (Widget.windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Tool:
+        break;
+    default:
+        return false;  // menus, pop-ups, tool tips, splash screens
+    }
+    return !(Widget.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+}  // namespace
+
+QRect FitWindowGeometry(const QRect& Geometry, const QSize& MinimumSize, const QMargins& Frame,
+                        const QRect& Available)
+{
+    const QRect room = Available.marginsRemoved(Frame);
+    if (room.isEmpty())
+        return Geometry;
+    QRect fitted = Geometry;
+    if (Geometry.width() > room.width() || Geometry.height() > room.height()) {
+        fitted.setSize(Geometry.size().boundedTo(room.size()).expandedTo(MinimumSize));
+        fitted.moveCenter(Geometry.center());
+    }
+    // Inside the room; a window that cannot shrink enough keeps its top left corner in sight.
+    fitted.moveLeft(std::max(room.left(), std::min(fitted.left(), room.right() + 1 - fitted.width())));
+    fitted.moveTop(std::max(room.top(), std::min(fitted.top(), room.bottom() + 1 - fitted.height())));
+    return fitted;
+}
+
+QMargins WindowFrame(const QWidget& Window)
+{
+    if (Window.windowFlags() & Qt::FramelessWindowHint)
+        return {};
+    if (const QWindow* handle = Window.windowHandle(); handle && !handle->frameMargins().isNull())
+        return handle->frameMargins();
+    return AssumedFrame;
+}
+
+QRect AvailableScreenArea(const QWidget& Window)
+{
+    const QScreen* screen = Window.screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void FitToScreen(QWidget& Window)
+{
+    FitToScreen(Window, AvailableScreenArea(Window));
+}
+
+void FitToScreen(QWidget& Window, const QRect& Available)
+{
+    const QRect geometry = Window.geometry();
+    const QRect fitted = FitWindowGeometry(geometry, Window.minimumSize(), WindowFrame(Window), Available);
+    if (fitted.size() != geometry.size())
+        Window.resize(fitted.size());
+    // A window the program has not placed is placed when shown: a dialog centred on its parent and
+    // kept on the screen by Qt, any other window by the window manager.
+    if (Window.testAttribute(Qt::WA_Moved) && fitted.topLeft() != geometry.topLeft())
+        Window.move(fitted.topLeft());
+}
+
+TScreenFitter::TScreenFitter(TAvailableArea AvailableArea, QObject* Parent)
+    : QObject(Parent), Area(std::move(AvailableArea))
+{
+}
+
+bool TScreenFitter::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::Show && Watched->isWidgetType()) {
+        auto& widget = static_cast<QWidget&>(*Watched);
+        if (IsFittedWindow(widget))
+            FitToScreen(widget, Area ? Area(widget) : AvailableScreenArea(widget));
+    }
+    return QObject::eventFilter(Watched, Event);
+}
