@@ -3,17 +3,12 @@
 // records are exactly its bytes, or damaged with a reason, and then no record passed in is touched.
 #include "project/dm.h"
 #include "project/schema.h"
+#include "fuzz_check.h"
 
 #include <cstdlib>
 #include <memory>
 
 namespace {
-
-void Check(bool Ok)
-{
-    if (!Ok)
-        std::abort();
-}
 
 // An in-memory project of one program with a recorder and one row of each measurement table.
 struct TProject {

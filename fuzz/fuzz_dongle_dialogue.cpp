@@ -10,12 +10,6 @@
 
 namespace {
 
-void Check(bool Ok)
-{
-    if (!Ok)
-        std::abort();
-}
-
 void CheckReply(int Result, const std::string& Reply)
 {
     Check(Result == rcOk || Result == rcTimeout);
@@ -28,13 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 {
     if (Size < 1)
         return 0;
-    const std::uint8_t Selector = Data[0];
-    ++Data;
-    --Size;
-    TFTDI_Dev Device(std::make_shared<TScriptedDriver>(Data, Size, 1 + Selector % 64, true));
-    Device.SerialNumber = "FUZZ";
-    Device.ReadTimeout = 20;
-    Check(Device.OpenBySerial());
+    TScriptedLink Scripted(Data, Size, true);
+    const std::uint8_t Selector = Scripted.Selector;
+    TFTDI_Dev& Device = Scripted.Device;
     TTextLink Link(Device, "TfrmComm");
     TDongleDialogue Dialogue(Link);
     Dialogue.ForgetBeforeDrop = Selector & 0x40;

@@ -2,17 +2,12 @@
 // stay inside the payload.
 #include "records/kddata_codec.h"
 #include "records/tools.h"
+#include "fuzz_check.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 template <class RoundTrip>
 void RoundTripIfLongEnough(const std::uint8_t* data, std::size_t size, std::size_t recordSize, RoundTrip roundTrip)

@@ -11,12 +11,6 @@
 
 namespace {
 
-void Check(bool Ok)
-{
-    if (!Ok)
-        std::abort();
-}
-
 void DecodeAll(const TReplyCursor& Payload, std::uint8_t Selector)
 {
     const std::string Code = StatusProductCode(Payload);
@@ -39,15 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 {
     if (Size < 1)
         return 0;
-    const std::uint8_t Selector = Data[0];
-    ++Data;
-    --Size;
+    TScriptedLink Scripted(Data, Size, false);
+    const std::uint8_t Selector = Scripted.Selector;
+    Data = Scripted.Replies;
+    Size = Scripted.Size;
     DecodeAll(TReplyCursor(Data, Size), Selector);
 
-    TFTDI_Dev Device(std::make_shared<TScriptedDriver>(Data, Size, 1 + Selector % 64));
-    Device.SerialNumber = "FUZZ";
-    Device.ReadTimeout = 20;
-    Check(Device.OpenBySerial());
+    TFTDI_Dev& Device = Scripted.Device;
     TCrcExchange Exchange(Device, "TfrmComm");
     TReplyBuffer Buffer;
     std::int32_t Failed = 0;

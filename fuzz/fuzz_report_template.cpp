@@ -1,19 +1,10 @@
 // Any bytes as a report template file: the reader either refuses it with a message or gives a
 // template whose every band and named object can be found by its name.
 #include "platform/report/report_template.h"
+#include "fuzz_check.h"
 
 #include <cmath>
 #include <cstdlib>
-
-namespace {
-
-void Check(bool Ok)
-{
-    if (!Ok)
-        std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {

@@ -1,6 +1,7 @@
 // Any file content: reading never fails, and writing one key changes that key only; every other
 // key of the file reads as before.
 #include "records/my_ini_file.h"
+#include "fuzz_check.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,12 +12,6 @@
 #include <utility>
 
 namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 using TValues = std::map<std::pair<QString, QString>, QString>;
 

@@ -4,6 +4,7 @@
 // dialogues a NUL byte of the input may stand for a pause: one empty read, so that the input can
 // hold the replies to several requests.
 #include "comm/ftdi_dev.h"
+#include "fuzz_check.h"
 
 #include <algorithm>
 #include <cstring>
@@ -94,4 +95,22 @@ private:
     std::size_t FChunk;
     bool FNulIsPause;
     TVirtualLinkClock FClock;
+};
+
+// The fuzz input as a converter that is plugged in and open: the first byte picks the read chunk
+// size (and options of the target's own), the rest are the device's replies.
+struct TScriptedLink {
+    std::uint8_t Selector;
+    const std::uint8_t* Replies;
+    std::size_t Size;
+    TFTDI_Dev Device;
+
+    TScriptedLink(const std::uint8_t* Data, std::size_t InputSize, bool NulIsPause)
+        : Selector(Data[0]), Replies(Data + 1), Size(InputSize - 1),
+          Device(std::make_shared<TScriptedDriver>(Replies, Size, 1 + Selector % 64, NulIsPause))
+    {
+        Device.SerialNumber = "FUZZ";
+        Device.ReadTimeout = 20;
+        Check(Device.OpenBySerial());
+    }
 };
