@@ -233,6 +233,9 @@ QWidget* TfrmEditProject::BuildRecordersPage()
                     Bundle ? "&Wind/temperatues" : "&Wind/temperatures");
     Tag(view, 1);
     if (Bundle) {
+        // The bundle program keeps its measurement pages but does not show them.
+        for (int page = 1; page < details->count(); ++page)
+            details->setTabVisible(page, false);
         details->addTab(BuildBundlePage(), "&Bundle data");
     } else {
         details->addTab(BuildSNPage(), "S&N-curve");

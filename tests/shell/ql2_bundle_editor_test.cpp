@@ -57,6 +57,11 @@ TEST_F(BundleEditor, BundlePageInPlaceOfTheConductorPages)
     const QTabWidget* recorderPages = details[0] == dlg.Pages ? details[1] : details[0];
     EXPECT_EQ(TabTexts(recorderPages),
               QStringList({"&Description", "&Matrices", "&Vibrations", "&Wind/temperatues", "&Bundle data"}));
+    QStringList shown;
+    for (int i = 0; i < recorderPages->count(); ++i)
+        if (recorderPages->isTabVisible(i))
+            shown << recorderPages->tabText(i);
+    EXPECT_EQ(shown, QStringList({"&Description", "&Bundle data"}));
     EXPECT_EQ(dlg.NumEditA, nullptr);
     EXPECT_EQ(dlg.UseGroup, nullptr);
     EXPECT_EQ(dlg.DBComboBox1->count(), 6);
