@@ -1,5 +1,6 @@
 #include "project/time_hist_calc.h"
 
+#include "records/date_time_text.h"
 #include "variant/variant.h"
 
 #include <QLocale>
@@ -159,15 +160,9 @@ QDateTime DateTimeFromDays(TDateTime Value)
 QString DateTimeText(TDateTime Value)
 {
     const QDateTime dt = DateTimeFromDays(Value);
-    const QLocale locale = QLocale::system();
-    QString text = locale.toString(dt.date(), QLocale::ShortFormat);
-    if (dt.time() != QTime(0, 0)) {
-        // The locale's long time format may name a time zone; recorder times have none.
-        QString format = locale.timeFormat(QLocale::LongFormat);
-        format.remove('t');
-        text += ' ' + locale.toString(dt.time(), format.trimmed());
-    }
-    return text;
+    if (dt.time() == QTime(0, 0))
+        return QLocale().toString(dt.date(), QLocale::ShortFormat);
+    return ShortDateLongTimeText(dt);
 }
 
 QSize ChartWindowSize()
