@@ -2,6 +2,7 @@
 
 #include "project/dm.h"
 #include "project/frm_sel_time_hist.h"
+#include "project/user_prompts.h"
 
 #include <qcustomplot.h>
 
@@ -48,7 +49,7 @@ void TfrmSelectTimeHist::ShowPreview()
     TTimeHistData data;
     const TBlobRead read = DM.ReadTimeHistData(table, setup, data);
     if (!read.Whole()) {
-        DamageLabel->setText(QString::fromStdString(DamagedMeasurementText(read)).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        DamageLabel->setText(ShownMessageText(QString::fromStdString(DamagedMeasurementText(read))));
         DamageLabel->show();
     }
     ShowTimeHistPreview(Chart1, read.Whole() ? &data : nullptr);

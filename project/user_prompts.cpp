@@ -15,17 +15,9 @@ QString TitleOr(const QString& Title)
     return Title.isEmpty() ? QString::fromStdString(CurrentVariant().Title) : Title;
 }
 
-// The Windows line breaks of the system's messages ("\r", "\n\r") become plain new lines on screen.
-QString Shown(QString Text)
-{
-    Text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
-    Text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return Text;
-}
-
 void Box(QWidget* Parent, QMessageBox::Icon Icon, const QString& Text, const QString& Title)
 {
-    QMessageBox box(Icon, TitleOr(Title), Shown(Text), QMessageBox::Ok, Parent);
+    QMessageBox box(Icon, TitleOr(Title), ShownMessageText(Text), QMessageBox::Ok, Parent);
     box.exec();
 }
 
@@ -43,6 +35,13 @@ QString RunFileDialog(QWidget* Parent, const TFileDialogOptions& Options, QFileD
 }
 
 }  // namespace
+
+QString ShownMessageText(QString Text)
+{
+    Text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+    Text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return Text;
+}
 
 void TQtUserPrompts::Message(const QString& Text)
 {
@@ -69,7 +68,7 @@ TPromptAnswer TQtUserPrompts::Question(const QString& Text, bool WithCancel, con
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (WithCancel)
         buttons |= QMessageBox::Cancel;
-    QMessageBox box(QMessageBox::Question, TitleOr(Title), Shown(Text), buttons, Parent);
+    QMessageBox box(QMessageBox::Question, TitleOr(Title), ShownMessageText(Text), buttons, Parent);
     box.setEscapeButton(WithCancel ? QMessageBox::Cancel : QMessageBox::No);
     switch (box.exec()) {
     case QMessageBox::Yes: return TPromptAnswer::Yes;

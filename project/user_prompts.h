@@ -5,6 +5,9 @@
 
 class QWidget;
 
+// A message text as shown on screen: its Windows line breaks ("\r", "\n\r") become plain new lines.
+QString ShownMessageText(QString Text);
+
 enum class TPromptAnswer { Yes, No, Cancel };
 
 struct TFileDialogOptions {
