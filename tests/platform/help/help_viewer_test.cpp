@@ -27,7 +27,7 @@ TEST(HelpViewer, OpensEachTopicOfOurPages)
     } programs[] = {{"ORMALIX", "N, mm and"}, {"ORMALIX_QL2", "Subspan length"}};
     for (const auto& program : programs) {
         const QString folder = HelpSource + "/" + program.Program;
-        for (const QString topic : {QString(program.Program) + ".html", QStringLiteral("conductor.html")}) {
+        for (const QString& topic : {QString(program.Program) + ".html", QStringLiteral("conductor.html")}) {
             ShowHelpTopic(folder, topic, "Help");
             ASSERT_NE(HelpWindow(), nullptr);
             EXPECT_TRUE(HelpWindow()->source().toLocalFile().endsWith(program.Program + ("/" + topic)))
