@@ -12,8 +12,8 @@ constexpr std::size_t SendPieceSize = 128;
 constexpr int SendPiecePauseMs = 200;
 constexpr int PurgePauseMs = 50;
 
-// The length field after trimming blanks and control characters; an optional sign and decimal
-// digits only. False when it is not a number.
+}  // namespace
+
 bool ParseLengthField(const std::uint8_t* Field, int& Value)
 {
     const std::string Text = TrimControlChars(std::string(reinterpret_cast<const char*>(Field), 3));
@@ -27,7 +27,12 @@ bool ParseLengthField(const std::uint8_t* Field, int& Value)
     return Ec == std::errc() && Ptr == End;
 }
 
-}  // namespace
+bool ReplyFrameCrcMatches(const std::uint8_t* Bytes, int FrameLength)
+{
+    const std::uint16_t Crc = CalcCrc16(Bytes, static_cast<std::size_t>(FrameLength));
+    const std::uint16_t Sent = static_cast<std::uint16_t>(Bytes[FrameLength] | (Bytes[FrameLength + 1] << 8));
+    return Crc == Sent;
+}
 
 std::string CrcText(const std::string& Command)
 {
@@ -54,9 +59,7 @@ int VerifyReplyFrame(const std::uint8_t* Bytes, std::size_t Received, int FrameL
     case '9': return rcRtcTimeout;
     default: break;
     }
-    const std::uint16_t Crc = CalcCrc16(Bytes, static_cast<std::size_t>(FrameLength));
-    const std::uint16_t Sent = static_cast<std::uint16_t>(Bytes[FrameLength] | (Bytes[FrameLength + 1] << 8));
-    return Crc == Sent ? rcOk : rcCrcReceive;
+    return ReplyFrameCrcMatches(Bytes, FrameLength) ? rcOk : rcCrcReceive;
 }
 
 TCrcExchange::TCrcExchange(TFTDI_Dev& Device, std::string Owner)
@@ -105,11 +108,8 @@ int TCrcExchange::Attempt(const std::string& Request, TReplyBuffer& Buffer, std:
             PumpMessages();
         const int Got = FDevice.Connected() ? FDevice.Read(FReceive.data(), static_cast<int>(FReceive.size())) : 0;
         if (Got > 0) {
-            if (Received < ReplyBufferSize)
-                std::memcpy(Buffer.Bytes.data() + Received, FReceive.data(),
-                            std::min<std::size_t>(static_cast<std::size_t>(Got), ReplyBufferSize - Received));
-            Received += static_cast<std::size_t>(Got);
-            Buffer.Received = Received;
+            Buffer.Append(FReceive.data(), static_cast<std::size_t>(Got));
+            Received = Buffer.Received;
             // A device that keeps sending cannot hold the exchange: past any frame's size, reads
             // with bytes count toward the idle limit too.
             if (Received > ReplyBufferSize && ++Idle >= MaxIdleReads)

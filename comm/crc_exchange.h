@@ -6,8 +6,10 @@
 #include "comm/ftdi_dev.h"
 #include "records/tools.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +29,13 @@ struct TReplyBuffer {
         Received = 0;
         FrameLength = 0;
     }
+    // Stores what fits; Received counts every byte, so an overlong reply stays visible.
+    void Append(const std::uint8_t* Data, std::size_t Count)
+    {
+        if (Received < ReplyBufferSize)
+            std::memcpy(Bytes.data() + Received, Data, std::min(Count, ReplyBufferSize - Received));
+        Received += Count;
+    }
     // The payload of a verified frame (bytes 8 to L - 1); empty otherwise.
     TReplyCursor Payload() const
     {
@@ -37,6 +46,12 @@ struct TReplyBuffer {
 // The request as sent: command text, the four upper-case hex digits of its CRC-16/ARC, CR.
 std::string CrcText(const std::string& Command);
 std::string RequestFrame(const std::string& Command);
+
+// The length field after "BODP" (three bytes, blanks and control characters trimmed, optional '+');
+// false when it is not a number.
+bool ParseLengthField(const std::uint8_t* Field, int& Value);
+// The two CRC bytes after a frame of FrameLength bytes (FrameLength + 2 bytes readable) match it.
+bool ReplyFrameCrcMatches(const std::uint8_t* Bytes, int FrameLength);
 
 // Result of an attempt's reply, in the order the checks run (never 0 for an incomplete frame).
 int VerifyReplyFrame(const std::uint8_t* Bytes, std::size_t Received, int FrameLength);

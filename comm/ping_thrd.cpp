@@ -120,7 +120,7 @@ int TPingThrd::GetConnection(bool SendCommand)
     if (SendCommand) {
         Result = FExchange.GetCrcDataPack("KDxp", Buffer, 5, 50, 0);
         if (Result == rcOk && Buffer.FrameLength >= 8 + 44) {
-            FStatus.RecorderDate = UnixEpochDays + Big32(Buffer, 0) / 86400.0;
+            FStatus.RecorderDate = UnixSecondsToDateTime(Big32(Buffer, 0));
             FStatus.BatteryCapacity = Big32(Buffer, 4);
             FStatus.BatteryUsed = Big32(Buffer, 8);
             FStatus.StatusName = ZeroEndedText(Buffer, 12);

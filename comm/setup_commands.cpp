@@ -28,13 +28,20 @@ unsigned LowByte(double Integral)
     return static_cast<unsigned>(Rest);
 }
 
-// Amplitude fields: the rounded digits of a value of the record.
-bool AmplitudeDigitsOf(const TRecorderSetup& Setup, double Value, std::string& Out, int Width)
+// A class table's lower limit, then its first Count bounds, each converted to at least four digits.
+template <class TConvert, std::size_t N>
+bool AppendClassLimits(std::string& Text, double Min, const std::array<double, N>& Bounds, int Count,
+                       TConvert Convert)
 {
     double Raw = 0;
-    if (!AmplitudeToDigits(Setup, Value, Raw))
+    if (!Convert(Min, Raw))
         return false;
-    Out += AtLeastDigits(Raw, Width);
+    Text += AtLeastDigits(Raw, 4);
+    for (int i = 0; i < Count; ++i) {
+        if (!Convert(Bounds[static_cast<std::size_t>(i)], Raw))
+            return false;
+        Text += AtLeastDigits(Raw, 4);
+    }
     return true;
 }
 
@@ -109,21 +116,12 @@ int BuildClassesCommand(const TRecorderSetup& Setup, std::string& Command)
     if (Setup.NAmpli > MaxAmpliClasses || Setup.NFreq > MaxFreqClasses)
         return rcIncorrectData;
     std::string Text = "KDA" + Digits(Setup.NAmpli, 2);
-    if (!AmplitudeDigitsOf(Setup, Setup.MinAmpli, Text, 4))
+    const auto Amplitude = [&Setup](double Value, double& Raw) { return AmplitudeToDigits(Setup, Value, Raw); };
+    if (!AppendClassLimits(Text, Setup.MinAmpli, Setup.AmpliBounds, Setup.NAmpli, Amplitude))
         return rcIncorrectData;
-    for (int i = 0; i < Setup.NAmpli; ++i)
-        if (!AmplitudeDigitsOf(Setup, Setup.AmpliBounds[i], Text, 4))
-            return rcIncorrectData;
     Text += Digits(Setup.NFreq, 2);
-    double Period = 0;
-    if (!FrequencyToPeriod(Setup.MinFreq, Period))
+    if (!AppendClassLimits(Text, Setup.MinFreq, Setup.FreqBounds, Setup.NFreq, FrequencyToPeriod))
         return rcIncorrectData;
-    Text += AtLeastDigits(Period, 4);
-    for (int i = 0; i < Setup.NFreq; ++i) {
-        if (!FrequencyToPeriod(Setup.FreqBounds[i], Period))
-            return rcIncorrectData;
-        Text += AtLeastDigits(Period, 4);
-    }
     Command = std::move(Text);
     return rcOk;
 }
@@ -134,15 +132,8 @@ int BuildWindClassCommand(const TRecorderSetup& Setup, std::string& Command)
     if (Setup.NWind > MaxWindClasses)
         return rcIncorrectData;
     std::string Text = "KDW" + Digits(Setup.NWind, 2);
-    double Raw = 0;
-    if (!WindToRaw(Setup.MinWind, Raw))
+    if (!AppendClassLimits(Text, Setup.MinWind, Setup.WindBounds, Setup.NWind, WindToRaw))
         return rcIncorrectData;
-    Text += AtLeastDigits(Raw, 4);
-    for (int i = 0; i < Setup.NWind; ++i) {
-        if (!WindToRaw(Setup.WindBounds[i], Raw))
-            return rcIncorrectData;
-        Text += AtLeastDigits(Raw, 4);
-    }
     Command = std::move(Text);
     return rcOk;
 }

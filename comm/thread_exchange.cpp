@@ -2,7 +2,6 @@
 
 #include "comm/result_codes.h"
 
-#include <charconv>
 #include <cstring>
 
 TThreadExchange::TThreadExchange(TFTDI_Dev& Device, std::string Owner, const std::atomic<bool>& Terminated,
@@ -32,33 +31,23 @@ int TThreadExchange::Attempt(TReplyBuffer& Buffer, std::uint16_t MaxIdleReads)
             return -1;
         const int Got = FDevice.Read(FReceive.data(), static_cast<int>(FReceive.size()));
         if (Got > 0) {
-            if (Received < ReplyBufferSize)
-                std::memcpy(Buffer.Bytes.data() + Received, FReceive.data(),
-                            std::min<std::size_t>(static_cast<std::size_t>(Got), ReplyBufferSize - Received));
-            Received += static_cast<std::size_t>(Got);
-            Buffer.Received = Received;
+            Buffer.Append(FReceive.data(), static_cast<std::size_t>(Got));
+            Received = Buffer.Received;
             if (Received > ReplyBufferSize && ++Idle >= MaxIdleReads)
                 break;
             continue;
         }
         ++Idle;
-        if (FrameLength <= 0 && Received >= 8 && std::memcmp(Buffer.Bytes.data(), "BODP", 4) == 0) {
-            const std::string Field = TrimControlChars(std::string(reinterpret_cast<const char*>(Buffer.Bytes.data() + 4), 3));
-            const char* Begin = Field.data() + (!Field.empty() && Field[0] == '+' ? 1 : 0);
-            auto [Ptr, Ec] = std::from_chars(Begin, Field.data() + Field.size(), FrameLength);
-            if (Field.empty() || Ec != std::errc() || Ptr != Field.data() + Field.size())
-                return rcIncorrectData;
-        }
+        if (FrameLength <= 0 && Received >= 8 && std::memcmp(Buffer.Bytes.data(), "BODP", 4) == 0 &&
+            !ParseLengthField(Buffer.Bytes.data() + 4, FrameLength))
+            return rcIncorrectData;
         if ((FrameLength >= 8 && Received == static_cast<std::size_t>(FrameLength) + 2) || Idle >= MaxIdleReads)
             break;
     }
     // No clock-timeout case here: a frame with status '9' is checked like a good one.
     if (FrameLength >= 8 && Received == static_cast<std::size_t>(FrameLength) + 2 &&
         Received <= ReplyBufferSize && Buffer.Bytes[7] == '9') {
-        const std::uint16_t Crc = CalcCrc16(Buffer.Bytes.data(), static_cast<std::size_t>(FrameLength));
-        const std::uint16_t Sent = static_cast<std::uint16_t>(Buffer.Bytes[static_cast<std::size_t>(FrameLength)] |
-                                                              (Buffer.Bytes[static_cast<std::size_t>(FrameLength) + 1] << 8));
-        if (Crc != Sent)
+        if (!ReplyFrameCrcMatches(Buffer.Bytes.data(), FrameLength))
             return rcCrcReceive;
         Buffer.FrameLength = static_cast<std::size_t>(FrameLength);
         return rcOk;
