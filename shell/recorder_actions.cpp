@@ -154,8 +154,7 @@ void TRecorderActions::StoreMatrix(bool Imported)
             [&](const TStoredRows& Rows) { WriteMatrixBlob(DM, Rows, RecorderSetup, MatrixData); }, rows))
         return;
     if (Dialogs.OpenMatrixChart)
-        Dialogs.OpenMatrixChart(RecorderSetup, MatrixData, rows.SerialNo, static_cast<int>(rows.DeviceID),
-                                static_cast<int>(rows.RowID));
+        Dialogs.OpenMatrixChart(RecorderSetup, MatrixData, rows.SerialNo, rows.DeviceID, rows.RowID);
 }
 
 void TRecorderActions::MatrixOpen()
@@ -268,7 +267,7 @@ void TRecorderActions::LoadTimeHistory(THistoryLink& Link)
             [&](const TStoredRows& Rows) { WriteTimeHistBlob(DM, Rows, RecorderSetup, TimeHistData); }, rows))
         return;
     if (Dialogs.OpenTimeHistChart)
-        Dialogs.OpenTimeHistChart(RecorderSetup, TimeHistData, static_cast<int>(rows.RowID));
+        Dialogs.OpenTimeHistChart(RecorderSetup, TimeHistData, rows.RowID);
 }
 
 void TRecorderActions::LoadAllTimeHists(THistoryLink& Link, TActionProgress& Progress)
@@ -366,7 +365,7 @@ void TRecorderActions::LoadSlowTimeHistory(THistoryLink& Link)
             [&](const TStoredRows& Rows) { WriteSlowTimeHistBlob(DM, Rows, RecorderSetup, SlowTimeHists); }, rows))
         return;
     if (Dialogs.OpenSlowTimeHistChart)
-        Dialogs.OpenSlowTimeHistChart(RecorderSetup, SlowTimeHists, static_cast<int>(rows.RowID));
+        Dialogs.OpenSlowTimeHistChart(RecorderSetup, SlowTimeHists, rows.RowID);
 }
 
 void TRecorderActions::TimeHistoryOpen()
