@@ -4,6 +4,7 @@
 #include "records/tools.h"
 
 #include <QDateEdit>
+#include <QDateTime>
 #include <QTimeEdit>
 
 bool LocaleUses24Hours(const QLocale& Locale)
@@ -20,6 +21,12 @@ TDateTime DaysFromDateTime(const QDate& Date, const QTime& Time)
 {
     static const QDate origin(1899, 12, 30);
     return static_cast<double>(origin.daysTo(Date)) + Time.msecsSinceStartOfDay() / 86400000.0;
+}
+
+TDateTime NowDays()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return DaysFromDateTime(now.date(), now.time());
 }
 
 void ShowDateTime(QDateEdit& DateEdit, QTimeEdit& TimeEdit, TDateTime Value, bool Truncate)

@@ -17,6 +17,8 @@ bool LocaleUses24Hours(const QLocale& Locale = QLocale::system());
 void SetHourDisplay(QTimeEdit& Edit, bool TwentyFourHours);
 
 TDateTime DaysFromDateTime(const QDate& Date, const QTime& Time);
+// The computer's local clock as a recorder time.
+TDateTime NowDays();
 // Value to the minute (Truncate: seconds cut, else 30 s and more round up) into the two edits.
 void ShowDateTime(QDateEdit& DateEdit, QTimeEdit& TimeEdit, TDateTime Value, bool Truncate);
 // The date of one edit plus the time of day of the other; nullopt when either holds no valid value.

@@ -1,6 +1,7 @@
 // "Firmware upgrade...": a checked HEX file through the recorder's boot loader.
 #include "comm/frm_comm.h"
 #include "comm/frm_progress_dlg.h"
+#include "comm/wait_cursor.h"
 #include "shell/firmware_upload.h"
 #include "shell/frm_main.h"
 
@@ -8,6 +9,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+
+#include <optional>
 
 namespace {
 
@@ -74,23 +77,13 @@ void TfrmMain::dxBarButton49Click()
     if (file.isEmpty())
         return;
     TBusy busy(*this);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct TRestoreCursor {
-        bool On = true;
-        void Restore()
-        {
-            if (On)
-                QApplication::restoreOverrideCursor();
-            On = false;
-        }
-        ~TRestoreCursor() { Restore(); }
-    } cursor;
+    std::optional<TWaitCursor> cursor(std::in_place);
 
     // The whole file is checked before the recorder is touched: its memory is never erased for a
     // file that cannot be sent.
     const THexLines hex = LoadHexFile(file.toLocal8Bit().toStdString());
     if (!hex.Ok()) {
-        cursor.Restore();
+        cursor.reset();
         Prompts().Error(QString::fromLocal8Bit(hex.Error.c_str()));
         return;
     }
@@ -101,7 +94,7 @@ void TfrmMain::dxBarButton49Click()
         QCoreApplication::processEvents();
         comm.FTDI_Dev1.Clock().SleepMs(Milliseconds);
     });
-    cursor.Restore();
+    cursor.reset();
     if (code == FirmwareNoBootLoader)
         Prompts().Warning(QStringLiteral("Cannot start bootloader mode"));
     else

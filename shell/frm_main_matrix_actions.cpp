@@ -8,12 +8,12 @@
 #include "project/frm_select_matrix.h"
 #include "project/frm_select_slow_time_hist.h"
 #include "project/frm_select_time_hist.h"
+#include "shell/date_time_edits.h"
 #include "shell/frm_main.h"
 #include "shell/main_link.h"
 #include "shell/recorder_actions.h"
 #include "variant/ql2_import.h"
 
-#include <QDateTime>
 #include <QPushButton>
 
 namespace {
@@ -36,12 +36,6 @@ bool RunDescription(QWidget* Parent, TArgs&... Args)
 {
     TDialog dialog(Args..., Parent);
     return dialog.exec() == QDialog::Accepted;
-}
-
-TDateTime NowDateTime()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    return static_cast<double>(QDate(1899, 12, 30).daysTo(now.date())) + now.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
 }  // namespace
@@ -82,7 +76,7 @@ TActionDialogs TfrmMain::MakeActionDialogs(TDM& DM, TfrmComm& Comm)
     d.OpenSlowTimeHistChart = [this](const TRecorderSetup& Setup, const TSlowTimeHists& Entries, TRowId MeasNo) {
         ShowChartWindow(new TfrmChildSlowTimeHist(Setup, Entries, MeasNo));
     };
-    d.Now = NowDateTime;
+    d.Now = NowDays;
     d.ImportOldDataFile = [this](const std::string& FileName, TRecorderSetup& Setup, TMatrixData& Matrix) {
         ImportOldDataFileOf(Variant, FileName, Setup, Matrix);
     };

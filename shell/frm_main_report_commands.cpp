@@ -9,7 +9,6 @@
 #include "project/frm_child_time_hist.h"
 #include "project/frm_report_options.h"
 #include "project/report_events.h"
-#include "shell/measurement_store.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -59,7 +58,7 @@ bool LocateWindowRows(TDM& DM, std::int64_t DeviceID, std::int64_t MatrixID)
 {
     if (!DM.nxTDevices.Active() || !DM.nxTMatrices.Active() || DeviceID <= 0 || MatrixID <= 0)
         return false;
-    return LocateDeviceById(DM, DeviceID) && LocateMatrixById(DM, MatrixID) &&
+    return DM.nxTDevices.Locate("ID", DeviceID) && DM.nxTMatrices.Locate("ID", MatrixID) &&
            DM.nxTMatrices.AsInteger("DEVICEID") == DeviceID;
 }
 
@@ -180,7 +179,7 @@ void TfrmMain::PrintClick()
     TRowId measNo = 0;
     auto rowsOfDevice = [this](std::int64_t DeviceID) {
         const bool found = ReportDM && ReportDM->nxTDevices.Active() && DeviceID > 0 &&
-                           LocateDeviceById(*ReportDM, DeviceID);
+                           ReportDM->nxTDevices.Locate("ID", DeviceID);
         TMatrixReportData rows = ReportDM ? ReportRows(*ReportDM, false) : TMatrixReportData();
         if (!found)
             rows.Device.clear();

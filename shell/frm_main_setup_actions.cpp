@@ -122,12 +122,6 @@ private:
     TfrmProgressDlg Box;
 };
 
-TDateTime NowDays()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    return DaysFromDateTime(now.date(), now.time());
-}
-
 }  // namespace
 
 TSetupDialogs TfrmMain::MakeSetupDialogs()

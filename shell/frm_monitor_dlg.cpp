@@ -24,9 +24,12 @@ QString OneDecimal(double Value)
     return locale.toString(Value, 'f', 1);
 }
 
-QLabel* ValueLabel(QWidget* Parent)
+// A value's label, "-" until the first reading, as a row of Form.
+QLabel* ValueLabel(QWidget* Parent, QFormLayout& Form, const QString& Caption)
 {
-    return new QLabel(QStringLiteral("-"), Parent);
+    auto* label = new QLabel(QStringLiteral("-"), Parent);
+    Form.addRow(Caption, label);
+    return label;
 }
 
 }  // namespace
@@ -83,22 +86,14 @@ TfrmMonitorAD::TfrmMonitorAD(TMonitorLink& Link, QWidget* Parent) : TLoopDialog(
     Series1->setData(QVector<double>(TimeValues.begin(), TimeValues.end()),
                      QVector<double>(SampleValues.begin(), SampleValues.end()), true);
     auto* values = new QFormLayout;
-    lblMin = ValueLabel(vibration);
-    lblMax = ValueLabel(vibration);
-    lblAmp = ValueLabel(vibration);
-    lblDC = ValueLabel(vibration);
-    lblFreq = ValueLabel(vibration);
-    lblSlow = ValueLabel(vibration);
-    lblWind = ValueLabel(vibration);
-    lblTemp = ValueLabel(vibration);
-    values->addRow(QStringLiteral("Min:"), lblMin);
-    values->addRow(QStringLiteral("Max:"), lblMax);
-    values->addRow(QStringLiteral("Ampl:"), lblAmp);
-    values->addRow(QStringLiteral("DC:"), lblDC);
-    values->addRow(QStringLiteral("Freq:"), lblFreq);
-    values->addRow(QStringLiteral("Slow:"), lblSlow);
-    values->addRow(QStringLiteral("Wind:"), lblWind);
-    values->addRow(QStringLiteral("Temp:"), lblTemp);
+    lblMin = ValueLabel(vibration, *values, QStringLiteral("Min:"));
+    lblMax = ValueLabel(vibration, *values, QStringLiteral("Max:"));
+    lblAmp = ValueLabel(vibration, *values, QStringLiteral("Ampl:"));
+    lblDC = ValueLabel(vibration, *values, QStringLiteral("DC:"));
+    lblFreq = ValueLabel(vibration, *values, QStringLiteral("Freq:"));
+    lblSlow = ValueLabel(vibration, *values, QStringLiteral("Slow:"));
+    lblWind = ValueLabel(vibration, *values, QStringLiteral("Wind:"));
+    lblTemp = ValueLabel(vibration, *values, QStringLiteral("Temp:"));
     auto* vibrationLayout = new QHBoxLayout(vibration);
     vibrationLayout->addWidget(Chart1, 1);
     vibrationLayout->addLayout(values);
@@ -106,12 +101,9 @@ TfrmMonitorAD::TfrmMonitorAD(TMonitorLink& Link, QWidget* Parent) : TLoopDialog(
 
     auto* single = new QWidget;
     auto* singleLayout = new QFormLayout(single);
-    lblLVDTAmp = ValueLabel(single);
-    lblLVDTAbs = ValueLabel(single);
-    lblBridge = ValueLabel(single);
-    singleLayout->addRow(QStringLiteral("LVDT amplitude:"), lblLVDTAmp);
-    singleLayout->addRow(QStringLiteral("LVDT absolute:"), lblLVDTAbs);
-    singleLayout->addRow(QStringLiteral("Bridge amplifier:"), lblBridge);
+    lblLVDTAmp = ValueLabel(single, *singleLayout, QStringLiteral("LVDT amplitude:"));
+    lblLVDTAbs = ValueLabel(single, *singleLayout, QStringLiteral("LVDT absolute:"));
+    lblBridge = ValueLabel(single, *singleLayout, QStringLiteral("Bridge amplifier:"));
     cxPageControl1->addTab(single, QStringLiteral("&Single measurements"));
 
     btnStart = new QPushButton(QStringLiteral("Start"), this);

@@ -99,16 +99,6 @@ bool LocateDevice(TDM& DM, const std::string& Serial)
     return LocateBy(DM.nxTDevices, [&](TDataSet& t) { return t.AsString("SERIALNO") == Serial; });
 }
 
-bool LocateDeviceById(TDM& DM, std::int64_t Id)
-{
-    return LocateBy(DM.nxTDevices, [&](TDataSet& t) { return t.AsInteger("ID") == Id; });
-}
-
-bool LocateMatrixById(TDM& DM, std::int64_t Id)
-{
-    return LocateBy(DM.nxTMatrices, [&](TDataSet& t) { return t.AsInteger("ID") == Id; });
-}
-
 bool TimeHistExists(TDM& DM, std::int64_t DeviceID, TDateTime Date)
 {
     return LocateBy(DM.nxTTimeHist, [&](TDataSet& t) {

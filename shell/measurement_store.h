@@ -16,9 +16,6 @@
 // Moves the devices table to the row with this serial number (exact, case-sensitive); false with the
 // table at its end.
 bool LocateDevice(TDM& DM, const std::string& Serial);
-// The same by ID over the devices rows, and over the matrices rows of the current recorder.
-bool LocateDeviceById(TDM& DM, std::int64_t Id);
-bool LocateMatrixById(TDM& DM, std::int64_t Id);
 // Moves the timehist table (the current recorder's rows) to the row of this device and date.
 bool TimeHistExists(TDM& DM, std::int64_t DeviceID, TDateTime Date);
 

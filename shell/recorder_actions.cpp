@@ -1,37 +1,13 @@
 #include "shell/recorder_actions.h"
 
 #include "comm/frm_comm.h"
-
-#include <QGuiApplication>
+#include "comm/wait_cursor.h"
 
 #include <cmath>
 #include <optional>
 #include <stdexcept>
 
 namespace {
-
-// The hourglass while the recorder is busy; back to normal when it ends or an exception passes.
-class THourglass {
-public:
-    THourglass() { Set(); }
-    ~THourglass() { Restore(); }
-    void Set()
-    {
-        if (!FOn && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            FOn = true;
-        }
-    }
-    void Restore()
-    {
-        if (FOn)
-            QGuiApplication::restoreOverrideCursor();
-        FOn = false;
-    }
-
-private:
-    bool FOn = false;
-};
 
 QString Latin1(const std::string& Text) { return QString::fromLatin1(Text.c_str()); }
 
@@ -138,7 +114,7 @@ void TRecorderActions::MatrixLoad(TMatrixLink& Link)
 {
     if (!ProjectTakesDownloads())
         return;
-    THourglass hourglass;
+    std::optional<TWaitCursor> hourglass(std::in_place);
     int code = Link.WakeRecorder(false);
     if (code == 0) {
         ClearSetupRecord(RecorderSetup);
@@ -148,7 +124,7 @@ void TRecorderActions::MatrixLoad(TMatrixLink& Link)
         ClearMatrixRecord(MatrixData);
         code = Link.GetDaten(MatrixData);
     }
-    hourglass.Restore();
+    hourglass.reset();
     if (code != 0) {
         Show(code);
         return;
@@ -178,8 +154,7 @@ void TRecorderActions::StoreMatrix(bool Imported)
             [&](const TStoredRows& Rows) { WriteMatrixBlob(DM, Rows, RecorderSetup, MatrixData); }, rows))
         return;
     if (Dialogs.OpenMatrixChart)
-        Dialogs.OpenMatrixChart(RecorderSetup, MatrixData, rows.SerialNo, static_cast<int>(rows.DeviceID),
-                                static_cast<int>(rows.RowID));
+        Dialogs.OpenMatrixChart(RecorderSetup, MatrixData, rows.SerialNo, rows.DeviceID, rows.RowID);
 }
 
 void TRecorderActions::MatrixOpen()
@@ -229,7 +204,7 @@ void TRecorderActions::MatrixDelete()
 
 bool TRecorderActions::PrepareTimeHistList(THistoryLink& Link)
 {
-    THourglass hourglass;
+    std::optional<TWaitCursor> hourglass(std::in_place);
     std::uint16_t top = 0, bottom = 0;
     std::uint32_t counter = 0;
     int code = Link.WakeRecorder(false);
@@ -237,7 +212,7 @@ bool TRecorderActions::PrepareTimeHistList(THistoryLink& Link)
         code = Link.GetSetup(RecorderSetup);
     if (code == 0)
         code = Link.GetTimeHistStat(top, bottom, counter);
-    hourglass.Restore();
+    hourglass.reset();
     if (code != 0) {
         Show(code);
         return false;
@@ -248,10 +223,10 @@ bool TRecorderActions::PrepareTimeHistList(THistoryLink& Link)
     }
     const std::string serial = RecorderSetup.SerialNumber.str();
     if (!TimeHistListValid || counter != TimeHistListCount || serial != TimeHistListSerial) {
-        hourglass.Set();
+        hourglass.emplace();
         TTimeHistStats list;
         code = Link.GetTimeHistList(top, bottom, RecorderSetup.NumOfTimeHists, list);
-        hourglass.Restore();
+        hourglass.reset();
         if (code != 0) {
             Show(code);
             return false;
@@ -275,13 +250,13 @@ void TRecorderActions::LoadTimeHistory(THistoryLink& Link)
     TimeHistData.DateTime = entry.DateTime;
     TimeHistData.MaxDiff = entry.MaxDiff;
 
-    THourglass hourglass;
+    std::optional<TWaitCursor> hourglass(std::in_place);
     int code = Link.WakeRecorder(false);
     if (code == 0)
         code = Link.SetTimeHistIndex(entry.Number);
     if (code == 0)
         code = Link.GetTimeHistory(TimeHistData);
-    hourglass.Restore();
+    hourglass.reset();
     if (code != 0) {
         Show(code);
         return;
@@ -292,17 +267,17 @@ void TRecorderActions::LoadTimeHistory(THistoryLink& Link)
             [&](const TStoredRows& Rows) { WriteTimeHistBlob(DM, Rows, RecorderSetup, TimeHistData); }, rows))
         return;
     if (Dialogs.OpenTimeHistChart)
-        Dialogs.OpenTimeHistChart(RecorderSetup, TimeHistData, static_cast<int>(rows.RowID));
+        Dialogs.OpenTimeHistChart(RecorderSetup, TimeHistData, rows.RowID);
 }
 
 void TRecorderActions::LoadAllTimeHists(THistoryLink& Link, TActionProgress& Progress)
 {
     if (!ProjectTakesDownloads() || !PrepareTimeHistList(Link))
         return;
-    THourglass hourglass;
+    std::optional<TWaitCursor> hourglass(std::in_place);
     int code = Link.WakeRecorder(false);
     if (code != 0) {
-        hourglass.Restore();
+        hourglass.reset();
         Show(code);
         return;
     }
@@ -349,7 +324,7 @@ void TRecorderActions::LoadAllTimeHists(THistoryLink& Link, TActionProgress& Pro
                 added = rows;
         }
     }
-    hourglass.Restore();
+    hourglass.reset();
     if (failure)
         StoreFailed(*failure);
     if (code != 0)
@@ -362,7 +337,7 @@ void TRecorderActions::LoadSlowTimeHistory(THistoryLink& Link)
 {
     if (!ProjectTakesDownloads())
         return;
-    THourglass hourglass;
+    std::optional<TWaitCursor> hourglass(std::in_place);
     std::uint16_t top = 0, bottom = 0;
     int code = Link.WakeRecorder(false);
     if (code == 0) {
@@ -378,7 +353,7 @@ void TRecorderActions::LoadSlowTimeHistory(THistoryLink& Link)
         SlowTimeHists.clear();
         code = Link.GetSlowTimeHist(top, bottom, SlowTimeHists, first, last);
     }
-    hourglass.Restore();
+    hourglass.reset();
     if (code != 0) {
         Show(code);
         return;
@@ -390,7 +365,7 @@ void TRecorderActions::LoadSlowTimeHistory(THistoryLink& Link)
             [&](const TStoredRows& Rows) { WriteSlowTimeHistBlob(DM, Rows, RecorderSetup, SlowTimeHists); }, rows))
         return;
     if (Dialogs.OpenSlowTimeHistChart)
-        Dialogs.OpenSlowTimeHistChart(RecorderSetup, SlowTimeHists, static_cast<int>(rows.RowID));
+        Dialogs.OpenSlowTimeHistChart(RecorderSetup, SlowTimeHists, rows.RowID);
 }
 
 void TRecorderActions::TimeHistoryOpen()

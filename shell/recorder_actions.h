@@ -129,7 +129,7 @@ private:
     // already stored). A failure is reported, takes back the rows appended, and gives false.
     bool Store(TDataSet& Table, const std::function<TStoredRows()>& Add, const std::function<bool()>& EditDescription,
                const std::function<void(const TStoredRows&)>& Write, TStoredRows& Rows);
-    // Steps 1 to 3 of a time-history load: setup, ring state, the list when it changed. 0 when the
+    // Steps 1 to 3 of a time-history load: setup, ring state, the list when it changed. True when the
     // list is ready; otherwise the message was shown.
     bool PrepareTimeHistList(THistoryLink& Link);
     void Show(int Code);
