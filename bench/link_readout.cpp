@@ -4,9 +4,8 @@
 // Reported as ratios: to the protocol's floor (wire time of every request and reply byte at 11,520
 // bytes/s, plus per exchange the recorder latency and the one empty read of 20 ms that ends a frame)
 // and to the pure wire time.
-#include "comm/frm_comm.h"
 #include "comm/result_codes.h"
-#include "sim/sim_device.h"
+#include "paced_recorder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,10 +14,6 @@
 #include <chrono>
 
 namespace {
-
-constexpr double BytesPerSecond = 11520.0;
-constexpr double LatencyS = 0.005;
-constexpr double ReadTimeoutS = 0.020;
 
 // Bytes on the wire for one read-out: each request with its CRC digits and CR, each reply frame.
 double WireBytes(const TSimDevice& Device, const std::vector<std::string>& Requests)
@@ -38,14 +33,9 @@ double WireBytes(const TSimDevice& Device, const std::vector<std::string>& Reque
 
 void BM_LinkReadout(benchmark::State& State)
 {
-    auto Bus = std::make_shared<TSimBus>(std::make_shared<TSteadyLinkClock>());
-    auto Device = Bus->Plug("FT4XQ2ZB", "KD300");
-    TSimLineTiming Timing;
-    Timing.LatencyUs = 5000;
-    Device->SetTiming(Timing);
-    TfrmComm Comm(nullptr, Bus);
-    Comm.FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
-    Comm.FTDI_Dev1.SetConnected(true);
+    TPacedRecorder Paced;
+    TSimDevice* Device = Paced.Device.get();
+    TfrmComm& Comm = *Paced.Comm;
     if (!Comm.FTDI_Dev1.Connected()) {
         State.SkipWithError("simulated recorder did not open");
         return;

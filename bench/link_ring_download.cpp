@@ -5,9 +5,8 @@
 // Reported as the ratio to the protocol's floor: wire time of every request and reply byte at
 // 11,520 bytes/s, plus per exchange the recorder latency and the one empty read of 20 ms that ends
 // a frame. Goal: at most 1.10.
-#include "comm/frm_comm.h"
 #include "comm/result_codes.h"
-#include "sim/sim_device.h"
+#include "paced_recorder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,9 +16,6 @@
 
 namespace {
 
-constexpr double BytesPerSecond = 11520.0;
-constexpr double LatencyS = 0.005;
-constexpr double ReadTimeoutS = 0.020;
 constexpr int TimeHistories = 24;
 
 // Payload bytes of the reply to one request line (text and CRC digits).
@@ -39,17 +35,12 @@ double ReplyPayload(const std::string& Line, const TSimRecorderState& S)
 
 void BM_RingDownload(benchmark::State& State)
 {
-    auto Bus = std::make_shared<TSimBus>(std::make_shared<TSteadyLinkClock>());
     TSimRecorderState Recorder = DefaultSimRecorderState();
     Recorder.NumOfTimeHists = TimeHistories;
     Recorder.StatWords = {TimeHistories, 0, 0, 2};  // both rings full
-    auto Device = Bus->Plug("FT4XQ2ZB", "KD300", Recorder);
-    TSimLineTiming Timing;
-    Timing.LatencyUs = 5000;
-    Device->SetTiming(Timing);
-    TfrmComm Comm(nullptr, Bus);
-    Comm.FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
-    Comm.FTDI_Dev1.SetConnected(true);
+    TPacedRecorder Paced(Recorder);
+    TSimDevice* Device = Paced.Device.get();
+    TfrmComm& Comm = *Paced.Comm;
     if (!Comm.FTDI_Dev1.Connected()) {
         State.SkipWithError("simulated recorder did not open");
         return;

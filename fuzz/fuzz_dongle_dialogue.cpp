@@ -46,8 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     CheckReply(Dialogue.EndRadioConnect(Reply), Reply);
     CheckReply(Dialogue.GetDongleInfo(Reply), Reply);
     std::string Release;
-    const int Result = Dialogue.GetDongleReleaseInfo(Release);
-    Check(Result == rcOk || Result == rcTimeout);
-    Check(Release.size() <= DialogueTextCap);
+    CheckReply(Dialogue.GetDongleReleaseInfo(Release), Release);
     return 0;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // A TfrmComm on a simulated recorder, everything on virtual time.
-#include "comm/frm_comm.h"
-#include "sim/sim_device.h"
+#include "tests/comm/sim_comm.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +15,7 @@ protected:
         Comm.reset();
         Bus = TSimBus::Virtual();
         Device = Bus->Plug("FT4XQ2ZB", "KD300", State);
-        Comm = std::make_unique<TfrmComm>(nullptr, Bus);
-        Comm->FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
-        Comm->FTDI_Dev1.SetConnected(true);
+        Comm = OpenSimComm(Bus);
         ASSERT_TRUE(Comm->FTDI_Dev1.Connected());
     }
 

@@ -9,6 +9,7 @@
 #include "shell/result_messages.h"
 #include "shell_fixtures.h"
 #include "sim/sim_device.h"
+#include "tests/comm/sim_comm.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +29,7 @@ struct TSimRecorderRig {
         Comm.reset();
         Bus = TSimBus::Virtual();
         Device = Bus->Plug("FT4XQ2ZB", "KD300", State);
-        Comm = std::make_unique<TfrmComm>(nullptr, Bus);
-        Comm->FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
-        Comm->FTDI_Dev1.SetConnected(true);
+        Comm = OpenSimComm(Bus);
         Link = std::make_unique<TCommLink>(*Comm);
         RecorderLink = std::make_unique<TCommRecorderLink>(
             *Comm, [this](bool AllowAnyType) { return WakeRecorder(*Link, AllowAnyType, *RigVariant); });

@@ -6,6 +6,7 @@
 #include "project/project_file.h"
 #include "shell/frm_main.h"
 #include "shell_fixtures.h"
+#include "small_matrix_example.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -35,15 +36,7 @@ protected:
         Project = std::make_unique<TProjectFile>(DM, Prompts);
         Main->ConnectProject(*Project, DM);
         ASSERT_TRUE(Main->OpenDatabases());
-        // Two amplitude classes 0-100-200, one frequency class; five counts in amplitude class 1.
-        ClearSetupRecord(Setup);
-        Setup.NAmpli = 2;
-        Setup.AmpliBounds[0] = 100;
-        Setup.AmpliBounds[1] = 200;
-        Setup.NFreq = 1;
-        Setup.FreqBounds[0] = 2;
-        ClearMatrixRecord(Matrix);
-        Matrix.Counts[0][0] = 5;
+        SmallMatrixExample(Setup, Matrix);
         Matrix.NoOfMess = 144;
         Matrix.FirstMeas = 45000;
         Matrix.LastMeas = 45001;

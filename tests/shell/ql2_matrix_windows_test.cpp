@@ -1,6 +1,7 @@
 // Matrix chart windows of the bundle program after the project editor closed: each converts with
 // its own recorder's bundle data, whichever recorder is current.
 #include "shell_fixtures.h"
+#include "small_matrix_example.h"
 
 #include "project/dm.h"
 #include "project/dm_matrix_window_store.h"
@@ -74,20 +75,11 @@ protected:
         return static_cast<int>(d.CurrentId());
     }
 
-    // Two amplitude classes 0-100-200, one frequency class 0-2 Hz (middle 1 Hz); five counts in
-    // amplitude class 1 (middle 50).
     TfrmChild2DGraphs* OpenWindow(int DeviceID, const char* Serial)
     {
         TRecorderSetup setup;
-        ClearSetupRecord(setup);
-        setup.NAmpli = 2;
-        setup.AmpliBounds[0] = 100;
-        setup.AmpliBounds[1] = 200;
-        setup.NFreq = 1;
-        setup.FreqBounds[0] = 2;
         TMatrixData matrix;
-        ClearMatrixRecord(matrix);
-        matrix.Counts[0][0] = 5;
+        SmallMatrixExample(setup, matrix);
         auto* window = new TfrmChild2DGraphs(setup, matrix, Serial, DeviceID, 0, *Store, Prompts, false);
         window->setAttribute(Qt::WA_DeleteOnClose);
         Main->MdiArea()->addSubWindow(window)->show();
