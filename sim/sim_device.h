@@ -40,6 +40,14 @@ struct TSimFault {
     std::string Text;
 };
 
+// A fault of Kind that lets Skip complete requests pass and then hits Times of them.
+inline TSimFault SimFault(TSimFaultKind Kind, int Skip, int Times, char Status = '1')
+{
+    TSimFault Fault;
+    Fault.Kind = Kind, Fault.Skip = Skip, Fault.Times = Times, Fault.Status = Status;
+    return Fault;
+}
+
 struct TSimLineTiming {
     std::int64_t BytesPerSecond = 11520;  // 115200 baud, 8N1
     std::int64_t LatencyUs = 5000;        // from the request's carriage return to the first reply byte

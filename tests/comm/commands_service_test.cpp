@@ -9,13 +9,6 @@ namespace {
 
 constexpr TDateTime Epoch = 25569.0;
 
-TSimFault Fault(TSimFaultKind Kind, int Skip, int Times)
-{
-    TSimFault F;
-    F.Kind = Kind, F.Skip = Skip, F.Times = Times;
-    return F;
-}
-
 class CommandsService : public TLinkFixture {};
 
 TEST_F(CommandsService, LiveMeasurementWaitsThreeSecondsBeforeItsFirstRead)
@@ -84,7 +77,7 @@ TEST_F(CommandsService, TransferTestTimesAlsoAFailedExchange)
     EXPECT_LT(RoundTrip, 100u);
     EXPECT_EQ(Device->Requests().back().substr(0, 4), "KDUA");
 
-    Device->InjectFault(Fault(TSimFaultKind::Silence, 0, -1));
+    Device->InjectFault(SimFault(TSimFaultKind::Silence, 0, -1));
     EXPECT_EQ(Comm->TestDataTransfer('A', RoundTrip), rcTimeout);
     EXPECT_GE(RoundTrip, 3200u);  // two attempts of 80 empty reads of 20 ms
     EXPECT_LT(RoundTrip, 3300u);
@@ -170,7 +163,7 @@ TEST_F(CommandsService, BootLoaderAnswersOnlyItsCommands)
     EXPECT_EQ(Text, "Leaving bootloader");
     EXPECT_EQ(Comm->GetSetup(Setup), rcOk);
 
-    Device->InjectFault(Fault(TSimFaultKind::Silence, 0, -1));
+    Device->InjectFault(SimFault(TSimFaultKind::Silence, 0, -1));
     Text = "stale";
     EXPECT_EQ(Comm->LeaveBootLoader(Text), rcTimeout);
     EXPECT_EQ(Text, "");

@@ -12,13 +12,6 @@ namespace {
 
 constexpr TDateTime Epoch = 25569.0;  // 1970-01-01
 
-TSimFault Fault(TSimFaultKind Kind, int Skip, int Times, char Status = '1')
-{
-    TSimFault F;
-    F.Kind = Kind, F.Skip = Skip, F.Times = Times, F.Status = Status;
-    return F;
-}
-
 // The command texts the recorder received, without their CRC digits.
 std::vector<std::string> Commands(TSimDevice& Device)
 {
@@ -305,7 +298,7 @@ TEST_F(CommandsSetupLink, FailingWindClassesEndTheSequence)
 {
     TRecorderSetup S;
     ASSERT_EQ(Comm->GetSetup(S), rcOk);
-    Device->InjectFault(Fault(TSimFaultKind::Status, 1, -1, '1'));
+    Device->InjectFault(SimFault(TSimFaultKind::Status, 1, -1, '1'));
     EXPECT_EQ(Comm->SetSetup(S), rcUnknownCommand);
     // Status '1' is tried five times; nothing after "KDW" goes out.
     const auto Cmds = Commands(*Device);
@@ -403,7 +396,7 @@ TEST_F(CommandsSetupLink, IdleLimitsAndPacingPerCommand)
         // 271 characters + CRC + CR: three pieces with two pauses of 200 ms in each attempt.
         {"KDA with 32 classes", [&] { return Comm->SetClasses(S); }, 4000, 4100},
     };
-    Device->InjectFault(Fault(TSimFaultKind::Silence, 0, -1));
+    Device->InjectFault(SimFault(TSimFaultKind::Silence, 0, -1));
     for (const auto& C : Cases) {
         const auto Start = NowUs();
         EXPECT_EQ(C.Run(), rcTimeout) << C.Name;

@@ -152,8 +152,9 @@ TEST_F(PingThreadTest, DeviceClosedByThePlugDetectionMakesEveryPollFailWithTwo)
         ASSERT_TRUE(Sink.WaitFor([](const auto& E) { return TRecordingSink::Count(E, TEvent::Error) >= 2; }));
     }
     for (const TEvent& E : Sink.Events())
-        if (E.Kind == TEvent::Error)
+        if (E.Kind == TEvent::Error) {
             EXPECT_EQ(E.Result, rcTimeout);
+        }
 }
 
 TEST_F(PingThreadTest, SingleMeasurementCountsDownThenListensAndReportsDone)

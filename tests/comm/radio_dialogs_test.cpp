@@ -318,8 +318,9 @@ TEST_F(RadioDialogsTest, WaitBoxClosesOnlyOnTheKeepAliveReports)
         Dialog.close();
         Case.Report(*Comm);
         EXPECT_EQ(!Dialog.isVisible(), Case.Closed);
-        if (Case.Closed)
+        if (Case.Closed) {
             EXPECT_EQ(Dialog.result(), Case.Result);
+        }
     }
 }
 

@@ -185,10 +185,11 @@ TEST_F(TLinkFixture, FailedMatrixRequestLeavesLaterColumnsUntouched)
     const auto& Counts = Device->Recorder().State.Counts;
     for (int Ampli = 0; Ampli < 32; ++Ampli)
         for (int Freq = 0; Freq < 32; ++Freq)
-            if (Freq < 8)
+            if (Freq < 8) {
                 EXPECT_EQ(Matrix.Counts[Ampli][Freq], Counts[Ampli][Freq]);
-            else if (!(Ampli == 0 && Freq == 8))
+            } else if (!(Ampli == 0 && Freq == 8)) {
                 EXPECT_EQ(Matrix.Counts[Ampli][Freq], 0u);
+            }
     EXPECT_EQ(Matrix.Counts[0][8], 4242u);
     EXPECT_EQ(CommandsOf(Device->Requests()).back(), "KDxM8");
 }

@@ -209,8 +209,9 @@ TEST(DataModule, WindTemperatureBlobSizes)
         TSlowTimeHists back{TSlowTimeHist{}};
         EXPECT_TRUE(dm.ReadSlowTimeHistData(dm.nxTSlowTimeHist, s, back).Whole());
         ASSERT_EQ(back.size(), n);
-        if (n)
+        if (n) {
             EXPECT_EQ(back.back().DateTime, 45000.0 + static_cast<double>(n - 1) / 96.0);
+        }
     }
 }
 

@@ -81,8 +81,9 @@ protected:
         Project.DatabaseFolder = Dir.path() + "/";
         Project.DocumentsFolder = Dir.path() + "/";
         Project.ProgramFileName = QString::fromStdString(Variant.ProgramName);
-        if (!Variant.BundleData)
+        if (!Variant.BundleData) {
             EXPECT_TRUE(Project.OpenConductorLibrary());
+        }
         EXPECT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
     }
 
@@ -151,8 +152,9 @@ protected:
     {
         return [this, &Table, Serial, Id] {
             EXPECT_TRUE(DM.nxTDevices.Locate("SERIALNO", Serial));
-            if (Id != 0)
+            if (Id != 0) {
                 EXPECT_TRUE(Table.Locate("ID", Id));
+            }
             return true;
         };
     }

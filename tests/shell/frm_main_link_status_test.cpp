@@ -103,8 +103,9 @@ TEST(MainLinkStatus, TraceSwitchGivesTheWindTemperatureDownloadItsTraceFileInThe
         EXPECT_EQ(Settings.exists(QStringLiteral("STH.trc")), Trace);
         EXPECT_EQ(Settings.exists(QStringLiteral("STH.1.trc")), Trace);  // one generation per download
         QFile File(Settings.filePath(QStringLiteral("STH.trc")));
-        if (Trace && File.open(QIODevice::ReadOnly))
+        if (Trace && File.open(QIODevice::ReadOnly)) {
             EXPECT_TRUE(File.readAll().startsWith("USB\r\n"));
+        }
     }
 }
 

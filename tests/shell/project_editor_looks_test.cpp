@@ -57,8 +57,9 @@ TEST_P(ProjectEditorLooks, EveryRecorderPageTabIsInSightAtTheDefaultSize)
     ASSERT_EQ(pages->count(), GetParam().RecorderPages);
     const QTabBar* bar = pages->tabBar();
     for (int i = 0; i < pages->count(); ++i)
-        if (pages->isTabVisible(i))
+        if (pages->isTabVisible(i)) {
             EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << pages->tabText(i).toStdString();
+        }
 }
 
 TEST_P(ProjectEditorLooks, RecorderListOnlyWithRecorders)

@@ -124,9 +124,10 @@ TEST(ProgramDifferencesData, DevicesTableAndNewRecorderDefaults)
         dm.nxTDevices.Append();
         EXPECT_EQ(dm.nxTDevices.AsFloat("DIST"), c.NewRecorderDIST);
         EXPECT_EQ(dm.nxTDevices.Def().Field("A") != nullptr && !dm.nxTDevices.IsNull("A"), c.NewRecorderHasSNCurve);
-        if (c.Variant.BundleData)
+        if (c.Variant.BundleData) {
             for (const char* field : {"WEIGHT", "FORCE", "SUBSPAN", "BUNDLE", "BUNDLETYP"})
                 EXPECT_TRUE(dm.nxTDevices.IsNull(field)) << field;
+        }
         dm.nxTDevices.Cancel();
 
         TfrmReportOptions options(c.Variant);

@@ -207,8 +207,9 @@ TEST_F(ReportCommands, CancelledDialogsAndOtherWindowsMakeNoReport)
         EXPECT_EQ(WasShown("Save", ""), c.expectFileDialog);
         EXPECT_EQ(Prompts.Shown.size(), c.expectFileDialog ? 1u : 0u);
         EXPECT_TRUE(QDir(out.path()).isEmpty());
-        if (!c.optionsOk || !c.expectDialog)
+        if (!c.optionsOk || !c.expectDialog) {
             EXPECT_EQ(Main->ReportFlags, flagsBefore);
+        }
     }
 }
 

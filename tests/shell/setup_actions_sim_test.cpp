@@ -15,13 +15,6 @@ namespace {
 
 constexpr TDateTime UnixEpoch = 25569.0;
 
-TSimFault Fault(TSimFaultKind Kind, int Skip, int Times, char Status = '1')
-{
-    TSimFault f;
-    f.Kind = Kind, f.Skip = Skip, f.Times = Times, f.Status = Status;
-    return f;
-}
-
 class TVirtualSetupLink : public TCommSetupLink {
 public:
     using TCommSetupLink::TCommSetupLink;
@@ -139,7 +132,7 @@ TEST_F(SetupActionsSim, ConfirmedServiceCommands)
 
 TEST_F(SetupActionsSim, FailureShowsItsMessageInsteadOfTheInformation)
 {
-    Device->InjectFault(Fault(TSimFaultKind::Silence, 1, -1));  // the link check answers, then silence
+    Device->InjectFault(SimFault(TSimFaultKind::Silence, 1, -1));  // the link check answers, then silence
     Prompts.Answers = {TPromptAnswer::Yes};
     Actions().DataClear();
     EXPECT_EQ(Messages, std::vector<int>{2});
@@ -186,7 +179,7 @@ TEST_F(SetupActionsSim, FailedParameterWriteLeavesTheDataUncleared)
 {
     Dialogs.EditParameters = [](TRecorderSetup&) { return true; };
     // The recorder refuses the setup writes (after link check, setup read, link check).
-    Device->InjectFault(Fault(TSimFaultKind::Silence, 2 + SetupReadRequests(), -1));
+    Device->InjectFault(SimFault(TSimFaultKind::Silence, 2 + SetupReadRequests(), -1));
     Prompts.Answers = {TPromptAnswer::Yes};
     Actions().SetParameters();
     ASSERT_EQ(Messages.size(), 1u);
@@ -208,7 +201,7 @@ TEST_F(SetupActionsSim, ConfigurationCancelledSendsNothingMore)
 
 TEST_F(SetupActionsSim, ConfigurationFailedWakeUpIsReportedAsTimeout)
 {
-    Device->InjectFault(Fault(TSimFaultKind::Status, 0, -1, '3'));
+    Device->InjectFault(SimFault(TSimFaultKind::Status, 0, -1, '3'));
     bool opened = false;
     Dialogs.EditConfiguration = [&](TRecorderSetup&) { return opened = true; };
     Actions().RecorderConfiguration();
@@ -231,7 +224,7 @@ TEST_F(SetupActionsSim, InitialResetKeepsTheChoiceEvenWhenTheRecorderFails)
     EXPECT_EQ(Sent(), (std::vector<std::string>{"KD", "KDaa 130 1", "KDFf"}));
     EXPECT_EQ(Shown("Information"), std::vector<std::string>{"Initial recorder reset done."});
 
-    Device->InjectFault(Fault(TSimFaultKind::Silence, 0, -1));
+    Device->InjectFault(SimFault(TSimFaultKind::Silence, 0, -1));
     Dialogs.ResetOptions = [&](TResetPresets& Choice) {
         offered = Choice;
         Choice = {2, 1, false};
@@ -306,7 +299,7 @@ TEST_F(SetupActionsSim, FailedMeasurementRequestEndsWithItsMessage)
     Dialogs.MeasurementTimer = [](int) {};
     Dialogs.WaitForMeasurement = [&](bool) { return waited = true; };
     // Everything up to the measurement request gets through: the link check and the setup read.
-    Device->InjectFault(Fault(TSimFaultKind::ShortWrite, 1 + SetupReadRequests(), -1));
+    Device->InjectFault(SimFault(TSimFaultKind::ShortWrite, 1 + SetupReadRequests(), -1));
     Actions().DoSingleMeasurement();
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_NE(Messages[0], 0);

@@ -34,7 +34,7 @@ TEST_P(WakeRecorderSimulated, AgainstTheSimulator)
     comm.RecorderType = c.KnownType;
     comm.ErrorCounters[0] = 9;
     if (c.SilentRequests != 0)
-        device->InjectFault({TSimFaultKind::Silence, 0, c.SilentRequests});
+        device->InjectFault(SimFault(TSimFaultKind::Silence, 0, c.SilentRequests));
     TCommLink link(comm);
 
     const std::int64_t start = bus->Clock().NowUs();
@@ -66,12 +66,12 @@ TEST(WakeRecorderSimulated, ThirdCheckAnswersAfterExactlyTwoPauses)
     TfrmComm comm(nullptr, bus);
     comm.FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
     comm.FTDI_Dev1.SetConnected(true);
-    device->InjectFault({TSimFaultKind::Silence, 0, 4});
+    device->InjectFault(SimFault(TSimFaultKind::Silence, 0, 4));
     TCommLink link(comm);
     ASSERT_EQ(WakeRecorder(link, false, OrmalixVariant()), 0);
     EXPECT_EQ(device->RequestCount(), 5);  // two failed checks of two attempts each, then one answered
 
-    device->InjectFault({TSimFaultKind::Silence, 0, -1});
+    device->InjectFault(SimFault(TSimFaultKind::Silence, 0, -1));
     const std::int64_t start = bus->Clock().NowUs();
     EXPECT_EQ(WakeRecorder(link, false, OrmalixVariant()), 2);
     EXPECT_EQ(device->RequestCount(), 5 + 10);  // five checks
