@@ -172,7 +172,7 @@ QString TProjectFile::CannotOpenMessage(const QString& File) const
     return text;
 }
 
-bool TProjectFile::OpenProject(const QString& Path)
+bool TProjectFile::OpenProject(const QString& Path, const std::function<void()>& BeforeSwitch)
 {
     OpenProblem.clear();
     const QString name = ProjectNameOf(Path);
@@ -203,6 +203,8 @@ bool TProjectFile::OpenProject(const QString& Path)
         return false;
     }
 
+    if (BeforeSwitch)
+        BeforeSwitch();
     DM.CloseProjectTables();
     ScratchDb.reset();
     ScratchOpen = false;
@@ -426,9 +428,7 @@ void TProjectFile::FileOpenClick()
         return;
     OpenDialogFolder = QFileInfo(file).path();
     RecentFiles.Add(file);
-    if (IsProjectFile(file) && CloseAllCharts)
-        CloseAllCharts();
-    if (!OpenProject(file))
+    if (!OpenProject(file, CloseAllCharts))
         Prompts.Warning(CannotOpenMessage(file));
 }
 
@@ -453,9 +453,7 @@ void TProjectFile::MRUListItemClick(const QString& Entry)
     }
     if (!Settle())
         return;
-    if (IsProjectFile(Entry) && CloseAllCharts)
-        CloseAllCharts();
-    if (!OpenProject(Entry))
+    if (!OpenProject(Entry, CloseAllCharts))
         Prompts.Warning(CannotOpenMessage(Entry));
 }
 

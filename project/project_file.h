@@ -51,7 +51,9 @@ public:
     // Path with or without the extension. A file that is not a project of this program, or a damaged
     // one, is refused before anything is closed, so the open project stays usable. The session works
     // on a copy of the file in memory; a file that cannot be written is said at once.
-    bool OpenProject(const QString& Path);
+    // BeforeSwitch runs once the file has proved to be a readable project, just before the open
+    // one is closed (the File commands close the chart windows there).
+    bool OpenProject(const QString& Path, const std::function<void()>& BeforeSwitch = {});
     // "Cannot open database:" with the file and, when known, why the last OpenProject refused it.
     QString CannotOpenMessage(const QString& File) const;
     bool IsProjectFile(const QString& Path) const;
