@@ -1,6 +1,7 @@
 #include "shell/float_edit.h"
 
 #include "project/locale_numbers.h"
+#include "project/user_prompts.h"
 #include "shell/numeric_key_filter.h"
 
 #include <QApplication>
@@ -10,7 +11,7 @@ namespace {
 
 void DefaultConversionErrorHandler(const QString& Text)
 {
-    QMessageBox::critical(nullptr, QApplication::applicationName(), QString(Text).replace(u'\r', u'\n'));
+    QMessageBox::critical(nullptr, QApplication::applicationName(), ShownMessageText(Text));
 }
 
 std::function<void(const QString&)>& ConversionErrorHandler()
