@@ -4,6 +4,7 @@
 #include "comm/frm_comm.h"
 #include "comm/radio_dialogue.h"
 #include "comm/result_codes.h"
+#include "records/code_page_text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -102,8 +103,7 @@ void TfrmComm::FTDI_DevList1DataChange(std::uint32_t NumOfDevices, std::uint32_t
             FTDI_Dev1.SerialNumber = FTDI_DevList1.SerialNumber(0);
             FTDI_Dev1.SetConnected(true);
             ShowConnectionStatus(std::string(), QString(), QString(), -1, rtRM);
-            setWindowTitle(QString::fromLatin1(FTDI_Dev1.SerialNumber + "/" + Description + "/" +
-                                               std::to_string(Attempts)));
+            setWindowTitle(FromCodePage(FTDI_Dev1.SerialNumber + "/" + Description + "/" + std::to_string(Attempts)));
             IsRadio = Description == DongleDescription;
             if (IsRadio) {
                 std::string Release;

@@ -6,6 +6,7 @@
 #include "comm/frm_search_dlg.h"
 #include "comm/result_codes.h"
 #include "records/my_ini_file.h"
+#include "records/code_page_text.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -99,7 +100,7 @@ void TRadioWindow::AddText(const std::string& Text)
     std::string Shown = Text;
     while (!Shown.empty() && (Shown.back() == '\n' || Shown.back() == '\r'))
         Shown.pop_back();
-    Memo3->appendPlainText(QString::fromLatin1(Shown));
+    Memo3->appendPlainText(FromCodePage(Shown));
 }
 
 void TRadioWindow::showEvent(QShowEvent* Event)
@@ -189,7 +190,7 @@ void TRadioWindow::btnStartBroadcastClick()
             } else {
                 AddText(Reply);
                 for (const std::string& Id : ReadBroadcastReply(Reply, Ids))
-                    lbDevices->addItem(QString::fromLatin1(Id));
+                    lbDevices->addItem(FromCodePage(Id));
             }
             const int Elapsed = ElapsedSeconds(StartUs);
             QCoreApplication::processEvents();
@@ -214,7 +215,7 @@ void TRadioWindow::btnConnectClick()
     const int Row = SelectedRow(*lbDevices);
     if (Row < 0)
         return;
-    const std::string Id = lbDevices->item(Row)->text().toLatin1().toStdString();
+    const std::string Id = ToCodePage(lbDevices->item(Row)->text()).value_or(std::string());
     FComm.ConnectBusy = true;
     FComm.ConnectCancelled = false;
     bool Connected = false;

@@ -3,6 +3,7 @@
 #include "comm/frm_comm.h"
 #include "comm/wait_cursor.h"
 #include "comm/radio_dialogue.h"
+#include "records/code_page_text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -56,7 +57,7 @@ void TfrmEditRadioSetup::ReadRadioSetup()
     const int Result = FComm.GetRecorderRadioSetup(Info, RadioId, BaudCode, ErrorText);
     if (!ErrorText.empty()) {
         if (ErrorBox)
-            ErrorBox(QString::fromLatin1(ErrorText));
+            ErrorBox(FromCodePage(ErrorText));
         return;
     }
     if (Result != 0) {
@@ -64,16 +65,22 @@ void TfrmEditRadioSetup::ReadRadioSetup()
             ShowResultMessage(Result);
         return;
     }
-    Edit1->setText(QString::fromLatin1(RadioId));
-    Label3->setText(QString::fromLatin1(Info));
+    Edit1->setText(FromCodePage(RadioId));
+    Label3->setText(FromCodePage(Info));
     ComboBox1->setCurrentIndex(BaudCode >= 1 && BaudCode <= 4 ? BaudCode - 1 : -1);
 }
 
 void TfrmEditRadioSetup::Button2Click()
 {
+    const std::optional<std::string> RadioId = ToCodePage(Edit1->text());
+    if (!RadioId) {
+        if (ErrorBox)
+            ErrorBox(NotInCodePageMessage(Edit1->text()));
+        return;
+    }
     TWaitCursor Cursor;
     // Sent as entered: no selection gives code 0.
-    const int Result = FComm.SetRecorderRadioSetup(Edit1->text().toLatin1().toStdString(), ComboBox1->currentIndex() + 1);
+    const int Result = FComm.SetRecorderRadioSetup(*RadioId, ComboBox1->currentIndex() + 1);
     if (Result != 0 && ShowResultMessage)
         ShowResultMessage(Result);
 }

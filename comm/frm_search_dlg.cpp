@@ -2,6 +2,7 @@
 
 #include "comm/frm_comm.h"
 #include "records/my_ini_file.h"
+#include "records/code_page_text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -149,7 +150,7 @@ void TfrmBroadCast::btnStartStopClick()
     FThread.reset();
     TBroadcastReports Reports;
     Reports.Found = [this](const std::string& Id) {
-        lbDevices->addItem(QString::fromLatin1(Id));
+        lbDevices->addItem(FromCodePage(Id));
         QApplication::beep();
     };
     Reports.Progress = [this](int Seconds) { ProgressBar1->setValue(std::min(Seconds, SearchSeconds)); };

@@ -1,6 +1,9 @@
 #include "project/data_set_edits.h"
 
 #include "project/data_set_model.h"
+#include "project/field_input.h"
+#include "project/refused_input.h"
+#include "records/code_page_text.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -19,10 +22,11 @@ int ColumnOf(const TDataSet& Set, const std::string& Field)
     return -1;
 }
 
-std::string Latin1(const QString& Text)
+// Stores an edit's text into the field; the reason when the field cannot store it.
+QString StoreText(TDataSet& Set, const std::string& Field, const QString& Text)
 {
-    const QByteArray bytes = Text.toLatin1();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const TFieldInput input = FieldInput(Set.FieldDef(ColumnOf(Set, Field)), Text);
+    return input.Refusal.isEmpty() ? WriteCurrentField(Set, Field, input.Value) : input.Refusal;
 }
 
 // Calls Refill now and whenever the data set's current row or its rows change.
@@ -36,17 +40,18 @@ void Follow(QObject* Widget, TDataSet& Set, TRefill Refill)
 
 }  // namespace
 
-void WriteCurrentField(TDataSet& Set, const std::string& Field, const TValue& Value)
+QString WriteCurrentField(TDataSet& Set, const std::string& Field, const TValue& Value)
 {
     if (Set.RecNo() < 0)
-        return;
+        return {};
     try {
         if (!Set.Editing())
             Set.Edit();
         Set.SetValue(Field, Value);
-    } catch (const EDatabaseError&) {
-        // A text the field cannot hold (letters in a number field): the row keeps its value.
+    } catch (const EDatabaseError& e) {
+        return QString::fromStdString(e.what());
     }
+    return {};
 }
 
 QString FieldText(const TDataSet& Set, const std::string& Field)
@@ -56,7 +61,7 @@ QString FieldText(const TDataSet& Set, const std::string& Field)
     const int column = ColumnOf(Set, Field);
     const TValue value = Set.Value(Field);
     if (const auto* bytes = std::get_if<TBytes>(&value))
-        return QString::fromLatin1(reinterpret_cast<const char*>(bytes->data()), static_cast<int>(bytes->size()));
+        return FromCodePage(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     return TDataSetModel::DisplayText(value, Set.FieldDef(column), Set.Display(Field));
 }
 
@@ -75,8 +80,11 @@ void BindLineEdit(QLineEdit* Edit, TDataSet& Set, const std::string& Field)
             Edit->setText(text);
         }
     });
-    QObject::connect(Edit, &QLineEdit::textEdited, Edit,
-                     [&Set, Field](const QString& Text) { WriteCurrentField(Set, Field, Latin1(Text)); });
+    QObject::connect(Edit, &QLineEdit::textEdited, Edit, [Edit, &Set, Field](const QString& Text) {
+        const QString refusal = StoreText(Set, Field, Text);
+        if (!refusal.isEmpty())
+            TakeBack(Edit, FieldText(Set, Field), refusal);
+    });
 }
 
 void BindMemo(QPlainTextEdit* Edit, TDataSet& Set, const std::string& Field)
@@ -93,8 +101,9 @@ void BindMemo(QPlainTextEdit* Edit, TDataSet& Set, const std::string& Field)
     QObject::connect(Edit, &QPlainTextEdit::textChanged, Edit, [Edit, &Set, Field, filling] {
         if (*filling)
             return;
-        const std::string text = Latin1(Edit->toPlainText());
-        WriteCurrentField(Set, Field, TBytes(text.begin(), text.end()));
+        const QString refusal = StoreText(Set, Field, Edit->toPlainText());
+        if (!refusal.isEmpty())
+            TakeBack(Edit, FieldText(Set, Field), refusal);
     });
 }
 
@@ -109,8 +118,17 @@ void BindComboBox(QComboBox* Box, TDataSet& Set, const std::string& Field)
         Box->setEditText(text);
         *filling = false;
     });
-    QObject::connect(Box, &QComboBox::currentTextChanged, Box, [&Set, Field, filling](const QString& Text) {
-        if (!*filling)
-            WriteCurrentField(Set, Field, Latin1(Text));
+    QObject::connect(Box, &QComboBox::currentTextChanged, Box, [Box, &Set, Field, filling](const QString& Text) {
+        if (*filling)
+            return;
+        const QString refusal = StoreText(Set, Field, Text);
+        if (refusal.isEmpty())
+            return;
+        *filling = true;
+        if (QLineEdit* edit = Box->lineEdit())
+            TakeBack(edit, FieldText(Set, Field), refusal);
+        else
+            Box->setEditText(FieldText(Set, Field));
+        *filling = false;
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Plain edits bound to one field of a data set's current row: they show the row's value and every
 // keystroke puts the row into edit state and writes the field (which opens the edit transaction).
+// A text the field cannot store is taken back at once with the reason beside the edit.
 #include "project/cursor.h"
 
 #include <QString>
@@ -12,8 +13,8 @@ class QPlainTextEdit;
 
 QString FieldText(const TDataSet& Set, const std::string& Field);
 // Puts the current row into edit state (unless it is editing) and sets the field; a value the field
-// cannot hold leaves the row as it was. Nothing happens without a current row.
-void WriteCurrentField(TDataSet& Set, const std::string& Field, const TValue& Value);
+// cannot hold leaves the row as it was and gives the reason. Nothing happens without a current row.
+QString WriteCurrentField(TDataSet& Set, const std::string& Field, const TValue& Value);
 void BindLabel(QLabel* Label, TDataSet& Set, const std::string& Field);
 void BindLineEdit(QLineEdit* Edit, TDataSet& Set, const std::string& Field);
 void BindMemo(QPlainTextEdit* Edit, TDataSet& Set, const std::string& Field);

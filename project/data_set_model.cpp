@@ -1,6 +1,9 @@
 #include "project/data_set_model.h"
 
 #include "project/cell_editor.h"
+#include "project/field_input.h"
+#include "project/refused_input.h"
+#include "records/code_page_text.h"
 #include "project/locale_numbers.h"
 #include "project/time_hist_calc.h"
 
@@ -48,7 +51,7 @@ int TDataSetModel::columnCount(const QModelIndex& Parent) const
 QString TDataSetModel::DisplayText(const TValue& Value, const TFieldDef* Def, const TFieldDisplay& Display)
 {
     if (const auto* s = std::get_if<std::string>(&Value))
-        return QString::fromLatin1(s->c_str(), static_cast<int>(s->size()));
+        return FromCodePage(*s);
     if (const auto* i = std::get_if<std::int64_t>(&Value))
         return QString::number(*i);
     if (const auto* d = std::get_if<double>(&Value)) {
@@ -104,23 +107,14 @@ bool TDataSetModel::setData(const QModelIndex& Index, const QVariant& Value, int
         return false;
     const std::string& field = Cols[static_cast<std::size_t>(Index.column())].Field;
     const TFieldDef* def = Set.FieldDef(FieldColumn(Index.column()));
-    const QString text = Value.toString().trimmed();
-    TValue stored;
-    if (def && def->Type == TFieldType::Double && !text.isEmpty()) {
-        double number = 0;
-        if (!LocaleTextToFloat(text, number))
-            return false;
-        stored = number;
-    } else if (def && def->Type != TFieldType::ShortString && def->Type != TFieldType::BlobMemo && !text.isEmpty()) {
-        bool ok = false;
-        const qlonglong number = QLocale().toLongLong(text, &ok);
-        if (!ok)
-            return false;
-        stored = static_cast<std::int64_t>(number);
-    } else if (!text.isEmpty() || !def || def->Type == TFieldType::ShortString) {
-        const QByteArray bytes = Value.toString().toLatin1();
-        stored = std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const TFieldInput input = FieldInput(def, Value.toString());
+    if (!input.Refusal.isEmpty()) {
+        // The cell shows the row's value again; the reason appears at the cell.
+        if (ShownIn)
+            ShowRefusal(ShownIn->viewport(), input.Refusal, ShownIn->visualRect(Index));
+        return false;
     }
+    const TValue& stored = input.Value;
     try {
         if (Set.RecNo() != Index.row() && !Set.MoveTo(Index.row()))
             return false;
@@ -152,6 +146,7 @@ void TDataSetModel::FitDateColumns(QTableView* View) const
 void TDataSetModel::Attach(QTableView* View)
 {
     View->setModel(this);
+    ShownIn = View;
     View->setSelectionBehavior(QAbstractItemView::SelectRows);
     View->setSelectionMode(QAbstractItemView::SingleSelection);
     View->verticalHeader()->setVisible(false);

@@ -4,11 +4,11 @@
 #include "project/cursor.h"
 
 #include <QAbstractTableModel>
+#include <QPointer>
+#include <QTableView>
 
 #include <string>
 #include <vector>
-
-class QTableView;
 
 struct TGridColumn {
     std::string Field;
@@ -27,7 +27,8 @@ public:
     QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override;
     Qt::ItemFlags flags(const QModelIndex& Index) const override;
     // Moves the data set to the row, puts it into edit state and sets the field; posting is the
-    // data set's business (moving on, OK of the dialog).
+    // data set's business (moving on, OK of the dialog). A text the field cannot store changes
+    // nothing: the reason is shown at the cell.
     bool setData(const QModelIndex& Index, const QVariant& Value, int Role) override;
 
     TDataSet& DataSet() const { return Set; }
@@ -44,4 +45,5 @@ private:
 
     TDataSet& Set;
     std::vector<TGridColumn> Cols;
+    QPointer<QTableView> ShownIn;
 };

@@ -1,5 +1,7 @@
 #include "project/database.h"
 
+#include "records/code_page.h"
+
 #include <sqlite3.h>
 
 namespace {
@@ -13,40 +15,14 @@ namespace {
 
 std::string Latin1ToUtf8(const std::string& Text)
 {
-    std::string out;
-    out.reserve(Text.size());
-    for (unsigned char c : Text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return CodePageToUtf8(Text);
 }
 
 std::string Utf8ToLatin1(const std::string& Text)
 {
-    std::string out;
-    out.reserve(Text.size());
-    for (std::size_t i = 0; i < Text.size();) {
-        const unsigned char c = static_cast<unsigned char>(Text[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        std::uint32_t code = extra == 3 ? (c & 0x07) : extra == 2 ? (c & 0x0F) : (c & 0x1F);
-        std::size_t j = i + 1;
-        for (int k = 0; k < extra && j < Text.size(); ++k, ++j)
-            code = (code << 6) | (static_cast<unsigned char>(Text[j]) & 0x3F);
-        // Characters that 8-bit text cannot hold (a file edited by another tool) read as '?'.
-        out += (extra == 0 || code > 0xFF) ? '?' : static_cast<char>(code);
-        i = j;
-    }
-    return out;
+    // A character the code page cannot hold (a file edited by another tool) reads as '?'; the row
+    // writes back only the fields the user changed, so the file keeps it.
+    return Utf8ToCodePage(Text);
 }
 
 TStatement::TStatement(sqlite3* Db, const std::string& Sql) : Db(Db)

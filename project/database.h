@@ -85,6 +85,7 @@ private:
     sqlite3* Db = nullptr;
 };
 
-// 8-bit text is Latin-1 in memory and UTF-8 in the file, so the files read well with any tool.
+// 8-bit text is the Western code page in memory (records/code_page.h) and UTF-8 in the file, so
+// the files read well with any tool.
 std::string Latin1ToUtf8(const std::string& Text);
 std::string Utf8ToLatin1(const std::string& Text);

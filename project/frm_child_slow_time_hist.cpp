@@ -1,6 +1,7 @@
 #include "project/frm_child_slow_time_hist.h"
 
 #include "project/time_hist_calc.h"
+#include "records/code_page_text.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -52,12 +53,12 @@ TfrmChildSlowTimeHist::TfrmChildSlowTimeHist(const TRecorderSetup& Setup, const 
     FPageControl = new QTabWidget(this);
     FPageControl->setTabPosition(QTabWidget::South);
 
-    const QString slowName = QString::fromLatin1(FSetup.SlowName.str());
+    const QString slowName = FromCodePage(FSetup.SlowName.str());
     BuildChart(0, QStringLiteral("Wind"), QStringLiteral("Wind [m/s]"), 0, 30);
     BuildChart(1, QStringLiteral("Temperature"), QStringLiteral("Temperature [°C]"), -40, 60);
     switch (FSetup.SlowChannel) {
     case 4:
-        BuildChart(2, slowName, slowName + " [" + QString::fromLatin1(FSetup.BridgeUnit.str()) + "]",
+        BuildChart(2, slowName, slowName + " [" + FromCodePage(FSetup.BridgeUnit.str()) + "]",
                    FSetup.BridgeMinValue, FSetup.BridgeMaxValue);
         break;
     case 5: BuildChart(2, slowName, slowName + QStringLiteral(" [°C]"), -50, 150); break;

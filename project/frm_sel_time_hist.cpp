@@ -4,6 +4,7 @@
 #include "project/matrix_charts.h"
 #include "project/time_hist_calc.h"
 #include "records/my_ini_file.h"
+#include "records/code_page_text.h"
 
 #include <qcustomplot.h>
 
@@ -39,7 +40,7 @@ std::optional<double> MaxDiffValue(const TRecorderSetup& Setup, std::uint16_t Ma
 
 QString TimeHistListLine(const TRecorderSetup& Setup, const TTimeHistStat& Entry)
 {
-    QString unit = Setup.FastChannel == 4 ? QString::fromLatin1(Setup.BridgeUnit.str()) : QString(" µm");
+    QString unit = Setup.FastChannel == 4 ? FromCodePage(Setup.BridgeUnit.str()) : QString(" µm");
     double wind = 0;
     if (WindSpeed(Setup, Entry.WindRaw, wind))
         unit += "  |  " + WithLocaleSeparator(FormatFixed(wind, 1)) + " m/s";

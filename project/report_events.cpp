@@ -2,6 +2,7 @@
 
 #include "platform/report/report_output.h"
 #include "platform/report/report_text.h"
+#include "records/code_page_text.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -194,7 +195,7 @@ std::optional<QString> MatrixReportVariable(const QString& Name, const TVariant&
     if (is("TimeHistHyst"))
         return number(S.TimeHistHyst, "0");
     if (is("FastUnit"))
-        return S.FastChannel == 4 ? QString::fromLatin1(S.BridgeUnit.str())
+        return S.FastChannel == 4 ? FromCodePage(S.BridgeUnit.str())
                                   : (bundle ? QStringLiteral("mm") : QStringLiteral("µm"));
     if (is("NoOfMess"))
         return QString::number(X.NoOfMess);

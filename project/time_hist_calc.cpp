@@ -2,6 +2,7 @@
 
 #include "records/date_time_text.h"
 #include "variant/variant.h"
+#include "records/code_page_text.h"
 
 #include <QLocale>
 
@@ -66,7 +67,7 @@ QString TimeHistUnitSuffix(const TRecorderSetup& Setup)
 {
     if (Setup.FastChannel != 4)
         return QStringLiteral(" [µm]");
-    return " [" + QString::fromLatin1(Setup.BridgeUnit.str()) + "]";
+    return " [" + FromCodePage(Setup.BridgeUnit.str()) + "]";
 }
 
 double TimeHistSpectrumMaxFreq(const TRecorderSetup& Setup, const TVariant& Variant)
@@ -134,7 +135,7 @@ bool WindSpeed(const TRecorderSetup& Setup, unsigned Raw, double& Speed)
 
 QString RecorderNoText(const TRecorderSetup& Setup)
 {
-    return "Recorder No.: " + QString::fromLatin1(Setup.SerialNumber.str());
+    return "Recorder No.: " + FromCodePage(Setup.SerialNumber.str());
 }
 
 QString ChartWindowCaption(const TRecorderSetup& Setup, TRowId MeasNo)

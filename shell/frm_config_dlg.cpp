@@ -1,5 +1,7 @@
 #include "shell/frm_config_dlg.h"
 
+#include "project/refused_input.h"
+#include "records/code_page_text.h"
 #include "shell/dialog_buttons.h"
 #include "shell/float_edit.h"
 #include "shell/int_edit.h"
@@ -31,14 +33,10 @@ int IndexOf(const std::array<std::uint8_t, N>& Values, std::uint8_t Value)
     return -1;
 }
 
-QString Latin1(const std::string& Text)
-{
-    return QString::fromLatin1(Text.data(), static_cast<qsizetype>(Text.size()));
-}
-
+// The text edits keep to the code page (KeepToCodePage), so every text they hold converts.
 std::string Bytes(const QString& Text)
 {
-    return Text.toLatin1().toStdString();
+    return ToCodePage(Text).value_or(std::string());
 }
 
 QWidget* WithUnit(QWidget* Edit, const char* Unit)
@@ -89,6 +87,7 @@ TfrmSetupRecorder::TfrmSetupRecorder(QWidget* Parent) : QDialog(Parent)
     cbProductCode = new QComboBox(general);
     cbProductCode->setEditable(true);
     cbProductCode->addItems({QStringLiteral("RM"), QStringLiteral("QL"), QStringLiteral("J"), QStringLiteral("NOV")});
+    cbProductCode->lineEdit()->setMaxLength(6);
     EditSlowName = new QLineEdit(general);
     EditSlowName->setMaxLength(18);
     EditCycleTime = new TIntEdit(general);
@@ -163,6 +162,8 @@ TfrmSetupRecorder::TfrmSetupRecorder(QWidget* Parent) : QDialog(Parent)
     EditBridgeMaxValue = new TFloatEdit(bridge);
     EditBridgeUnit = new QLineEdit(bridge);
     EditBridgeUnit->setMaxLength(4);
+    for (QLineEdit* edit : {EditSerialNumber, cbProductCode->lineEdit(), EditSlowName, EditBridgeUnit})
+        KeepToCodePage(edit);
     cbDACActive = new QCheckBox(QStringLiteral("DAC active"), bridge);
     EditDACValue = new TIntEdit(bridge);
     grid->addWidget(new QLabel(QStringLiteral("Min:")), 3, 0);
@@ -211,10 +212,10 @@ void TfrmSetupRecorder::FormShow()
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
         EditLVDTPosKalibValue[i]->setText(locale.toString(LVDTPosMillimetres(s.LVDTPosKalibValue[i]), 'f', 1));
     }
-    EditSerialNumber->setText(Latin1(s.SerialNumber.str()));
-    EditSlowName->setText(Latin1(s.SlowName.str()));
-    EditBridgeUnit->setText(Latin1(s.BridgeUnit.str()));
-    cbProductCode->setCurrentText(Latin1(s.ProductCode.str()));
+    EditSerialNumber->setText(FromCodePage(s.SerialNumber.str()));
+    EditSlowName->setText(FromCodePage(s.SlowName.str()));
+    EditBridgeUnit->setText(FromCodePage(s.BridgeUnit.str()));
+    cbProductCode->setCurrentText(FromCodePage(s.ProductCode.str()));
     cbFastChannel->setCurrentIndex(FastChannelIndex(s.FastChannel));
     cbSlowChannel->setCurrentIndex(SlowChannelIndex(s.SlowChannel));
     rgWindSensor->button(s.WindSensor > 2 ? 2 : s.WindSensor)->setChecked(true);

@@ -12,6 +12,7 @@
 #include "records/evaluation.h"
 #include "shell/float_edit.h"
 #include "shell/idle_handler.h"
+#include "records/code_page_text.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -46,7 +47,7 @@ public:
         auto* combo = new QComboBox(Parent);
         for (int r = 0; r < DM.nxTMaterial.RecordCount(); ++r) {
             DM.nxTMaterial.MoveTo(r);
-            combo->addItem(QString::fromLatin1(DM.nxTMaterial.AsString("NAME").c_str()),
+            combo->addItem(FromCodePage(DM.nxTMaterial.AsString("NAME")),
                            QVariant::fromValue<qlonglong>(DM.nxTMaterial.CurrentId()));
         }
         return combo;
@@ -402,7 +403,7 @@ void TfrmEditProject::FillMaterials()
         const TValue text = DM.nxTMaterial.RowValue(r, name);
         const auto* s = std::get_if<std::string>(&text);
         const auto* i = std::get_if<std::int64_t>(&id);
-        MaterialLookup->addItem(s ? QString::fromLatin1(s->c_str()) : QString(),
+        MaterialLookup->addItem(s ? FromCodePage(*s) : QString(),
                                 QVariant::fromValue<qlonglong>(i ? *i : 0));
     }
 }

@@ -9,6 +9,7 @@
 #include "project/frm_child_time_hist.h"
 #include "project/frm_report_options.h"
 #include "project/report_events.h"
+#include "records/code_page_text.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -27,9 +28,9 @@ QVariant ToVariant(const TValue& Value)
     if (const auto* d = std::get_if<double>(&Value))
         return QVariant(*d);
     if (const auto* s = std::get_if<std::string>(&Value))
-        return QVariant(QString::fromLatin1(s->data(), qsizetype(s->size())));
+        return QVariant(FromCodePage(*s));
     if (const auto* b = std::get_if<TBytes>(&Value))  // memo text (REMARK, COMMENTS)
-        return QVariant(QString::fromLatin1(reinterpret_cast<const char*>(b->data()), qsizetype(b->size())));
+        return QVariant(FromCodePage(std::string_view(reinterpret_cast<const char*>(b->data()), b->size())));
     return QVariant();
 }
 
@@ -141,7 +142,7 @@ void TfrmMain::DisplayReportClick(bool CreatePdf)
         return;
     ReportFlags = flags.ToArray();
     QString pdfFile = DocumentsFolder +
-                      ReportPdfFileName(QString::fromLatin1(window->Setup().SerialNumber.str()), window->MatrixID());
+                      ReportPdfFileName(FromCodePage(window->Setup().SerialNumber.str()), window->MatrixID());
     if (CreatePdf) {
         pdfFile = Prompts().SaveFileName(PdfFileDialogOptions(pdfFile));
         if (pdfFile.isEmpty())

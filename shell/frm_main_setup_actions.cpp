@@ -7,6 +7,7 @@
 #include "comm/frm_radio_setup_dlg.h"
 #include "comm/frm_search_dlg.h"
 #include "comm/frm_wait_dlg.h"
+#include "records/code_page_text.h"
 #include "shell/date_time_edits.h"
 #include "shell/frm_clock_dlg.h"
 #include "shell/frm_config_dlg.h"
@@ -182,7 +183,7 @@ TSetupDialogs TfrmMain::MakeSetupDialogs()
     d.Reconnect = [this] {
         FSetupComm->DisconnectRadio(true);
         SetApplicationIdleHandler(nullptr);
-        TfrmConnect dialog(*FSetupComm, cbRadioDevices->currentText().toStdString(), this);
+        TfrmConnect dialog(*FSetupComm, ToCodePage(cbRadioDevices->currentText()).value_or(std::string()), this);
         int code = 0;
         if (dialog.exec() == QDialog::Accepted) {
             FSetupComm->StartPing(true);
@@ -287,7 +288,7 @@ void TfrmMain::dxBarButton46Click()
 {
     SetApplicationIdleHandler(nullptr);
     {
-        TfrmConnect dialog(*FSetupComm, cbRadioDevices->currentText().toStdString(), this);
+        TfrmConnect dialog(*FSetupComm, ToCodePage(cbRadioDevices->currentText()).value_or(std::string()), this);
         if (dialog.exec() == QDialog::Accepted) {
             FSetupComm->StartPing(true);
             FSetupComm->Linked = true;

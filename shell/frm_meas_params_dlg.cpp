@@ -6,6 +6,7 @@
 #include "shell/date_time_edits.h"
 #include "shell/float_edit.h"
 #include "shell/int_edit.h"
+#include "records/code_page_text.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -275,7 +276,7 @@ void TfrmSetupParas::FormShow()
         SetClassCell(*FreqGrid, n, n <= s.FreqClassCount() ? freqText(s.FreqBounds[n - 1]) : QString());
     for (int n = 1; n <= MaxWindClasses; ++n)
         SetClassCell(*WindGrid, n, n <= s.WindClassCount() ? OneDecimalText(s.WindBounds[n - 1]) : QString());
-    const QString unit = s.FastChannel == 4 ? QString::fromLatin1(s.BridgeUnit.str().c_str())
+    const QString unit = s.FastChannel == 4 ? FromCodePage(s.BridgeUnit.str())
                                             : QString::fromStdString(style.AmpliUnit);
     Label1->setText(QStringLiteral("Upper limits of amplitude classes (p-p) [") + unit + ']');
     for (QLabel* label : {Label9, Label17, Label29})

@@ -2,6 +2,7 @@
 
 #include "shell/idle_handler.h"
 #include "shell/int_edit.h"
+#include "records/code_page_text.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,7 +59,7 @@ TVibrationLabels VibrationLabels(std::uint16_t MinValue, std::uint16_t MaxValue,
 QString BridgeLabel(std::uint16_t BridgeRaw, std::uint16_t BridgeCorrected, const TRecorderSetup& Setup)
 {
     const auto cal = [&](double x) { return Setup.CalibC2 * x * x + Setup.CalibC1 * x + Setup.CalibC0; };
-    const QString unit = QString::fromLatin1(Setup.BridgeUnit.str().c_str());
+    const QString unit = FromCodePage(Setup.BridgeUnit.str());
     return QString::number(BridgeRaw) + QStringLiteral(" (raw: ") + OneDecimal(cal(BridgeRaw)) + ' ' + unit +
            QStringLiteral(" , corr: ") + OneDecimal(cal(BridgeCorrected)) + ' ' + unit + ')';
 }

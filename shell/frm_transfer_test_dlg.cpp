@@ -1,6 +1,7 @@
 #include "shell/frm_transfer_test_dlg.h"
 
 #include "records/date_time_text.h"
+#include "records/code_page_text.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,11 +24,11 @@ QString Seconds(double Value)
 
 // A device's text for one memo line: a line end it carries (the dongle's release ends in CR)
 // would break the line.
-QString Latin1(std::string Text)
+QString DeviceText(std::string Text)
 {
     while (!Text.empty() && (Text.back() == '\r' || Text.back() == '\n'))
         Text.pop_back();
-    return QString::fromLatin1(Text.data(), static_cast<qsizetype>(Text.size()));
+    return FromCodePage(Text);
 }
 
 QDateTime WholeSeconds(const QDateTime& Time)
@@ -182,22 +183,22 @@ void TfrmTestDataTransfer::Run()
     }
     if (Link.IsRadio()) {
         Line(QStringLiteral("Connected by radio"));
-        Line(QStringLiteral("Dongle: ") + Latin1(Link.DongleSerial()));
-        Line(QStringLiteral("Software version: ") + Latin1(Link.DongleRelease()));
+        Line(QStringLiteral("Dongle: ") + DeviceText(Link.DongleSerial()));
+        Line(QStringLiteral("Software version: ") + DeviceText(Link.DongleRelease()));
         std::string ident, radioId, error;
         int baud = 0;
         const int setup = Link.GetRecorderRadioSetup(ident, radioId, baud, error);
         if (!error.empty()) {
             // The module's unreadable answer ends the run with its message.
             if (ErrorBox)
-                ErrorBox(Latin1(error));
+                ErrorBox(DeviceText(error));
             return;
         }
         if (setup == 0) {
             Line(QString());
             Line(QStringLiteral("Recorder radio configuration:"));
-            Line(QStringLiteral("Software version: ") + Latin1(ident));
-            Line(QStringLiteral("Radio-ID: ") + Latin1(radioId));
+            Line(QStringLiteral("Software version: ") + DeviceText(ident));
+            Line(QStringLiteral("Radio-ID: ") + DeviceText(radioId));
             Line(QStringLiteral("UART: ") + RadioBaudText(baud));
         }
     } else {
@@ -207,8 +208,8 @@ void TfrmTestDataTransfer::Run()
     if (Link.GetVersionInfo(release, serial, suffix) == 0) {
         Line(QString());
         Line(QStringLiteral("Recorder information:"));
-        Line(QStringLiteral("Software version: ") + Latin1(release));
-        Line(QStringLiteral("Serial no.: ") + Latin1(serial) + '-' + Latin1(suffix));
+        Line(QStringLiteral("Software version: ") + DeviceText(release));
+        Line(QStringLiteral("Serial no.: ") + DeviceText(serial) + '-' + DeviceText(suffix));
     }
     StopRequested = false;
     const QDateTime start = WholeSeconds(Link.Now());

@@ -1,6 +1,7 @@
 #include "shell/measurement_store.h"
 
 #include "project/time_hist_calc.h"
+#include "records/code_page_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -214,7 +215,7 @@ void TakeBackStoredRows(TDM& DM, TDataSet& Table, const TStoredRows& Rows)
 void DescribeNewRecorder(TDM& DM, const TStoredRows& Rows, const TDescribeDialogs& Dialogs)
 {
     if (Dialogs.Prompts)
-        Dialogs.Prompts->Information(QString::fromLatin1(("Recorder No. " + Rows.SerialNo + " was added to the database").c_str()));
+        Dialogs.Prompts->Information(QStringLiteral("Recorder No. ") + FromCodePage(Rows.SerialNo) + QStringLiteral(" was added to the database"));
     PositionStoredRow(DM, DM.nxTDevices, {Rows.NewDevice, false, Rows.DeviceID, 0, Rows.SerialNo});
     const bool ok = Dialogs.EditRecorderDescription ? Dialogs.EditRecorderDescription() : false;
     FinishEdit(DM.nxTDevices, ok);

@@ -2,6 +2,7 @@
 
 #include "comm/frm_comm.h"
 #include "comm/wait_cursor.h"
+#include "records/code_page_text.h"
 
 #include <cmath>
 #include <optional>
@@ -9,11 +10,9 @@
 
 namespace {
 
-QString Latin1(const std::string& Text) { return QString::fromLatin1(Text.c_str()); }
-
 bool Ask(TUserPrompts& Prompts, const std::string& Text)
 {
-    return Prompts.Question(Latin1(Text), false) == TPromptAnswer::Yes;
+    return Prompts.Question(FromCodePage(Text), false) == TPromptAnswer::Yes;
 }
 
 }  // namespace

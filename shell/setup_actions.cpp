@@ -3,6 +3,7 @@
 #include "comm/comm_lock.h"
 #include "comm/frm_comm.h"
 #include "comm/wait_cursor.h"
+#include "records/code_page_text.h"
 
 #include <QLocale>
 #include <QThread>
@@ -278,9 +279,8 @@ void TSetupActions::RecorderInfo()
         Message(code);
         return;
     }
-    const auto latin1 = [](const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); };
-    Prompts.Information(QStringLiteral("Serial number: ") + latin1(serial) + ' ' + latin1(suffix) + '\r' +
-                        QStringLiteral("Release: ") + latin1(release));
+    Prompts.Information(QStringLiteral("Serial number: ") + FromCodePage(serial) + ' ' + FromCodePage(suffix) + '\r' +
+                        QStringLiteral("Release: ") + FromCodePage(release));
 }
 
 void TSetupActions::SwitchAnalog(bool On)

@@ -112,6 +112,26 @@ TEST_F(ConfigDialog, EditedValuesAreKeptToTheFieldsWidth)
     EXPECT_EQ(Setup.WindSensor, 0);
 }
 
+// The text fields are 8-bit text of the Western code page: its dash and euro sign go into the record
+// as their bytes; a character it lacks is taken back in the edit and never sent as '?'.
+TEST_F(ConfigDialog, TextFieldsKeepToTheCodePage)
+{
+    Setup.SlowName = "Temp \x96 K";
+    Dlg.FormShow();
+    EXPECT_EQ(Dlg.EditSlowName->text(), QString("Temp \u2013 K"));
+    Dlg.EditSlowName->setText("Temp");
+    Dlg.EditSlowName->end(false);
+    Dlg.EditSlowName->insert(QString(" \u0141\u00f3d\u017a"));
+    EXPECT_EQ(Dlg.EditSlowName->text(), "Temp");
+    Dlg.EditSlowName->insert(QString(" \u20ac"));
+    Dlg.EditBridgeUnit->end(false);
+    Dlg.EditBridgeUnit->insert(QString("\u0141"));
+    EXPECT_EQ(Dlg.EditBridgeUnit->text(), "kN");
+    Dlg.btnOKClick();
+    EXPECT_EQ(Setup.SlowName.str(), "Temp \x80");
+    EXPECT_EQ(Setup.BridgeUnit.str(), "kN");
+}
+
 TEST_F(ConfigDialog, LVDTPositionMillimetres)
 {
     struct TCase {

@@ -1,0 +1,48 @@
+#include "project/field_input.h"
+
+#include "project/locale_numbers.h"
+#include "project/schema.h"
+#include "records/code_page_text.h"
+
+#include <QLocale>
+
+namespace {
+
+TFieldInput Refused(const QString& Reason)
+{
+    return {std::monostate{}, Reason};
+}
+
+}  // namespace
+
+TFieldInput FieldInput(const TFieldDef* Def, const QString& Text)
+{
+    const bool memo = Def && Def->Type == TFieldType::BlobMemo;
+    if (!Def || memo || Def->Type == TFieldType::ShortString) {
+        const std::optional<std::string> bytes = ToCodePage(Text);
+        if (!bytes)
+            return Refused(NotInCodePageMessage(Text));
+        if (memo)
+            return {TBytes(bytes->begin(), bytes->end()), {}};
+        if (Def && bytes->size() > static_cast<std::size_t>(Def->Size))
+            return Refused(QStringLiteral("The text is too long: this field holds at most %1 characters.")
+                               .arg(Def->Size));
+        return {*bytes, {}};
+    }
+    const QString trimmed = Text.trimmed();
+    if (trimmed.isEmpty())
+        return {std::monostate{}, {}};
+    if (Def->Type == TFieldType::Double) {
+        double number = 0;
+        if (!LocaleTextToFloat(trimmed, number))
+            return Refused(QStringLiteral("'%1' is not a valid floating point value").arg(trimmed));
+        return {number, {}};
+    }
+    bool ok = false;
+    const qlonglong number = QLocale().toLongLong(trimmed, &ok);
+    if (!ok)
+        return Refused(QStringLiteral("'%1' is not a valid integer value").arg(trimmed));
+    if (!FieldAcceptsInteger(Def->Type, number))
+        return Refused(QStringLiteral("%1 is out of the range this field can hold").arg(trimmed));
+    return {static_cast<std::int64_t>(number), {}};
+}
