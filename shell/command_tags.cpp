@@ -1,5 +1,8 @@
 #include "shell/command_tags.h"
 
+#include <algorithm>
+#include <array>
+
 std::optional<bool> EnabledByTag(int Tag, const TLinkState& Link, TActiveChart Active)
 {
     switch (Tag) {
@@ -14,4 +17,11 @@ std::optional<bool> EnabledByTag(int Tag, const TLinkState& Link, TActiveChart A
     case 7: return Link.IsRadio && Link.KnownRecorders > 0;
     default: return std::nullopt;
     }
+}
+
+bool StoresIntoProject(std::string_view CommandName)
+{
+    static constexpr std::array<std::string_view, 4> Loads = {"MatrixLoadClick", "LoadTimeHistoryClick",
+                                                              "LoadAllTimeHistsClick", "LoadSlowTimehistoryClick"};
+    return std::find(Loads.begin(), Loads.end(), CommandName) != Loads.end();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // When a main-window command is enabled: each command carries a tag 1..7 naming its rule.
 #include <optional>
+#include <string_view>
 
 struct TLinkState {
     bool Linked = false;       // a recorder answers on the current link
@@ -12,3 +13,7 @@ enum class TActiveChart { None, Matrix, TimeHist, SlowTimeHist, Other };
 
 // Enabled state for a command of tag Tag; nullopt for tags the idle handler leaves alone (0, >7).
 std::optional<bool> EnabledByTag(int Tag, const TLinkState& Link, TActiveChart Active);
+
+// The recorder commands whose downloads go into the project: they wait, whatever their tag says, until
+// the project and the library are open (the start opens them only after the About box).
+bool StoresIntoProject(std::string_view CommandName);

@@ -510,12 +510,12 @@ void TfrmMain::UpdateMainActions()
 {
     const TLinkState link = CurrentLinkState();
     const TActiveChart active = ActiveChart();
+    const bool allOpen = AllTablesOpen();
     for (QAction* action : AllCommands) {
         if (const auto enabled = EnabledByTag(action->property("Tag").toInt(), link, active))
-            action->setEnabled(*enabled);
+            action->setEnabled(*enabled && (allOpen || !StoresIntoProject(action->objectName().toStdString())));
     }
     cbRadioDevices->setEnabled(EnabledByTag(7, link, active).value_or(true));
-    const bool allOpen = AllTablesOpen();
     Command(QStringLiteral("FileSaveClick"))->setEnabled(allOpen && InTransaction());
     Command(QStringLiteral("FileSaveAsClick"))->setEnabled(allOpen);
     if (AdminMode && FLink) {

@@ -65,13 +65,16 @@ protected:
 };
 
 // The splash lets messages run for three seconds while the window is already visible: the
-// enabling rules must hold from its first moment and follow the link meanwhile.
+// enabling rules must hold from its first moment and follow the link meanwhile. The project and the
+// library open only after it, so the loads that store into the project wait for them.
 TEST_F(MainWindow, CommandsFollowTheEnablingRulesWhileTheSplashIsUp)
 {
     Link.FConnected = Link.FLinked = true;  // a recorder on its cable, plugged in before the start
     auto main = Make(OrmalixVariant(), {}, true);
+    const QStringList loads = {"MatrixLoadClick", "LoadTimeHistoryClick", "LoadAllTimeHistsClick",
+                               "LoadSlowTimehistoryClick"};
     struct TSeen {
-        bool Search, Load, Splash;
+        bool Search, Info, AnyLoad, Splash;
     };
     std::vector<TSeen> seen;
     QTimer probe;
@@ -80,22 +83,31 @@ TEST_F(MainWindow, CommandsFollowTheEnablingRulesWhileTheSplashIsUp)
         bool splash = false;
         for (QWidget* w : QApplication::topLevelWidgets())
             splash = splash || (qobject_cast<TfrmAbout*>(w) && w->isVisible());
+        bool anyLoad = false;
+        for (const QString& load : loads)
+            anyLoad = anyLoad || main->Command(load)->isEnabled();
         seen.push_back({main->Command(QStringLiteral("RadioConnectClick"))->isEnabled(),
-                        main->Command(QStringLiteral("MatrixLoadClick"))->isEnabled(),
-                        splash});
+                        main->Command(QStringLiteral("RecorderInfoClick"))->isEnabled(), anyLoad, splash});
         if (seen.size() == 2)
             Link.FLinked = false;  // unplugged during the splash
     });
     probe.start();
     main->show();
     main->FormShow();
+    probe.stop();
     ASSERT_GE(seen.size(), 4u);
-    for (const TSeen& s : seen)
+    for (const TSeen& s : seen) {
         EXPECT_TRUE(s.Splash);
-    for (const TSeen& s : seen)
-        EXPECT_FALSE(s.Search);  // no dongle: no search, at no moment
-    EXPECT_TRUE(seen.front().Load);
-    EXPECT_FALSE(seen.back().Load);
+        EXPECT_FALSE(s.Search);   // no dongle: no search, at no moment
+        EXPECT_FALSE(s.AnyLoad);  // nothing to store into yet
+    }
+    EXPECT_TRUE(seen.front().Info);
+    EXPECT_FALSE(seen.back().Info);
+
+    Link.FLinked = true;  // plugged in again, the project now open
+    main->UpdateMainActions();
+    for (const QString& load : loads)
+        EXPECT_TRUE(main->Command(load)->isEnabled()) << load.toStdString();
 }
 
 // Every command with its caption, tag and menu from the start.
