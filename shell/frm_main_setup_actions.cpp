@@ -160,6 +160,8 @@ TSetupDialogs TfrmMain::MakeSetupDialogs()
     auto* Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setSingleShot(true);
+    // A coarse timer may fire 5 % early: 0.7 s of a 14 s measurement the recorder still needs.
+    Timer1->setTimerType(Qt::PreciseTimer);
     auto ranOut = std::make_shared<bool>(false);
     QObject::connect(Timer1, &QTimer::timeout, this, [ranOut] { *ranOut = true; });
     d.MeasurementTimer = [Timer1, ranOut](int Seconds) {

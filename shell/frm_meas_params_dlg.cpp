@@ -96,7 +96,8 @@ bool ReadClasses(const QTableWidget& Grid, int Capacity, bool Whole, double* Bou
         else
             ok = LocaleTextToFloat(text, read[n]);
         if (!ok) {
-            Prompts.Error(QStringLiteral("EConvertError\r'%1' is not a valid %2 value")
+            // Only the conversion error's message, as the application shows an exception.
+            Prompts.Error(QStringLiteral("'%1' is not a valid %2 value")
                               .arg(text, Whole ? QStringLiteral("integer") : QStringLiteral("floating point")));
             return false;
         }

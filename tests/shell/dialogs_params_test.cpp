@@ -179,7 +179,7 @@ TEST_F(ParamsDialog, AmplitudeCellThatIsNoWholeNumberKeepsTheDialogOpen)
     Dlg.SendToRecorder();
     EXPECT_NE(Dlg.result(), QDialog::Accepted);
     ASSERT_EQ(Prompts.Shown.size(), 1u);
-    EXPECT_EQ(Prompts.Shown[0].Text, "EConvertError\r'2.5' is not a valid integer value");
+    EXPECT_EQ(Prompts.Shown[0].Text, "'2.5' is not a valid integer value");  // the message, no class name
     EXPECT_EQ(Setup.NAmpli, 12);
     EXPECT_EQ(Setup.AmpliBounds, before);
 }

@@ -74,6 +74,15 @@ TEST_F(SetupActionsWindow, MenuCommandsRunTheirActions)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// Timer1 ends the radio single measurement's wait: a coarse timer would end it up to 5 % early,
+// before the recorder is back.
+TEST_F(SetupActionsWindow, SingleMeasurementTimerIsPrecise)
+{
+    auto* timer = Main->findChild<QTimer*>(QStringLiteral("Timer1"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->timerType(), Qt::PreciseTimer);
+}
+
 TEST_F(SetupActionsWindow, ParametersDialogThenConfirmationThenWrite)
 {
     Prompts.Answers = {TPromptAnswer::Yes};
