@@ -1,6 +1,7 @@
 #include "comm/frm_connect_dlg.h"
 
 #include "comm/frm_comm.h"
+#include "comm/seconds_progress_bar.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -19,9 +20,7 @@ TfrmConnect::TfrmConnect(TfrmComm& Comm, std::string RecorderId, QWidget* Parent
     setWindowTitle(QStringLiteral("Connect to recorder"));
     resize(332, 127);
     lblStatus = new QLabel(QStringLiteral("lblStatus"), this);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setRange(0, ConnectSeconds);
-    ProgressBar1->setValue(0);
+    ProgressBar1 = NewSecondsProgressBar(ConnectSeconds, this);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     auto* Layout = new QVBoxLayout(this);
     Layout->addWidget(lblStatus);

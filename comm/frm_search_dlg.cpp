@@ -1,6 +1,7 @@
 #include "comm/frm_search_dlg.h"
 
 #include "comm/frm_comm.h"
+#include "comm/seconds_progress_bar.h"
 #include "records/my_ini_file.h"
 #include "records/code_page_text.h"
 
@@ -58,9 +59,7 @@ TfrmBroadCast::TfrmBroadCast(TfrmComm& Comm, QWidget* Parent)
     resize(323, 328);
     lbDevices = new QListWidget(this);
     lblProgress = new QLabel(QStringLiteral("Progress:"), this);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setRange(0, SearchSeconds);
-    ProgressBar1->setValue(0);
+    ProgressBar1 = NewSecondsProgressBar(SearchSeconds, this);
     btnStartStop = new QPushButton(QStringLiteral("Start searching"), this);
     btnConnect = new QPushButton(QStringLiteral("Connect..."), this);
     btnOK = new QPushButton(QStringLiteral("OK"), this);
@@ -90,6 +89,10 @@ TfrmBroadCast::TfrmBroadCast(TfrmComm& Comm, QWidget* Parent)
         Policy.setRetainSizeWhenHidden(true);
         Progress->setSizePolicy(Policy);
     }
+    // Return picks no button: the one clicked last would otherwise take it ("Start searching" would
+    // clear the list), also with nothing selected in the list.
+    for (QPushButton* Button : {btnStartStop, btnConnect, btnOK, btnCancel})
+        Button->setAutoDefault(false);
     connect(btnStartStop, &QPushButton::clicked, this, &TfrmBroadCast::btnStartStopClick);
     connect(btnConnect, &QPushButton::clicked, this, &TfrmBroadCast::btnConnectClick);
     connect(lbDevices, &QListWidget::itemDoubleClicked, this, &TfrmBroadCast::btnConnectClick);

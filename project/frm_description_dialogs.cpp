@@ -39,8 +39,8 @@ TfrmEditRecDesc::TfrmEditRecDesc(TDM& DM, TUserPrompts& Prompts, QWidget* Parent
     setWindowTitle("Edit Recorder Description");
     setFixedWidth(517);
     setMinimumHeight(345);
+    // Opened for the recorder just added, so it has no recorder list (nor the caption of one).
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("Select a recorder:", this));
     auto* form = new QFormLayout;
     SerialNo = ShownField(this, DM.nxTDevices, "SERIALNO");
     Model = ShownField(this, DM.nxTDevices, "MODEL");

@@ -8,6 +8,7 @@
 #include "radio_pump.h"
 #include "records/my_ini_file.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -236,6 +238,44 @@ TEST_F(RadioDialogsTest, SearchDialogConnectsOnlyToTheSelectedEntry)
     Dialog.btnConnectClick();
     EXPECT_EQ(Dialog.SelectedIndex, 1);  // the selected entry, not the current row 0
     EXPECT_EQ(Dialog.result(), QDialog::Accepted);
+}
+
+// Return in the list with nothing selected is no click of the button used last (here "Start
+// searching", which would clear the list and search again).
+TEST_F(RadioDialogsTest, SearchDialogReturnInTheListPressesNoButton)
+{
+    AttachDongle({Peer("AB12", 100000)});
+    TfrmBroadCast Dialog(*Comm);
+    Dialog.show();
+    QApplication::setActiveWindow(&Dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Dialog));
+    Dialog.UpdateControls();
+    QTest::mouseClick(Dialog.btnStartStop, Qt::LeftButton);
+    ASSERT_TRUE(Dialog.Running());
+    ASSERT_TRUE(PumpUntil([&] { return !Dialog.Running(); }));
+    ASSERT_EQ(Items(Dialog.lbDevices), QStringList{"AB12"});
+    Dialog.UpdateControls();
+    Dialog.lbDevices->setFocus();
+    MakeFirstRowCurrentUnselected(Dialog.lbDevices);
+    QTest::keyClick(Dialog.lbDevices, Qt::Key_Return);
+    EXPECT_FALSE(Dialog.Running());
+    EXPECT_EQ(Items(Dialog.lbDevices), QStringList{"AB12"});
+    EXPECT_TRUE(Dialog.isVisible());
+    EXPECT_EQ(Dialog.SelectedIndex, -1);
+}
+
+// The bars count the seconds of the run; a percentage of the 180 s limit would read as progress of
+// the search itself.
+TEST_F(RadioDialogsTest, SearchAndConnectBarsShowSeconds)
+{
+    AttachDongle();
+    TfrmBroadCast Search(*Comm);
+    TfrmConnect Connect(*Comm, "AB12");
+    for (QProgressBar* Bar : {Search.ProgressBar1, Connect.ProgressBar1}) {
+        Bar->setValue(37);
+        EXPECT_EQ(Bar->text(), "37 s");
+        EXPECT_EQ(Bar->maximum(), 180);
+    }
 }
 
 TEST_F(RadioDialogsTest, RadioWindowConnectsOnlyToTheSelectedEntry)

@@ -164,6 +164,9 @@ TEST_F(StoredSelection, DescriptionDialogsEditTheCurrentRows)
     InfoPrompts prompts;
     TfrmEditRecDesc rec(DM, prompts);
     EXPECT_EQ(rec.SerialNo->text(), "1001");
+    // It describes the recorder just added: there is no list to select one from, nor a caption of one.
+    for (const QLabel* label : rec.findChildren<QLabel*>())
+        EXPECT_NE(label->text(), "Select a recorder:");
     rec.Description->setText("Span 12, phase L1");
     emit rec.Description->textEdited(rec.Description->text());
     EXPECT_TRUE(DM.nxTDevices.Editing());
