@@ -48,7 +48,9 @@ void TConnectThrd::Execute()
             bool Gone = false;
             for (;;) {
                 Result = FDialogue.DoRadioConnect(FRecorderId, Reply);
-                // A request that cannot be written means the device has gone: no use going on.
+                // A request that cannot be written means the device has gone: no use going on. Every
+                // further step would fail at once, a busy loop holding CommLock for the rest of the
+                // time, and the plug detection of the dongle plugged in again would wait as long.
                 Gone = FLink.LastWriteFailed;
                 if (Result != rcTimeout && Reply.find("ACK") != std::string::npos &&
                     Reply.find("NACK") == std::string::npos) {

@@ -224,6 +224,8 @@ void TfrmComm::StartPing(bool ClearCounters)
         std::fill(ErrorCounters.begin() + 1, ErrorCounters.end(), 0);
     if (FPingThread && PingRunning) {
         // A thread still ending: the new one starts when it has ended, so a link is never unpolled.
+        // Starting nothing would leave it unpolled for good: a stopped thread that waits for CommLock
+        // behind the connect thread may end only after the connect dialog has returned and called this.
         if (FPingThread->Terminated())
             FPingRestart = true;
         return;

@@ -330,7 +330,8 @@ void TSetupActions::DoSingleMeasurement()
     Link.Sleep(1000);
     code = Link.DoSingleMeasurement();
     if (code != 0) {
-        // The recorder is not measuring: the keep-alive thread goes back to its polls.
+        // The recorder is not measuring: a wait box and then "Single measurement completed" would
+        // claim a measurement that never began. The keep-alive thread goes back to its polls.
         if (counted)
             Link.SetWaitCounter(0);
         if (timed)
