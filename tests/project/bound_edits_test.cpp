@@ -1,22 +1,25 @@
 // Edits bound to project fields: what the user sees in the edit is what the field stores and what
 // the project file gives back; a text the field cannot store is taken back with a visible reason.
 #include "project/data_set_edits.h"
+#include "project/data_set_model.h"
 #include "project/dm.h"
 #include "project_fixture.h"
 #include "records/code_page_text.h"
 #include "variant/variant.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-enum class TEditKind { Line, Memo };
+enum class TEditKind { Line, Memo, Combo };
 
 struct TBoundEditCase {
     const char* Name;
@@ -75,11 +78,14 @@ TEST_P(BoundEdits, ShowWhatIsStoredAndReadBack)
     const TBoundEditCase& c = GetParam();
     QLineEdit line;
     QPlainTextEdit memo;
-    QWidget* edit = c.Kind == TEditKind::Line ? static_cast<QWidget*>(&line) : &memo;
-    if (c.Kind == TEditKind::Line)
-        BindLineEdit(&line, DM.nxTProjects, c.Field);
-    else
-        BindMemo(&memo, DM.nxTProjects, c.Field);
+    QComboBox combo;
+    combo.setEditable(true);
+    QWidget* edit = nullptr;
+    switch (c.Kind) {
+    case TEditKind::Line: BindLineEdit(&line, DM.nxTProjects, c.Field); edit = &line; break;
+    case TEditKind::Memo: BindMemo(&memo, DM.nxTProjects, c.Field); edit = &memo; break;
+    case TEditKind::Combo: BindComboBox(&combo, DM.nxTProjects, c.Field); edit = combo.lineEdit(); break;
+    }
     edit->show();
     Refusal();
 
@@ -96,14 +102,14 @@ TEST_P(BoundEdits, ShowWhatIsStoredAndReadBack)
         note();
     }
     if (!c.Pasted.isEmpty()) {
-        if (c.Kind == TEditKind::Line)
-            line.insert(c.Pasted);
-        else
+        if (c.Kind == TEditKind::Memo)
             memo.insertPlainText(c.Pasted);
+        else
+            static_cast<QLineEdit*>(edit)->insert(c.Pasted);
         note();
     }
 
-    const QString shown = c.Kind == TEditKind::Line ? line.text() : memo.toPlainText();
+    const QString shown = c.Kind == TEditKind::Memo ? memo.toPlainText() : static_cast<QLineEdit*>(edit)->text();
     EXPECT_EQ(shown, c.Shown);
     EXPECT_EQ(DM.nxTProjects.Value(c.Field), c.Stored);
     ASSERT_EQ(refusals.size(), c.Refusals.size()) << refusals.join(" | ").toStdString();
@@ -132,6 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
         TBoundEditCase{"LineTypedKeyByKey", TEditKind::Line, "LINE", "\u0141\u00f3d\u017a " + Dash + " 5 " + Euro, {},
                        "\u00f3d " + Dash + " 5 " + Euro, Bytes({0xF3}) + "d " + Bytes({0x96}) + " 5 " + Bytes({0x80}),
                        {"\"\u0141\" cannot be stored", "\"\u017a\" cannot be stored"}},
+        TBoundEditCase{"ComboTypedKeyByKey", TEditKind::Combo, "TERRAIN", "H\u00fcgel " + Dash + " \u0141\u0105ka", {},
+                       "H\u00fcgel " + Dash + " ka", "H" + Bytes({0xFC}) + "gel " + Bytes({0x96}) + " ka",
+                       {"\"\u0141\" cannot be stored", "\"\u0105\" cannot be stored"}},
         TBoundEditCase{"LinePastedTooLong", TEditKind::Line, "VOLT", "220", "123456789012345678", "220",
                        std::string("220"), {"at most 20 characters"}},
         TBoundEditCase{"SpanTypedWithALetter", TEditKind::Line, "SPAN", "35x0", {}, "350", std::int64_t{350},
@@ -165,6 +174,23 @@ TEST(BoundEditsFile, TextOutsideTheCodePageStaysInTheFileUnlessEdited)
     EXPECT_EQ(dm.ProjectDatabase()->Scalar("SELECT CAST(LINE AS BLOB) FROM " + dm.nxTProjects.Def().Name),
               TValue(TBytes{0xC5, 0x81, 0xC3, 0xB3, 'd', 0xC5, 0xBA}));
     EXPECT_EQ(dm.nxTProjects.Value("SPAN"), TValue(std::int64_t{120}));
+}
+
+// A grid cell takes the same texts as the edits: a refused one leaves the row as it was.
+TEST(BoundEditsGrid, CellTakesTheCodePageAndRefusesTheRest)
+{
+    TDM dm(OrmalixVariant());
+    OpenNewProject(dm, "", OrmalixVariant());
+    AddDevice(dm, "1001");
+    QTableView view;
+    TDataSetModel model(dm.nxTDevices, {{"SERIALNO", {}, false}, {"DESC", {}, true}});
+    model.Attach(&view);
+    const QModelIndex cell = model.index(0, 1);
+    EXPECT_TRUE(model.setData(cell, QString("Span " + Dash + " 5 " + Euro), Qt::EditRole));
+    EXPECT_FALSE(model.setData(cell, QString("\u0141\u00f3d\u017a"), Qt::EditRole));
+    EXPECT_FALSE(model.setData(cell, QString(81, 'x'), Qt::EditRole));  // DESC holds 80
+    EXPECT_EQ(dm.nxTDevices.Value("DESC"), TValue("Span " + Bytes({0x96}) + " 5 " + Bytes({0x80})));
+    EXPECT_EQ(model.data(cell, Qt::DisplayRole).toString(), "Span " + Dash + " 5 " + Euro);
 }
 
 }  // namespace
