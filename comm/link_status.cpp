@@ -1,11 +1,13 @@
 #include "comm/link_status.h"
 
+#include "records/code_page_text.h"
+
 TLinkStatusView MakeLinkStatusView(bool DeviceOpen, const std::string& SerialNumber, const std::string& Name,
                                    const QString& DateText, const QString& TemperatureText, int Battery,
                                    bool ExtraMode)
 {
     TLinkStatusView View;
-    const QString NameText = QString::fromLatin1(Name);
+    const QString NameText = FromCodePage(Name);
     if (!DeviceOpen) {
         View.DeviceText = Name.empty() ? QStringLiteral(" No device connected")
                                        : QStringLiteral(" No device connected - ") + NameText;
@@ -18,7 +20,7 @@ TLinkStatusView MakeLinkStatusView(bool DeviceOpen, const std::string& SerialNum
         View.Battery = Battery;
         View.BatteryColor = Battery < 30 ? QColor(255, 0, 0) : QColor(0, 255, 0);
     }
-    View.DeviceText = QLatin1Char(' ') + QString::fromLatin1(SerialNumber);
+    View.DeviceText = QLatin1Char(' ') + FromCodePage(SerialNumber);
     if (!Name.empty())
         View.DeviceText += QStringLiteral(" - ") + NameText;
     View.RecorderIndicator = !Name.empty();
