@@ -2,8 +2,8 @@
 
 #include "comm/frm_comm.h"
 #include "comm/seconds_progress_bar.h"
-#include "records/my_ini_file.h"
 #include "records/code_page_text.h"
+#include "records/my_ini_file.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,10 +2,10 @@
 
 #include "project/cell_editor.h"
 #include "project/field_input.h"
-#include "project/refused_input.h"
-#include "records/code_page_text.h"
 #include "project/locale_numbers.h"
+#include "project/refused_input.h"
 #include "project/time_hist_calc.h"
+#include "records/code_page_text.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

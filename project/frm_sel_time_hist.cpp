@@ -3,8 +3,8 @@
 #include "project/locale_numbers.h"
 #include "project/matrix_charts.h"
 #include "project/time_hist_calc.h"
-#include "records/my_ini_file.h"
 #include "records/code_page_text.h"
+#include "records/my_ini_file.h"
 
 #include <qcustomplot.h>
 

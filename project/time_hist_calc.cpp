@@ -1,8 +1,8 @@
 #include "project/time_hist_calc.h"
 
+#include "records/code_page_text.h"
 #include "records/date_time_text.h"
 #include "variant/variant.h"
-#include "records/code_page_text.h"
 
 #include <QLocale>
 

@@ -9,10 +9,10 @@
 #include "project/lifetime_driver.h"
 #include "project/locale_numbers.h"
 #include "project/user_prompts.h"
+#include "records/code_page_text.h"
 #include "records/evaluation.h"
 #include "shell/float_edit.h"
 #include "shell/idle_handler.h"
-#include "records/code_page_text.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -2,11 +2,11 @@
 
 #include "project/cell_editor.h"
 #include "project/locale_numbers.h"
-#include "shell/dialog_buttons.h"
+#include "records/code_page_text.h"
 #include "shell/date_time_edits.h"
+#include "shell/dialog_buttons.h"
 #include "shell/float_edit.h"
 #include "shell/int_edit.h"
-#include "records/code_page_text.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,8 +1,8 @@
 #include "shell/frm_monitor_dlg.h"
 
+#include "records/code_page_text.h"
 #include "shell/idle_handler.h"
 #include "shell/int_edit.h"
-#include "records/code_page_text.h"
 
 #include <QApplication>
 #include <QCheckBox>

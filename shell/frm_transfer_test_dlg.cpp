@@ -1,7 +1,7 @@
 #include "shell/frm_transfer_test_dlg.h"
 
-#include "records/date_time_text.h"
 #include "records/code_page_text.h"
+#include "records/date_time_text.h"
 
 #include <QApplication>
 #include <QClipboard>

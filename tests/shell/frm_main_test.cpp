@@ -2,11 +2,11 @@
 #include "shell_fixtures.h"
 
 #include "platform/help/help_viewer.h"
+#include "project/dm.h"
+#include "project/frm_child_time_hist.h"
 #include "records/my_ini_file.h"
 #include "shell/frm_about.h"
 #include "shell/frm_main.h"
-#include "project/dm.h"
-#include "project/frm_child_time_hist.h"
 #include "shell/main_status_bar.h"
 #include "tests/project/project_fixture.h"
 
