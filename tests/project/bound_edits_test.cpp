@@ -46,10 +46,14 @@ class BoundEdits : public ::testing::TestWithParam<TBoundEditCase> {
 protected:
     void SetUp() override
     {
+        // German numbers, as many users have them.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         ASSERT_TRUE(Dir.isValid());
         File = TempPath(Dir, "bound.kd3");
         OpenNewProject(DM, File, OrmalixVariant());
     }
+
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
 
     void Reopen()
     {
@@ -145,6 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                        std::string("220"), {"at most 20 characters"}},
         TBoundEditCase{"SpanTypedWithALetter", TEditKind::Line, "SPAN", "35x0", {}, "350", std::int64_t{350},
                        {"'35x' is not a valid integer value"}},
+        TBoundEditCase{"SpanWithAGroupSeparator", TEditKind::Line, "SPAN", "1.2", {}, "12", std::int64_t{12},
+                       {"'1.' is not a valid integer value"}},
         TBoundEditCase{"SpanPastedWithALetter", TEditKind::Line, "SPAN", {}, "35x0", "", TValue{},
                        {"'35x0' is not a valid integer value"}},
         TBoundEditCase{"SpanBeyondItsRange", TEditKind::Line, "SPAN", "70000", {}, "7000", std::int64_t{7000},
