@@ -2,7 +2,10 @@
 
 #include "records/kddata_codec.h"
 
+#include <sqlite3.h>
+
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -18,6 +21,34 @@ void SetDefaults(TDataSet& Table, const std::vector<std::pair<const char*, TValu
 {
     for (const auto& [field, value] : Values)
         Table.SetValue(field, value);
+}
+
+using TStatementHandle = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+
+TStatementHandle Prepare(sqlite3* Db, const std::string& Sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(Db, Sql.c_str(), static_cast<int>(Sql.size()), &stmt, nullptr) != SQLITE_OK)
+        throw EDatabaseError("Cannot prepare \"" + Sql + "\": " + sqlite3_errmsg(Db));
+    return TStatementHandle(stmt, &sqlite3_finalize);
+}
+
+// Every row of Select goes into Insert's parameters as SQLite holds it, not through 8-bit text: a
+// character the code page cannot hold (written by another tool) reaches the copy unchanged.
+void CopyRows(sqlite3* From, const std::string& Select, sqlite3* To, const std::string& Insert)
+{
+    const TStatementHandle read = Prepare(From, Select);
+    const TStatementHandle write = Prepare(To, Insert);
+    int rc;
+    while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
+        sqlite3_reset(write.get());
+        for (int c = 0; c < sqlite3_column_count(read.get()); ++c)
+            sqlite3_bind_value(write.get(), c + 1, sqlite3_column_value(read.get(), c));
+        if (sqlite3_step(write.get()) != SQLITE_DONE)
+            throw EDatabaseError(sqlite3_errmsg(To));
+    }
+    if (rc != SQLITE_DONE)
+        throw EDatabaseError(sqlite3_errmsg(From));
 }
 
 }  // namespace
@@ -317,15 +348,8 @@ void TDM::CopyProjectTo(TDatabase& Target)
                 names += (i ? ", \"" : "\"") + def.Fields[i].Name + "\"";
                 marks += i ? ", ?" : "?";
             }
-            TStatement read(ProjectDb->Handle(), "SELECT " + names + " FROM \"" + def.Name + "\" ORDER BY \"ID\"");
-            TStatement write(Target.Handle(), "INSERT INTO \"" + def.Name + "\" (" + names + ") VALUES (" + marks + ")");
-            const int n = static_cast<int>(def.Fields.size());
-            while (read.Step()) {
-                write.Reset();
-                for (int c = 0; c < n; ++c)
-                    write.Bind(c + 1, read.Column(c));
-                write.Step();
-            }
+            CopyRows(ProjectDb->Handle(), "SELECT " + names + " FROM \"" + def.Name + "\" ORDER BY \"ID\"",
+                     Target.Handle(), "INSERT INTO \"" + def.Name + "\" (" + names + ") VALUES (" + marks + ")");
         }
         // The next IDs continue where the open project's would, also after deleted last rows.
         Target.Exec("DELETE FROM sqlite_sequence");

@@ -158,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         TBoundEditCase{"SpanEmptied", TEditKind::Line, "SPAN", "35\b\b", {}, "", TValue{}, {}}),
     [](const ::testing::TestParamInfo<TBoundEditCase>& info) { return std::string(info.param.Name); });
 
-// A character another tool wrote into the file reads as '?', and a save of other changes leaves it
-// in the file: only fields the user edited are written.
+// A character another tool wrote into the file reads as '?', and a save of other changes or a Save
+// as leaves it in the file: only fields the user edited are written.
 TEST(BoundEditsFile, TextOutsideTheCodePageStaysInTheFileUnlessEdited)
 {
     QTemporaryDir dir;
@@ -177,9 +177,17 @@ TEST(BoundEditsFile, TextOutsideTheCodePageStaysInTheFileUnlessEdited)
     dm.nxTProjects.CheckBrowseMode();
     dm.CommitEditTransaction();
 
-    EXPECT_EQ(dm.ProjectDatabase()->Scalar("SELECT CAST(LINE AS BLOB) FROM " + dm.nxTProjects.Def().Name),
-              TValue(TBytes{0xC5, 0x81, 0xC3, 0xB3, 'd', 0xC5, 0xBA}));
+    const std::string line = "SELECT CAST(LINE AS BLOB) FROM " + dm.nxTProjects.Def().Name;
+    const TValue foreign = TBytes{0xC5, 0x81, 0xC3, 0xB3, 'd', 0xC5, 0xBA};
+    EXPECT_EQ(dm.ProjectDatabase()->Scalar(line), foreign);
     EXPECT_EQ(dm.nxTProjects.Value("SPAN"), TValue(std::int64_t{120}));
+
+    // Save as copies the rows into the new file as they are.
+    TDatabase copy(TempPath(dir, "copy.kd3"), true);
+    CreateProjectTables(copy, OrmalixVariant());
+    dm.CopyProjectTo(copy);
+    EXPECT_EQ(copy.Scalar(line), foreign);
+    EXPECT_EQ(copy.Scalar("SELECT typeof(LINE) FROM " + dm.nxTProjects.Def().Name), TValue(std::string("text")));
 }
 
 // A grid cell takes the same texts as the edits: a refused one leaves the row as it was.
