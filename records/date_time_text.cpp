@@ -1,12 +1,42 @@
 #include "records/date_time_text.h"
 
-#include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+
+QString WithoutZone(const QString& Unquoted)
+{
+    static const QRegularExpression zone(QStringLiteral(R"([\s,]*(?:\(\s*t+\s*\)|\[\s*t+\s*\]|t+))"));
+    return QString(Unquoted).remove(zone);
+}
+
+}  // namespace
+
+QString LongTimeFormatWithoutZone(const QLocale& Locale)
+{
+    // Text in single quotes is printed as it stands: a 't' in it is no zone.
+    const QString format = Locale.timeFormat(QLocale::LongFormat);
+    QString result;
+    qsizetype pos = 0;
+    while (pos < format.size()) {
+        const qsizetype open = format.indexOf(u'\'', pos);
+        if (open < 0) {
+            result += WithoutZone(format.mid(pos));
+            break;
+        }
+        result += WithoutZone(format.mid(pos, open - pos));
+        qsizetype close = format.indexOf(u'\'', open + 1);
+        if (close < 0)
+            close = format.size() - 1;
+        result += format.mid(open, close - open + 1);
+        pos = close + 1;
+    }
+    return result.trimmed();
+}
 
 QString ShortDateLongTimeText(const QDateTime& Value)
 {
     const QLocale Locale;
-    QString TimeFormat = Locale.timeFormat(QLocale::LongFormat);
-    TimeFormat.remove(QLatin1Char('t')).replace(QLatin1String("  "), QLatin1String(" "));
     return Locale.toString(Value.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           Locale.toString(Value.time(), TimeFormat.trimmed());
+           Locale.toString(Value.time(), LongTimeFormatWithoutZone(Locale));
 }
