@@ -67,8 +67,12 @@ TReportPlan MatrixReportPlan(const TVariant& Variant, const TReportFlags& F, con
     const bool bundle = Variant.IsQL2();
     if (F.ShowProjectData)
         plan.push_back(Band("SummaryBand"));
-    if (F.ShowStatistics)
+    if (F.ShowStatistics) {
         plan.push_back(Band("StatisticsBand"));
+        // Only the older program's files count the entries; a download says 0, which is no count.
+        if (Matrix.NoOfEntries > 0)
+            plan.push_back(Band("MatrixEntriesBand"));
+    }
     if (bundle) {
         if (F.ShowConductorData && Matrix.F0 > 0)
             plan.push_back(Band("ConductorDataBand"));
@@ -523,14 +527,24 @@ std::optional<TPreparedReport> BuildChartReport(TUserPrompts& Prompts, const QSt
     });
 }
 
-QString ReportPdfFileName(const QString& SerialNo, TRowId MeasNo)
+QString ReportPdfFileName(const QString& SerialNo, TChartWindowKind Kind, TRowId MeasNo)
 {
     QString serial = SerialNo.trimmed();
     for (QChar& ch : serial)
         if (ch.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(ch))
             ch = QLatin1Char('_');
-    const QString number = QString::number(MeasNo);
-    return (serial.isEmpty() ? number : serial + QLatin1Char('_') + number) + QStringLiteral(".pdf");
+    QString kind;
+    switch (Kind) {
+    case TChartWindowKind::Matrix: kind = QStringLiteral("matrix"); break;
+    case TChartWindowKind::TimeHist: kind = QStringLiteral("time_history"); break;
+    case TChartWindowKind::SlowTimeHist: kind = QStringLiteral("wind_temperature"); break;
+    case TChartWindowKind::Other: break;
+    }
+    QStringList parts;
+    for (const QString& part : {serial, kind, QString::number(MeasNo)})
+        if (!part.isEmpty())
+            parts << part;
+    return parts.join(QLatin1Char('_')) + QStringLiteral(".pdf");
 }
 
 TFileDialogOptions PdfFileDialogOptions(const QString& ProposedFile)

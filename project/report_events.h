@@ -155,9 +155,10 @@ std::optional<TPreparedReport> BuildChartReport(TUserPrompts& Prompts, const QSt
                                                 const TVariant& Variant, const TChartWindowState& Window,
                                                 const TMatrixReportData& Data, const TChartPainter& PaintChart,
                                                 const TChartPageRestorer& RestorePage);
-// The name proposed for the PDF of a measurement's report: the recorder's serial number and the
-// measurement number, "04711234_1.pdf"; characters that cannot stand in a file name become '_'.
-QString ReportPdfFileName(const QString& SerialNo, TRowId MeasNo);
+// The name proposed for the PDF of a measurement's report: the recorder's serial number, the kind of
+// window and the measurement number, "04711234_matrix_1.pdf" (the numbers of each kind of
+// measurement count on their own); characters that cannot stand in a file name become '_'.
+QString ReportPdfFileName(const QString& SerialNo, TChartWindowKind Kind, TRowId MeasNo);
 // The "Save PDF file as" dialog of "Create PDF...", opening on ProposedFile (folder and name).
 TFileDialogOptions PdfFileDialogOptions(const QString& ProposedFile = {});
 // Writes the PDF; "PDF file saved as: " + name only after a complete write, otherwise the fault.

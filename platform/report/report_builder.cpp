@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <map>
@@ -310,10 +311,17 @@ QString TReportBuilder::ResolveText(const QString& Text)
         }
         const int bar = content.indexOf(u'|');
         const QString name = bar < 0 ? content : content.left(bar).trimmed();
-        const QString pattern = bar < 0 ? QString() : content.mid(bar + 1).trimmed();
+        QString pattern = bar < 0 ? QString() : content.mid(bar + 1).trimmed();
         QVariant value;
         const int dot = name.indexOf(u'.');
-        if (dot > 0) {
+        static const QRegularExpression numberLiteral(QStringLiteral("^-?[0-9]+(\\.([0-9]+))?$"));
+        if (const auto literal = numberLiteral.match(name); literal.hasMatch()) {
+            // A number of the template's own, written with the locale's decimal separator.
+            value = name.toDouble();
+            if (pattern.isEmpty())
+                pattern = literal.capturedLength(2) > 0 ? QStringLiteral("0.") + QString(literal.capturedLength(2), u'0')
+                                                        : QStringLiteral("0");
+        } else if (dot > 0) {
             if (field)
                 value = field(name.left(dot), name.mid(dot + 1));
         } else if (variable) {

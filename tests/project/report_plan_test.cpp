@@ -77,6 +77,7 @@ TEST(ReportPlan, MatrixReportBandsForTheChoices)
         double factor;  // FACTOR, and F0 for the bundle program
         int layers;
         const char* plan;
+        std::uint32_t entries = 0;  // NoOfEntries: counted only by the older program's files
     } cases[] = {
         {"all off", false, None(), 1, 0.5, 2, ""},
         {"all on", false, all, 1, 0.5, 2,
@@ -98,6 +99,11 @@ TEST(ReportPlan, MatrixReportBandsForTheChoices)
         {"bundle: no bundle data", true, conductor, 1, -1, 0, ""},
         {"bundle: wind chart starts the page", true, windAndProject, 0, 1.15, 0, "SummaryBand NewPage Size/2 Wind +50"},
         {"bundle: lifetime and accumulated cycles ignored", true, lifetimeAccu, 1, 1.15, 0, ""},
+        {"imported matrix: its entries after the statistics", false, all, 0, -1, 0,
+         "SummaryBand StatisticsBand MatrixEntriesBand NewPage AmpliBand FreqBand NewPage MatrixBand NewPage Size/2 "
+         "Ampli +50 Freq +50 Accu +50 MaxAmpli",
+         28811},
+        {"bundle: imported matrix", true, conductor, 1, 1.15, 0, "ConductorDataBand", 28811},
     };
     for (const auto& c : cases) {
         TRecorderSetup s;
@@ -105,6 +111,7 @@ TEST(ReportPlan, MatrixReportBandsForTheChoices)
         TMatrixData x;
         x.FACTOR = c.factor;
         x.F0 = c.factor;
+        x.NoOfEntries = c.entries;
         const TVariant& variant = c.ql2 ? OrmalixQL2Variant() : OrmalixVariant();
         EXPECT_EQ(Text(MatrixReportPlan(variant, c.flags, s, x, c.layers)), c.plan) << c.what;
     }
