@@ -168,8 +168,9 @@ TReportPlan ChartReportPlan(const TVariant& Variant, const TChartWindowState& Wi
         if (Window.Zoomed && !bundle) {
             plan.push_back(ChartStep(chart, 0));
         } else {
-            for (int page = 1; page <= std::max(1, Window.PageCount); ++page)
-                plan.push_back(ChartStep(chart, page));
+            TReportStep pages = ChartStep(chart, std::max(1, Window.PageCount));
+            pages.Kind = TReportStepKind::ChartPages;
+            plan.push_back(pages);
         }
         TReportStep restore = ChartStep(chart, std::max(1, Window.CurrentPage));
         restore.Kind = TReportStepKind::RestoreChartPage;
@@ -355,6 +356,18 @@ void DrawPlotForReport(QCustomPlot& Plot, QPaintDevice& Device, const QSizeF& Si
 
 namespace {
 
+// A chart drawn when its report page is: recorded as a vector picture, since the painter opens the
+// device it is given.
+void DrawReportChart(const TChartPainter& PaintChart, TReportChart Chart, int Page, QPainter& Painter,
+                     const QRectF& Rect)
+{
+    if (!PaintChart)
+        return;
+    QPicture recorded;
+    PaintChart(Chart, Page, recorded, Rect.size());
+    Painter.drawPicture(Rect.topLeft(), recorded);
+}
+
 void RunPlan(TReportBuilder& Builder, const TReportPlan& Plan, const TChartPainter& PaintChart,
              const TChartPageRestorer& RestorePage, int& LayerRow)
 {
@@ -380,17 +393,19 @@ void RunPlan(TReportBuilder& Builder, const TReportPlan& Plan, const TChartPaint
         case TReportStepKind::SizeFullPagePicture:
             sizePicture(Builder.PageHeight() - 150);
             break;
-        case TReportStepKind::Chart: {
-            // Recorded now as a vector picture: a paged chart moves on before the pages are drawn.
-            QPicture recorded;
-            if (PaintChart)
-                PaintChart(step.Chart, step.Page, recorded, Builder.ObjectSize(picture));
-            Builder.SetPicture(picture, [recorded](QPainter& Painter, const QRectF& Rect) {
-                Painter.drawPicture(Rect.topLeft(), recorded);
+        case TReportStepKind::Chart:
+            Builder.SetPicture(picture, [PaintChart, chart = step.Chart, page = step.Page](QPainter& Painter,
+                                                                                         const QRectF& Rect) {
+                DrawReportChart(PaintChart, chart, page, Painter, Rect);
             });
             Builder.ShowBand(graphics);
             break;
-        }
+        case TReportStepKind::ChartPages:
+            Builder.ShowBandOnCopies(graphics, step.Page,
+                                     [PaintChart, chart = step.Chart](QPainter& Painter, const QRectF& Rect, int Copy) {
+                                         DrawReportChart(PaintChart, chart, Copy + 1, Painter, Rect);
+                                     });
+            break;
         case TReportStepKind::MoveDown:
             Builder.MoveDown(step.Amount);
             break;

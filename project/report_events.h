@@ -60,6 +60,7 @@ enum class TReportStepKind {
     SizeHalfPagePicture,  // Picture1: page width - 80 x ((page height - PageHeader1) / 2 - 100)
     SizeFullPagePicture,  // Picture1: page width - 80 x (page height - 150)
     Chart,              // draw Chart (Page > 0: that page of a paged chart; 0: as shown) and show GraphicsBand
+    ChartPages,         // pages 1 to Page of a paged chart, one a page, each drawn when its page is
     MoveDown,           // Amount report units
     RestoreChartPage,   // paged chart back to Page
 };
@@ -113,7 +114,8 @@ QStringList MissingMatrixReportObjects(const TReportTemplate& Template, const TV
 QStringList MissingChartReportObjects(const TReportTemplate& Template);
 
 // Draws a chart, at the given page for paged charts (0: as shown), into Device at Size report units
-// from its top-left corner. Called while the report is built, so a paged chart may move between pages.
+// from its top-left corner. Called when a report page is drawn (shown, printed or exported), so it
+// must outlive the report.
 using TChartPainter =
     std::function<void(TReportChart Chart, int Page, QPaintDevice& Device, const QSizeF& Size)>;
 // Draws a chart window's plot as it shows now into a report picture, as vectors.

@@ -233,8 +233,12 @@ void TReportBuilder::PlaceBand(const TReportBand& Band, double Top, const QStrin
         item.Frame = object.Frame;
         item.FrameWidth = object.FrameWidth;
         item.FrameColor = object.FrameColor;
-        if (object.Kind == TObjectKind::Picture)
-            item.Picture = pictures.value(object.Name);
+        if (object.Kind == TObjectKind::Picture) {
+            if (copyPicture)
+                item.Picture = copyPicture;
+            else if (TPicturePainter picture = pictures.value(object.Name))
+                item.Picture = [picture](QPainter& Painter, const QRectF& Rect, int) { picture(Painter, Rect); };
+        }
         Page().Items.push_back(std::move(item));
     }
 }
@@ -258,6 +262,16 @@ void TReportBuilder::ShowBand(const QString& Name)
     PlaceBand(*band, y, texts, height);
     y += height;
     pageHasContent = true;
+}
+
+void TReportBuilder::ShowBandOnCopies(const QString& Name, int Copies, TCopyPicturePainter Painter)
+{
+    NewPage();
+    copyPicture = std::move(Painter);
+    ShowBand(Name);
+    copyPicture = nullptr;
+    Page().Copies = std::max(1, Copies);
+    y = Bottom();
 }
 
 QString TReportBuilder::ValueText(const QVariant& Value, const QString& Pattern) const

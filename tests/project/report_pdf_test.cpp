@@ -119,7 +119,9 @@ TEST(ReportPdf, DownloadedMatrixInGermanShowsNoEntriesAndLocalNumbers)
     QLocale::setDefault(previous);
 }
 
-TEST(ReportPdf, ChartReportPrintsEveryPageOfAPagedChartAndRestoresIt)
+// Each page of a paged chart is drawn only when its report page is (shown, printed or exported): a
+// history of thousands of pages costs the memory of one.
+TEST(ReportPdf, ChartReportDrawsEachPageOfAPagedChartWhenItsPageIsDrawn)
 {
     const TMatrixReportData data = SampleMatrixReportData(OrmalixVariant());
     TChartWindowState window;
@@ -129,30 +131,28 @@ TEST(ReportPdf, ChartReportPrintsEveryPageOfAPagedChartAndRestoresIt)
     window.CurrentPage = 3;
     std::vector<int> painted;
     int restoredTo = 0;
-    bool paintedAfterRestore = false;
     TPreparedReport report;
     QString error;
     ASSERT_TRUE(PrepareChartReport(
         ShippedTemplate("frReport2.fr3"), OrmalixVariant(), window, data,
         [&](TReportChart chart, int page, QPaintDevice& device, const QSizeF& size) {
             EXPECT_EQ(chart, TReportChart::SlowChart2);
-            paintedAfterRestore = paintedAfterRestore || restoredTo != 0;
             painted.push_back(page);
             PaintSampleChart(data, TReportChart::WindClassChart, page, device, size);
         },
         [&](TReportChart, int page) { restoredTo = page; }, report, error))
         << error.toStdString();
-    EXPECT_EQ(painted, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(painted.empty());
     EXPECT_EQ(restoredTo, 3);
-    EXPECT_FALSE(paintedAfterRestore);
     ASSERT_EQ(report.PageCount(), 5);  // one chart a page
+    EXPECT_EQ(report.Pages.size(), 1u);
     EXPECT_TRUE(report.PageTexts(2).contains("Page 3 of 5"));
     EXPECT_TRUE(report.UnresolvedNames.isEmpty()) << report.UnresolvedNames.join(", ").toStdString();
 
-    // The recorded pictures keep each page's chart, though the window has moved on.
     QTemporaryDir dir;
     const QString pdf = dir.filePath("charts.pdf");
     ASSERT_TRUE(ExportReportPdf(report, pdf, error)) << error.toStdString();
+    EXPECT_EQ(painted, (std::vector<int>{1, 2, 3, 4, 5}));
     const QString text = RunTool("pdftotext", {pdf, "-"});
     for (int page = 1; page <= 5; ++page)
         EXPECT_TRUE(text.contains(QString("Wind classes, page %1").arg(page))) << page;

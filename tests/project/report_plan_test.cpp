@@ -22,7 +22,8 @@ std::string ChartName(TReportChart Chart)
 }
 
 // The plan in one line: bands by name (#row for a layer row), "NewPage", "Size/2" and "Size" for the
-// picture sizing, charts by name (":page" for a paged chart), "+50" for a move, "Restore:page".
+// picture sizing, charts by name (":page" for a page of a paged chart, ":1-n" for its pages 1 to n),
+// "+50" for a move, "Restore:page".
 std::string Text(const TReportPlan& Plan)
 {
     std::string text;
@@ -39,6 +40,7 @@ std::string Text(const TReportPlan& Plan)
         case TReportStepKind::Chart:
             text += ChartName(s.Chart) + (s.Page > 0 ? ":" + std::to_string(s.Page) : "");
             break;
+        case TReportStepKind::ChartPages: text += ChartName(s.Chart) + ":1-" + std::to_string(s.Page); break;
         case TReportStepKind::MoveDown: text += "+" + std::to_string(int(s.Amount)); break;
         case TReportStepKind::RestoreChartPage: text += "Restore:" + std::to_string(s.Page); break;
         }
@@ -142,11 +144,11 @@ TEST(ReportPlan, ChartReportForEachWindow)
         {"matrix without wind", false, window(TChartWindowKind::Matrix, false), "Size Ampli Freq Accu MaxAmpli"},
         {"bundle matrix", true, window(TChartWindowKind::Matrix, true), "Size Ampli Freq MaxAmpli"},
         {"wind/temperature page 3 of 5", false, window(TChartWindowKind::SlowTimeHist, false, 1, 5, 3),
-         "Size Slow2:1 Slow2:2 Slow2:3 Slow2:4 Slow2:5 Restore:3"},
+         "Size Slow2:1-5 Restore:3"},
         {"wind/temperature zoomed", false, window(TChartWindowKind::SlowTimeHist, false, 2, 5, 3, true),
          "Size Slow3 Restore:3"},
         {"bundle wind/temperature zoomed", true, window(TChartWindowKind::SlowTimeHist, false, 0, 3, 2, true),
-         "Size Slow1:1 Slow1:2 Slow1:3 Restore:2"},
+         "Size Slow1:1-3 Restore:2"},
         {"other window", false, window(TChartWindowKind::Other), ""},
     };
     for (const auto& c : cases)
