@@ -7,7 +7,9 @@ namespace {
 QString WithoutZone(const QString& Unquoted)
 {
     static const QRegularExpression zone(QStringLiteral(R"([\s,]*(?:\(\s*t+\s*\)|\[\s*t+\s*\]|t+))"));
-    return QString(Unquoted).remove(zone);
+    // "B", the day period of some locales (zh_TW), is no letter of Qt's formats: it would print as "B".
+    static const QRegularExpression dayPeriod(QStringLiteral("B+"));
+    return QString(Unquoted).remove(zone).remove(dayPeriod);
 }
 
 }  // namespace

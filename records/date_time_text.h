@@ -6,7 +6,8 @@
 #include <QString>
 
 // The locale's long time format without its zone: the zone letters go with the brackets around
-// them and the blanks or comma before them ("H:mm:ss (t)", "Bh:mm:ss [t]", "h:mm:ss AP, t").
+// them and the blanks or comma before them ("H:mm:ss (t)", "Bh:mm:ss [t]", "h:mm:ss AP, t"); a day
+// period "B", which Qt would print as the letter, goes too.
 QString LongTimeFormatWithoutZone(const QLocale& Locale);
 
 QString ShortDateLongTimeText(const QDateTime& Value);

@@ -15,14 +15,11 @@ TEST(DateTimeText, LongTimeFormatLosesTheZoneWithItsBracketsInEveryLocale)
         {"es_ES", "H:mm:ss"},      {"ca_ES", "H:mm:ss"},   {"fa_IR", "H:mm:ss"},
         {"eu_ES", "HH:mm:ss"},     {"de_DE", "HH:mm:ss"},  {"en_US", "h:mm:ss AP"},
         {"zh_CN", "HH:mm:ss"},     {"sq_AL", "h:mm:ss AP"}, {"bg_BG", "H:mm:ss 'ч'."},
-        {"ja_JP", "H時mm分ss秒"},
+        {"ja_JP", "H時mm分ss秒"},  {"zh_TW", "h:mm:ss"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LongTimeFormatWithoutZone(QLocale(QString::fromLatin1(c.locale))), QString::fromUtf8(c.format))
             << c.locale;
-    // zh_TW writes "[t]" after the time.
-    const QString taiwan = LongTimeFormatWithoutZone(QLocale(QStringLiteral("zh_TW")));
-    EXPECT_FALSE(taiwan.contains(u'[') || taiwan.contains(u't') || taiwan.endsWith(u' ')) << taiwan.toStdString();
 }
 
 // The status bar and the trace header in the user's locale.
@@ -46,7 +43,7 @@ TEST(DateTimeText, ShortDateLongTimeKeepsNoEmptyBrackets)
     for (const char* locale : {"fa_IR", "zh_TW"}) {
         QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
         const QString text = ShortDateLongTimeText(at);
-        for (const char* gone : {"()", "[]", "(", "["})
+        for (const char* gone : {"()", "[]", "(", "[", "B"})
             EXPECT_FALSE(text.contains(QString::fromLatin1(gone))) << locale << ": " << text.toStdString();
         EXPECT_EQ(text, text.trimmed()) << locale;
     }
