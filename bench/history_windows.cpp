@@ -1,14 +1,23 @@
-// Paging and drawing a year of wind/temperature entries, and the spectrum of one time history.
-// Goals: one page drawn well below 50 ms; opening and paging a year, at the recorder's shortest interval
-// (1 s) as at 900 s, in a few megabytes (counter peak_MB, the growth of the resident set).
+// Paging and drawing a year of wind/temperature entries, printing a history of 35,040 pages, and the
+// spectrum of one time history. Goals: one page drawn well below 50 ms; opening and paging a year, at
+// the recorder's shortest interval (1 s) as at 900 s, in a few megabytes (counter peak_MB, the growth
+// of the resident set); the print of 35,040 pages, its preview and a printed range in a few megabytes
+// too, as for a history of a few pages (each page is made when it is shown or printed).
 #include "project/frm_child_slow_time_hist.h"
 #include "project/frm_child_time_hist.h"
 #include "project/slow_time_hist_paging.h"
 #include "project/time_hist_calc.h"
+#include "platform/report/report_output.h"
+#include "platform/report/report_preview.h"
+#include "project/report_events.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
@@ -167,6 +176,82 @@ void BM_PrintWeekPage(benchmark::State& State)
     }
 }
 BENCHMARK(BM_PrintWeekPage)->Unit(benchmark::kMillisecond);
+
+// 35,040 entries a day apart at the 1 s interval: one entry a day page, 35,040 pages (dates from
+// 1927 to 2022).
+TSlowTimeHists DailyEntries()
+{
+    TSlowTimeHists entries;
+    for (int i = 0; i < MaxSlowTimeHists; ++i) {
+        TSlowTimeHist e;
+        e.DateTime = 10000.5 + i;
+        e.Temperature = std::int8_t(i % 30);
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+// "Print" of the wind/temperature window: the chart report of all its pages, its preview on the first
+// and the last page, and ten pages printed to a PDF file.
+void BM_PrintEveryPageOfAHistory(benchmark::State& State)
+{
+    const TSlowTimeHists entries = State.range(0) == 1 ? DailyEntries() : YearOfEntries();
+    TfrmChildSlowTimeHist window(SlowSetup(int(State.range(0))), entries, 1);
+    window.resize(1000, 620);
+    window.SetRange(TPageRange::Day);
+    window.PageControl()->setCurrentIndex(1);
+    TReportTemplate chartTemplate;
+    QString error;
+    const QString templateFile = QFileInfo(QStringLiteral(__FILE__)).dir().filePath("../templates/frReport2.fr3");
+    if (!LoadReportTemplate(templateFile, chartTemplate, error)) {
+        State.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    TChartWindowState state;
+    state.Kind = TChartWindowKind::SlowTimeHist;
+    state.ActivePageIndex = 1;
+    state.PageCount = window.PageCount(1);
+    state.CurrentPage = window.Page(1);
+    const TChartPainter paint = [&window](TReportChart, int Page, QPaintDevice& Device, const QSizeF& Size) {
+        QPainter painter(&Device);
+        window.DrawReportPicture(Page - 1, painter, QRectF(QPointF(0, 0), Size));
+    };
+    QTemporaryDir folder;
+    double peak = 0;
+    int pages = 0;
+    for (auto _ : State) {
+        const TPeakMemory memory;
+        {
+            TPreparedReport report;
+            if (!PrepareChartReport(chartTemplate, OrmalixVariant(), state, TMatrixReportData(), paint, nullptr,
+                                    report, error)) {
+                State.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+            pages = report.PageCount();
+            QPrinter printer;
+            std::unique_ptr<TReportPreview> preview(CreateReportPreview(report, printer, QString(), nullptr));
+            preview->show();
+            preview->grab();
+            preview->SetCurrentPage(pages);
+            preview->grab();
+            QPrinter pdf;
+            SetUpReportPrinter(report, pdf);
+            pdf.setOutputFormat(QPrinter::PdfFormat);
+            pdf.setOutputFileName(folder.filePath("range.pdf"));
+            pdf.setPrintRange(QPrinter::PageRange);
+            pdf.setFromTo(pages / 2, pages / 2 + 9);
+            if (!PrintReport(report, pdf)) {
+                State.SkipWithError("the page range could not be printed");
+                return;
+            }
+        }
+        peak = std::max(peak, memory.Megabytes());
+    }
+    State.counters["pages"] = pages;
+    State.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_PrintEveryPageOfAHistory)->Arg(1)->Arg(900)->Unit(benchmark::kMillisecond);
 
 void BM_Spectrum(benchmark::State& State)
 {

@@ -220,7 +220,7 @@ int TfrmComm::GetSlowTimeHist(std::uint16_t Top, std::uint16_t Bottom, TSlowTime
     File.Line("Bot: " + std::to_string(Bottom));
 
     auto Box = std::make_unique<TfrmProgressDlg>(this);
-    Box->setWindowTitle(QStringLiteral("Load Wind/Temperature history"));  // as the menus name it
+    Box->setWindowTitle(QStringLiteral("Load slow time history"));
     Box->ProgressBar1->setValue(0);
     Box->Label1->setText(QStringLiteral("Retries: %1").arg(ErrorCounters[0]));
     Box->Label2->setText(QStringLiteral("0%"));

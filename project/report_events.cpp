@@ -68,8 +68,12 @@ TReportPlan MatrixReportPlan(const TVariant& Variant, const TReportFlags& F, con
     const bool bundle = Variant.IsQL2();
     if (F.ShowProjectData)
         plan.push_back(Band("SummaryBand"));
-    if (F.ShowStatistics)
+    if (F.ShowStatistics) {
         plan.push_back(Band("StatisticsBand"));
+        // Only the older program's files count the entries; a download says 0, which is no count.
+        if (Matrix.NoOfEntries > 0)
+            plan.push_back(Band("MatrixEntriesBand"));
+    }
     if (bundle) {
         if (F.ShowConductorData && Matrix.F0 > 0)
             plan.push_back(Band("ConductorDataBand"));
@@ -165,8 +169,9 @@ TReportPlan ChartReportPlan(const TVariant& Variant, const TChartWindowState& Wi
         if (Window.Zoomed && !bundle) {
             plan.push_back(ChartStep(chart, 0));
         } else {
-            for (int page = 1; page <= std::max(1, Window.PageCount); ++page)
-                plan.push_back(ChartStep(chart, page));
+            TReportStep pages = ChartStep(chart, std::max(1, Window.PageCount));
+            pages.Kind = TReportStepKind::ChartPages;
+            plan.push_back(pages);
         }
         TReportStep restore = ChartStep(chart, std::max(1, Window.CurrentPage));
         restore.Kind = TReportStepKind::RestoreChartPage;
@@ -352,6 +357,18 @@ void DrawPlotForReport(QCustomPlot& Plot, QPaintDevice& Device, const QSizeF& Si
 
 namespace {
 
+// A chart drawn when its report page is: recorded as a vector picture, since the painter opens the
+// device it is given.
+void DrawReportChart(const TChartPainter& PaintChart, TReportChart Chart, int Page, QPainter& Painter,
+                     const QRectF& Rect)
+{
+    if (!PaintChart)
+        return;
+    QPicture recorded;
+    PaintChart(Chart, Page, recorded, Rect.size());
+    Painter.drawPicture(Rect.topLeft(), recorded);
+}
+
 void RunPlan(TReportBuilder& Builder, const TReportPlan& Plan, const TChartPainter& PaintChart,
              const TChartPageRestorer& RestorePage, int& LayerRow)
 {
@@ -377,17 +394,19 @@ void RunPlan(TReportBuilder& Builder, const TReportPlan& Plan, const TChartPaint
         case TReportStepKind::SizeFullPagePicture:
             sizePicture(Builder.PageHeight() - 150);
             break;
-        case TReportStepKind::Chart: {
-            // Recorded now as a vector picture: a paged chart moves on before the pages are drawn.
-            QPicture recorded;
-            if (PaintChart)
-                PaintChart(step.Chart, step.Page, recorded, Builder.ObjectSize(picture));
-            Builder.SetPicture(picture, [recorded](QPainter& Painter, const QRectF& Rect) {
-                Painter.drawPicture(Rect.topLeft(), recorded);
+        case TReportStepKind::Chart:
+            Builder.SetPicture(picture, [PaintChart, chart = step.Chart, page = step.Page](QPainter& Painter,
+                                                                                         const QRectF& Rect) {
+                DrawReportChart(PaintChart, chart, page, Painter, Rect);
             });
             Builder.ShowBand(graphics);
             break;
-        }
+        case TReportStepKind::ChartPages:
+            Builder.ShowBandOnCopies(graphics, step.Page,
+                                     [PaintChart, chart = step.Chart](QPainter& Painter, const QRectF& Rect, int Copy) {
+                                         DrawReportChart(PaintChart, chart, Copy + 1, Painter, Rect);
+                                     });
+            break;
         case TReportStepKind::MoveDown:
             Builder.MoveDown(step.Amount);
             break;
@@ -524,14 +543,24 @@ std::optional<TPreparedReport> BuildChartReport(TUserPrompts& Prompts, const QSt
     });
 }
 
-QString ReportPdfFileName(const QString& SerialNo, TRowId MeasNo)
+QString ReportPdfFileName(const QString& SerialNo, TChartWindowKind Kind, TRowId MeasNo)
 {
     QString serial = SerialNo.trimmed();
     for (QChar& ch : serial)
         if (ch.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(ch))
             ch = QLatin1Char('_');
-    const QString number = QString::number(MeasNo);
-    return (serial.isEmpty() ? number : serial + QLatin1Char('_') + number) + QStringLiteral(".pdf");
+    QString kind;
+    switch (Kind) {
+    case TChartWindowKind::Matrix: kind = QStringLiteral("matrix"); break;
+    case TChartWindowKind::TimeHist: kind = QStringLiteral("time_history"); break;
+    case TChartWindowKind::SlowTimeHist: kind = QStringLiteral("wind_temperature"); break;
+    case TChartWindowKind::Other: break;
+    }
+    QStringList parts;
+    for (const QString& part : {serial, kind, QString::number(MeasNo)})
+        if (!part.isEmpty())
+            parts << part;
+    return parts.join(QLatin1Char('_')) + QStringLiteral(".pdf");
 }
 
 TFileDialogOptions PdfFileDialogOptions(const QString& ProposedFile)

@@ -60,6 +60,7 @@ enum class TReportStepKind {
     SizeHalfPagePicture,  // Picture1: page width - 80 x ((page height - PageHeader1) / 2 - 100)
     SizeFullPagePicture,  // Picture1: page width - 80 x (page height - 150)
     Chart,              // draw Chart (Page > 0: that page of a paged chart; 0: as shown) and show GraphicsBand
+    ChartPages,         // pages 1 to Page of a paged chart, one a page, each drawn when its page is
     MoveDown,           // Amount report units
     RestoreChartPage,   // paged chart back to Page
 };
@@ -113,7 +114,8 @@ QStringList MissingMatrixReportObjects(const TReportTemplate& Template, const TV
 QStringList MissingChartReportObjects(const TReportTemplate& Template);
 
 // Draws a chart, at the given page for paged charts (0: as shown), into Device at Size report units
-// from its top-left corner. Called while the report is built, so a paged chart may move between pages.
+// from its top-left corner. Called when a report page is drawn (shown, printed or exported), so it
+// must outlive the report.
 using TChartPainter =
     std::function<void(TReportChart Chart, int Page, QPaintDevice& Device, const QSizeF& Size)>;
 // Draws a chart window's plot as it shows now into a report picture, as vectors.
@@ -155,9 +157,10 @@ std::optional<TPreparedReport> BuildChartReport(TUserPrompts& Prompts, const QSt
                                                 const TVariant& Variant, const TChartWindowState& Window,
                                                 const TMatrixReportData& Data, const TChartPainter& PaintChart,
                                                 const TChartPageRestorer& RestorePage);
-// The name proposed for the PDF of a measurement's report: the recorder's serial number and the
-// measurement number, "04711234_1.pdf"; characters that cannot stand in a file name become '_'.
-QString ReportPdfFileName(const QString& SerialNo, TRowId MeasNo);
+// The name proposed for the PDF of a measurement's report: the recorder's serial number, the kind of
+// window and the measurement number, "04711234_matrix_1.pdf" (the numbers of each kind of
+// measurement count on their own); characters that cannot stand in a file name become '_'.
+QString ReportPdfFileName(const QString& SerialNo, TChartWindowKind Kind, TRowId MeasNo);
 // The "Save PDF file as" dialog of "Create PDF...", opening on ProposedFile (folder and name).
 TFileDialogOptions PdfFileDialogOptions(const QString& ProposedFile = {});
 // Writes the PDF; "PDF file saved as: " + name only after a complete write, otherwise the fault.

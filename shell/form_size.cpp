@@ -1,5 +1,6 @@
 #include "shell/form_size.h"
 
+#include "platform/screen/screen_fit.h"
 #include "records/my_ini_file.h"
 
 #include <QEvent>
@@ -115,6 +116,8 @@ void TFormSize::ReadPlacement()
     // Qt keeps the normal rectangle of a maximised window, so it is written back unchanged.
     Owner->setWindowState(Owner->windowState() & ~Qt::WindowMaximized);
     Owner->setGeometry(normal);
+    // Stored on a larger screen: its frame and status bar stay on this one.
+    FitToScreen(*Owner);
     if (maximized)
         Owner->setWindowState(Owner->windowState() | Qt::WindowMaximized);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Remembers a window's position, size and maximised state in the settings file and restores them,
-// keeping the normal rectangle of a maximised window and never restoring a window off the desktop.
+// keeping the normal rectangle of a maximised window and never restoring a window off the desktop
+// or larger than its screen.
 // Optionally snaps the window to the desktop edges (Magnet) and lets it be dragged by its client
 // area (DragAlways).
 #include <QObject>

@@ -500,7 +500,7 @@ void TfrmEditProject::CalcFactor()
 void TfrmEditProject::btnHelpClick()
 {
     ShowHelpTopic(ProgramHelpFolder(QString::fromStdString(DM.Variant().ProgramName)), "conductor.html",
-                  windowTitle());
+                  QString::fromStdString(DM.Variant().Title));
 }
 
 void TfrmEditProject::Button1Click()

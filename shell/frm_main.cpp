@@ -567,7 +567,7 @@ void TfrmMain::ShowNoHelpMessage()
 void TfrmMain::HelpClick()
 {
     const QString program = QString::fromStdString(Variant.ProgramName);
-    ShowHelpTopic(ProgramHelpFolder(program), program + QStringLiteral(".html"), Title() + QStringLiteral(" Help"));
+    ShowHelpTopic(ProgramHelpFolder(program), program + QStringLiteral(".html"), Title());
 }
 
 void TfrmMain::AboutClick()

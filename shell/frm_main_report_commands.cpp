@@ -142,7 +142,8 @@ void TfrmMain::DisplayReportClick(bool CreatePdf)
         return;
     ReportFlags = flags.ToArray();
     QString pdfFile = DocumentsFolder +
-                      ReportPdfFileName(FromCodePage(window->Setup().SerialNumber.str()), window->MatrixID());
+                      ReportPdfFileName(FromCodePage(window->Setup().SerialNumber.str()), TChartWindowKind::Matrix,
+                                        window->MatrixID());
     if (CreatePdf) {
         pdfFile = Prompts().SaveFileName(PdfFileDialogOptions(pdfFile));
         if (pdfFile.isEmpty())
@@ -223,5 +224,5 @@ void TfrmMain::PrintClick()
         report = BuildChartReport(Prompts(), ReportTemplateFile(2), Variant, state, data, painter, nullptr);
     }
     if (report)
-        ShowReport(*report, DocumentsFolder + ReportPdfFileName(data.Device.value("SERIALNO").toString(), measNo));
+        ShowReport(*report, DocumentsFolder + ReportPdfFileName(data.Device.value("SERIALNO").toString(), state.Kind, measNo));
 }

@@ -8,9 +8,10 @@ class QTextBrowser;
 // The help folder of the program named ProgramName: "help/<ProgramName>" beside the executable.
 QString ProgramHelpFolder(const QString& ProgramName);
 
-// Shows the page Topic (e.g. "ORMALIX.html") of the help in HelpFolder, in the one help window,
-// raised. A missing page is reported inside that window, naming the file looked for.
-void ShowHelpTopic(const QString& HelpFolder, const QString& Topic, const QString& WindowTitle);
+// Shows the page Topic (e.g. "ORMALIX.html") of the help in HelpFolder, in the one help window
+// titled "<ProgramTitle> Help", raised. Opened from a modal dialog it stands beside the dialog, or at
+// least off its buttons. A missing page is reported inside that window, naming the file looked for.
+void ShowHelpTopic(const QString& HelpFolder, const QString& Topic, const QString& ProgramTitle);
 
 // Closes every help window (the main window does this when it may close).
 void CloseHelpWindows();

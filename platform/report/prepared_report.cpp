@@ -43,17 +43,42 @@ void DrawFrame(QPainter& Painter, const TPlacedItem& Item)
 
 }  // namespace
 
+int TPreparedReport::PageCount() const
+{
+    int count = 0;
+    for (const auto& page : Pages)
+        count += page.Copies;
+    return count;
+}
+
+const TPreparedPage* TPreparedReport::LaidOutPage(int PageIndex, int& Copy) const
+{
+    if (PageIndex < 0)
+        return nullptr;
+    for (const auto& page : Pages) {
+        if (PageIndex < page.Copies) {
+            Copy = PageIndex;
+            return &page;
+        }
+        PageIndex -= page.Copies;
+    }
+    return nullptr;
+}
+
 void TPreparedReport::DrawPage(QPainter& Painter, int PageIndex) const
 {
-    if (PageIndex < 0 || PageIndex >= PageCount())
+    int copy = 0;
+    const TPreparedPage* page = LaidOutPage(PageIndex, copy);
+    if (!page)
         return;
+    const int pageCount = PageCount();
     QPaintDevice* device = Painter.device();
     const double scale = device ? device->logicalDpiY() / ReportUnitsPerInch : 1.0;
     Painter.save();
     Painter.scale(scale, scale);
     Painter.setRenderHint(QPainter::Antialiasing);
     Painter.setRenderHint(QPainter::TextAntialiasing);
-    for (const auto& item : Pages[PageIndex].Items) {
+    for (const auto& item : page->Items) {
         switch (item.Kind) {
         case TObjectKind::Line: {
             QPen pen(item.FrameColor, item.FrameWidth);
@@ -76,7 +101,7 @@ void TPreparedReport::DrawPage(QPainter& Painter, int PageIndex) const
                 if (item.WordWrap)
                     flags |= Qt::TextWordWrap;
                 const QRectF inner = item.Rect.adjusted(ReportTextPadding, 0, -ReportTextPadding, 0);
-                Painter.drawText(inner, flags, ResolvePageTokens(item.Text, PageIndex, PageCount()));
+                Painter.drawText(inner, flags, ResolvePageTokens(item.Text, PageIndex, pageCount));
             }
             DrawFrame(Painter, item);
             break;
@@ -85,7 +110,7 @@ void TPreparedReport::DrawPage(QPainter& Painter, int PageIndex) const
             if (item.Picture) {
                 Painter.save();
                 Painter.setClipRect(item.Rect);
-                item.Picture(Painter, item.Rect);
+                item.Picture(Painter, item.Rect, copy);
                 Painter.restore();
             }
             DrawFrame(Painter, item);
@@ -100,10 +125,13 @@ void TPreparedReport::DrawPage(QPainter& Painter, int PageIndex) const
 QStringList TPreparedReport::PageTexts(int PageIndex) const
 {
     QStringList texts;
-    if (PageIndex < 0 || PageIndex >= PageCount())
+    int copy = 0;
+    const TPreparedPage* page = LaidOutPage(PageIndex, copy);
+    if (!page)
         return texts;
-    for (const auto& item : Pages[PageIndex].Items)
+    const int pageCount = PageCount();
+    for (const auto& item : page->Items)
         if (item.Kind == TObjectKind::Text && !item.Text.isEmpty())
-            texts << ResolvePageTokens(item.Text, PageIndex, PageCount());
+            texts << ResolvePageTokens(item.Text, PageIndex, pageCount);
     return texts;
 }

@@ -10,6 +10,8 @@
 
 // Paints a picture into Rect (report units; the painter is set up in report units).
 using TPicturePainter = std::function<void(QPainter& Painter, const QRectF& Rect)>;
+// Paints the picture of copy Copy (0-based) of a page that stands for several (TPreparedPage::Copies).
+using TCopyPicturePainter = std::function<void(QPainter& Painter, const QRectF& Rect, int Copy)>;
 
 struct TPlacedItem {
     TObjectKind Kind = TObjectKind::Text;  // Text, Line, Box or Picture
@@ -23,11 +25,15 @@ struct TPlacedItem {
     int Frame = 0;
     double FrameWidth = 0.75;
     QColor FrameColor;
-    TPicturePainter Picture;
+    TCopyPicturePainter Picture;
 };
 
+// One laid-out page, or several in a row (Copies) that differ only in their page number and in the
+// copy their pictures draw: such pages are made only when each is drawn, so a chart of thousands of
+// pages costs the memory of one.
 struct TPreparedPage {
     std::vector<TPlacedItem> Items;
+    int Copies = 1;
 };
 
 class TPreparedReport {
@@ -35,15 +41,19 @@ public:
     QString Title;
     QPageSize::PageSizeId Paper = QPageSize::A4;
     QPageLayout::Orientation Orientation = QPageLayout::Portrait;
-    std::vector<TPreparedPage> Pages;
+    std::vector<TPreparedPage> Pages;  // as laid out; one may stand for several (Copies)
     QStringList UnresolvedNames;  // placeholders and bands nobody answered while it was built
 
-    int PageCount() const { return int(Pages.size()); }
+    int PageCount() const;
     QPageLayout PageLayout() const;  // the paper without margins: items carry their own positions
     // Draws one page; the painter's device coordinates are scaled from report units.
     void DrawPage(QPainter& Painter, int PageIndex) const;
     // All texts of a page with the page tokens resolved, top to bottom (for checks and search).
     QStringList PageTexts(int PageIndex) const;
+
+private:
+    // The laid-out page that makes page PageIndex and the copy of it; nullptr past the end.
+    const TPreparedPage* LaidOutPage(int PageIndex, int& Copy) const;
 };
 
 // Horizontal text padding inside a text box, in report units.

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <map>
@@ -232,8 +233,12 @@ void TReportBuilder::PlaceBand(const TReportBand& Band, double Top, const QStrin
         item.Frame = object.Frame;
         item.FrameWidth = object.FrameWidth;
         item.FrameColor = object.FrameColor;
-        if (object.Kind == TObjectKind::Picture)
-            item.Picture = pictures.value(object.Name);
+        if (object.Kind == TObjectKind::Picture) {
+            if (copyPicture)
+                item.Picture = copyPicture;
+            else if (TPicturePainter picture = pictures.value(object.Name))
+                item.Picture = [picture](QPainter& Painter, const QRectF& Rect, int) { picture(Painter, Rect); };
+        }
         Page().Items.push_back(std::move(item));
     }
 }
@@ -257,6 +262,16 @@ void TReportBuilder::ShowBand(const QString& Name)
     PlaceBand(*band, y, texts, height);
     y += height;
     pageHasContent = true;
+}
+
+void TReportBuilder::ShowBandOnCopies(const QString& Name, int Copies, TCopyPicturePainter Painter)
+{
+    NewPage();
+    copyPicture = std::move(Painter);
+    ShowBand(Name);
+    copyPicture = nullptr;
+    Page().Copies = std::max(1, Copies);
+    y = Bottom();
 }
 
 QString TReportBuilder::ValueText(const QVariant& Value, const QString& Pattern) const
@@ -310,10 +325,17 @@ QString TReportBuilder::ResolveText(const QString& Text)
         }
         const int bar = content.indexOf(u'|');
         const QString name = bar < 0 ? content : content.left(bar).trimmed();
-        const QString pattern = bar < 0 ? QString() : content.mid(bar + 1).trimmed();
+        QString pattern = bar < 0 ? QString() : content.mid(bar + 1).trimmed();
         QVariant value;
         const int dot = name.indexOf(u'.');
-        if (dot > 0) {
+        static const QRegularExpression numberLiteral(QStringLiteral("^-?[0-9]+(\\.([0-9]+))?$"));
+        if (const auto literal = numberLiteral.match(name); literal.hasMatch()) {
+            // A number of the template's own, written with the locale's decimal separator.
+            value = name.toDouble();
+            if (pattern.isEmpty())
+                pattern = literal.capturedLength(2) > 0 ? QStringLiteral("0.") + QString(literal.capturedLength(2), u'0')
+                                                        : QStringLiteral("0");
+        } else if (dot > 0) {
             if (field)
                 value = field(name.left(dot), name.mid(dot + 1));
         } else if (variable) {

@@ -64,6 +64,10 @@ public:
     void SetPicture(const QString& Name, TPicturePainter Painter);
 
     void ShowBand(const QString& Name);
+    // Shows the band Name on a page of its own that stands for Copies pages; Painter draws the band's
+    // pictures of each copy when that page is drawn. What follows starts on a new page. (A title band
+    // on the same page would repeat: chart templates have none.)
+    void ShowBandOnCopies(const QString& Name, int Copies, TCopyPicturePainter Painter);
     // Starts a new page unless the current one holds no shown band yet.
     void NewPage();
     void MoveDown(double Amount);
@@ -84,6 +88,7 @@ private:
     bool pageHasContent = false;
     QStringList unresolved;
     QHash<QString, TPicturePainter> pictures;
+    TCopyPicturePainter copyPicture;  // while a band is shown on copies
 
     double FooterHeight() const;
     double Bottom() const { return PageHeight() - FooterHeight(); }

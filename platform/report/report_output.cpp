@@ -1,9 +1,9 @@
 #include "platform/report/report_output.h"
 
+#include "platform/report/report_preview.h"
 #include "platform/screen/screen_fit.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -11,8 +11,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QToolBar>
@@ -50,13 +48,11 @@ bool PrintPages(const TPreparedReport& Report, QPrinter& Printer, const std::vec
     return painter.end() && drawn;
 }
 
-// The preview's own "Print": the print dialog offers the report's pages as a range, and only the
-// pages chosen are printed. Printing to a file proposes PdfFile, not the working folder.
+// The preview's "Print": the print dialog offers the report's pages as a range, and only the pages
+// chosen are printed. Printing to a file proposes PdfFile, not the working folder.
 void PrintFromPreview(const TPreparedReport& Report, QPrinter& Printer, const QString& PdfFile,
-                      QPrintPreviewDialog& Preview)
+                      TReportPreview& Preview)
 {
-    const auto* view = Preview.findChild<QPrintPreviewWidget*>();
-    const int current = view ? view->currentPage() : 1;
     QPrintDialog dialog(&Printer, &Preview);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
@@ -72,19 +68,8 @@ void PrintFromPreview(const TPreparedReport& Report, QPrinter& Printer, const QS
         file->setText(PdfFile);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    PrintReport(Report, Printer, current);
+    PrintReport(Report, Printer, Preview.CurrentPage());
     Preview.accept();
-}
-
-// The action of the preview's tool bar that prints (the dialog's own one prints every page).
-QAction* PreviewPrintAction(QPrintPreviewDialog& Preview)
-{
-    const QString caption = QCoreApplication::translate("QPrintPreviewDialog", "Print");
-    for (QToolBar* bar : Preview.findChildren<QToolBar*>())
-        for (QAction* action : bar->actions())
-            if (action->text() == caption)
-                return action;
-    return nullptr;
 }
 
 }  // namespace
@@ -180,32 +165,20 @@ QString ExportReportPdfInteractive(const TPreparedReport& Report, const QString&
     return fileName;
 }
 
-QPrintPreviewDialog* CreateReportPreview(const TPreparedReport& Report, QPrinter& Printer, const QString& PdfFile,
-                                         QWidget* Parent)
+TReportPreview* CreateReportPreview(const TPreparedReport& Report, QPrinter& Printer, const QString& PdfFile,
+                                    QWidget* Parent)
 {
     SetUpReportPrinter(Report, Printer);
-    auto* dialog = new QPrintPreviewDialog(&Printer, Parent);
-    dialog->setWindowTitle(Report.Title.isEmpty() ? QStringLiteral("Preview") : Report.Title);
-    // The preview shows every page, whatever range was last printed.
-    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [&Report](QPrinter* printer) {
-        PrintPages(Report, *printer, AllPages(Report.PageCount()));
-    });
-    if (QAction* print = PreviewPrintAction(*dialog)) {
-        print->disconnect(dialog);
-        QObject::connect(print, &QAction::triggered, dialog,
-                         [&Report, &Printer, PdfFile, dialog] { PrintFromPreview(Report, Printer, PdfFile, *dialog); });
-    }
-    auto* exportPdf = new QAction(QStringLiteral("Export PDF..."), dialog);
+    auto* dialog = new TReportPreview(Report, Parent);
+    QAction* print = dialog->ToolBar()->addAction(QStringLiteral("Print"));
+    print->setShortcut(QKeySequence::Print);
+    QObject::connect(print, &QAction::triggered, dialog,
+                     [&Report, &Printer, PdfFile, dialog] { PrintFromPreview(Report, Printer, PdfFile, *dialog); });
+    auto* exportPdf = dialog->ToolBar()->addAction(QStringLiteral("Export PDF..."));
     exportPdf->setObjectName(QStringLiteral("actionExportPdf"));
     exportPdf->setToolTip(QStringLiteral("Save the report as a PDF file"));
     QObject::connect(exportPdf, &QAction::triggered, dialog,
                      [&Report, PdfFile, dialog] { ExportReportPdfInteractive(Report, PdfFile, dialog); });
-    if (auto* toolBar = dialog->findChild<QToolBar*>()) {
-        toolBar->addSeparator();
-        toolBar->addAction(exportPdf);
-    } else {
-        dialog->addAction(exportPdf);
-    }
     return dialog;
 }
 
@@ -218,7 +191,7 @@ void SizeReportPreview(QWidget& Preview, const QRect& Available)
 void ShowReportPreview(const TPreparedReport& Report, const QString& PdfFile, QWidget* Parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog* dialog = CreateReportPreview(Report, printer, PdfFile, Parent);
+    TReportPreview* dialog = CreateReportPreview(Report, printer, PdfFile, Parent);
     SizeReportPreview(*dialog, AvailableScreenArea(Parent ? *Parent->window() : *dialog));
     dialog->exec();
     delete dialog;

@@ -7,9 +7,9 @@
 #include <vector>
 
 class QPrinter;
-class QPrintPreviewDialog;
 class QRect;
 class QWidget;
+class TReportPreview;
 
 // Writes the report as a PDF file. The file is replaced only when the whole document was written
 // and closed without error; otherwise false, Error says why, and an existing file stays as it was.
@@ -26,12 +26,12 @@ bool PrintReport(const TPreparedReport& Report, QPrinter& Printer, int CurrentPa
 // Sets a printer up for the report: its paper, no margins (the report keeps its own), 96 dpi.
 void SetUpReportPrinter(const TPreparedReport& Report, QPrinter& Printer);
 
-// The preview with zoom and page navigation; its "Print" asks for the printer and the pages (all,
-// from/to, the current one) and prints them; the action "actionExportPdf" asks for a file name,
-// proposing PdfFile (folder and name), and writes the report as PDF. The dialog does not own the
-// printer.
-QPrintPreviewDialog* CreateReportPreview(const TPreparedReport& Report, QPrinter& Printer, const QString& PdfFile,
-                                         QWidget* Parent);
+// The preview with zoom and page navigation, drawing only the page shown; its "Print" asks for the
+// printer and the pages (all, from/to, the current one) and prints them; the action
+// "actionExportPdf" asks for a file name, proposing PdfFile (folder and name), and writes the report
+// as PDF. The dialog does not own the printer.
+TReportPreview* CreateReportPreview(const TPreparedReport& Report, QPrinter& Printer, const QString& PdfFile,
+                                    QWidget* Parent);
 
 // The preview's size: 900 x 1000 as far as the Available screen area allows, placed inside it.
 void SizeReportPreview(QWidget& Preview, const QRect& Available);

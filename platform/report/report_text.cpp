@@ -1,5 +1,7 @@
 #include "platform/report/report_text.h"
 
+#include "records/date_time_text.h"
+
 #include <QDate>
 #include <QRegularExpression>
 #include <QTime>
@@ -83,7 +85,5 @@ QString DateTimeText(double DateTime, const QLocale& Locale)
     const QTime time = QTime(0, 0).addSecs(int(seconds));
     if (time == QTime(0, 0))
         return dateText;
-    QString timeFormat = Locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*\\(?t+\\)?")));  // no zone in a report
-    return dateText + u' ' + Locale.toString(time, timeFormat.trimmed());
+    return dateText + u' ' + Locale.toString(time, LongTimeFormatWithoutZone(Locale));
 }

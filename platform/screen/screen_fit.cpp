@@ -48,6 +48,38 @@ QRect FitWindowGeometry(const QRect& Geometry, const QSize& MinimumSize, const Q
     return fitted;
 }
 
+QRect GeometryBeside(const QSize& Size, const QSize& MinimumSize, const QMargins& Frame, const QRect& Available,
+                     const std::vector<QRect>& Avoid)
+{
+    for (const QRect& avoid : Avoid) {
+        const QRect strips[] = {
+            QRect(QPoint(avoid.right() + 1, Available.top()), Available.bottomRight()),
+            QRect(Available.topLeft(), QPoint(avoid.left() - 1, Available.bottom())),
+            QRect(QPoint(Available.left(), avoid.bottom() + 1), Available.bottomRight()),
+            QRect(Available.topLeft(), QPoint(Available.right(), avoid.top() - 1)),
+        };
+        QRect best;
+        for (const QRect& strip : strips) {
+            const QRect room = strip.intersected(Available).marginsRemoved(Frame);
+            if (room.width() < MinimumSize.width() || room.height() < MinimumSize.height())
+                continue;
+            QRect placed(QPoint(), Size.boundedTo(room.size()));
+            // Next to the avoided rectangle, level with it where the strip allows.
+            placed.moveTopLeft(QPoint(strip.right() < avoid.left() ? room.right() + 1 - placed.width() : room.left(),
+                                      strip.bottom() < avoid.top() ? room.bottom() + 1 - placed.height() : room.top()));
+            if (strip.top() == Available.top() && strip.bottom() == Available.bottom())
+                placed.moveTop(std::clamp(avoid.top() + Frame.top(), room.top(), room.bottom() + 1 - placed.height()));
+            else
+                placed.moveLeft(std::clamp(avoid.left() + Frame.left(), room.left(), room.right() + 1 - placed.width()));
+            if (placed.width() * placed.height() > best.width() * best.height())
+                best = placed;
+        }
+        if (!best.isEmpty())
+            return best;
+    }
+    return FitWindowGeometry(QRect(Available.topLeft(), Size), MinimumSize, Frame, Available);
+}
+
 QMargins WindowFrame(const QWidget& Window)
 {
     if (Window.windowFlags() & Qt::FramelessWindowHint)
@@ -74,12 +106,13 @@ void FitToScreen(QWidget& Window, const QRect& Available)
 {
     const QRect geometry = Window.geometry();
     const QRect fitted = FitWindowGeometry(geometry, Window.minimumSize(), WindowFrame(Window), Available);
-    if (fitted.size() != geometry.size())
-        Window.resize(fitted.size());
     // A window the program has not placed is placed when shown: a dialog centred on its parent and
-    // kept on the screen by Qt, any other window by the window manager.
+    // kept on the screen by Qt, any other window by the window manager. (move() would place the
+    // frame's corner where the window's belongs.)
     if (Window.testAttribute(Qt::WA_Moved) && fitted.topLeft() != geometry.topLeft())
-        Window.move(fitted.topLeft());
+        Window.setGeometry(fitted);
+    else if (fitted.size() != geometry.size())
+        Window.resize(fitted.size());
 }
 
 TScreenFitter::TScreenFitter(TAvailableArea AvailableArea, QObject* Parent)

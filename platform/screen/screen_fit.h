@@ -7,6 +7,7 @@
 #include <QSize>
 
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -15,6 +16,13 @@ class QWidget;
 // that fits already stays as it is.
 QRect FitWindowGeometry(const QRect& Geometry, const QSize& MinimumSize, const QMargins& Frame,
                         const QRect& Available);
+
+// The window geometry (without frame) of a window of Size beside the first rectangle of Avoid (frame
+// rectangles on Available) that leaves it room of at least MinimumSize: in the largest free strip
+// right of, left of, below or above it, shrunk to that strip. Fitted to Available, covering what it
+// must, when no rectangle leaves that room.
+QRect GeometryBeside(const QSize& Size, const QSize& MinimumSize, const QMargins& Frame, const QRect& Available,
+                     const std::vector<QRect>& Avoid);
 
 // The frame the window manager draws around Window; an estimate while it has never been shown.
 QMargins WindowFrame(const QWidget& Window);

@@ -106,8 +106,8 @@ TEST_F(DownloadsSlow, CancelPartWayAndNoSecondActionMeanwhile)
         NestedSetup = Comm->GetSetup(Setup);
         EXPECT_EQ(Device->RequestCount(), RequestsAtNested);
         EXPECT_TRUE(Box->isModal());
-        // Named as the menus name the ring; the percentage shows once, in the label.
-        EXPECT_EQ(Box->windowTitle(), QStringLiteral("Load Wind/Temperature history"));
+        // The percentage shows once, in the label.
+        EXPECT_EQ(Box->windowTitle(), QStringLiteral("Load slow time history"));
         EXPECT_FALSE(Box->ProgressBar1->isTextVisible());
         EXPECT_TRUE(Box->Label2->text().endsWith(QLatin1Char('%')));
         Box->Button1->click();

@@ -50,16 +50,21 @@ TEST(ReportPdf, MatrixReportOfARealisticSeason)
         const TVariant* variant;
         int pages;
         std::vector<const char*> texts;
+        std::vector<const char*> absent;
     } cases[] = {
         // Page 1 data, 2 class bounds, 3-4 the count matrix in two column blocks, 5-7 five charts two a page.
         {&OrmalixVariant(), 7,
-         {"380 kV Nordhafen - Sued", "Page 7 of 7", "35040", "28811", "8764.200", "187.7 million", "2143.6 h (24.5 %)",
-          "434.29 mm²", "2.654321E+07", "0.45", "37 years", "52.3 N/mm²", "3.45", "12.0", "17", "Amplitude class",
-          "Accumulated amplitude cycles", "µm", "Wire diameter [mm]", "by radio during the season."}},
-        // No wind, layer or lifetime bands, four charts.
+         {"380 kV Nordhafen - Sued", "Page 7 of 7", "35040", "Matrix entries", "28811", "8764.200", "187.7 million",
+          "2143.6 h (24.5 %)", "434.29 mm²", "2.654321E+07", "0.45", "37 years", "52.3 N/mm²", "3.45", "12.0", "17",
+          "Amplitude class", "Accumulated amplitude cycles", "µm", "Wire diameter [mm]", "by radio during the season.",
+          "Battery changed on 12 June; clamp bolts checked.", "20 × 0.5 s"},
+         {}},
+        // No wind, layer or lifetime bands, four charts; the bundle data instead of the yearly values.
         {&OrmalixQL2Variant(), 6,
          {"380 kV Nordhafen - Sued", "Page 6 of 6", "f1 = 1.15 Hz", "f2 = 2.31 Hz", "35040", "16.5", "Maximum amplitude",
-          "mm"}},
+          "mm", "Bundle data", "4.00 m", "50.0 m", "400 mm", "20000 N", "1.50 kg/m", "Quad bundle",
+          "Battery changed on 12 June; clamp bolts checked.", "20 × 0.5 s"},
+         {"Year factor", "Cycles per year", "Vibration time per year", "million"}},
     };
     for (const auto& c : cases) {
         const TVariant& variant = *c.variant;
@@ -82,11 +87,41 @@ TEST(ReportPdf, MatrixReportOfARealisticSeason)
         const QString text = RunTool("pdftotext", {"-layout", pdf, "-"});
         for (const char* expected : c.texts)
             EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << variant.ProgramName << ": " << expected;
+        for (const char* absent : c.absent)
+            EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << variant.ProgramName << ": " << absent;
         KeepPageImages(pdf, QString::fromStdString("matrix_report_" + variant.ProgramName));
     }
 }
 
-TEST(ReportPdf, ChartReportPrintsEveryPageOfAPagedChartAndRestoresIt)
+// A downloaded matrix counts no entries: no "Matrix entries 0" that reads as an empty matrix. Numbers
+// of the template's own text follow the locale like the values do.
+TEST(ReportPdf, DownloadedMatrixInGermanShowsNoEntriesAndLocalNumbers)
+{
+    const QLocale previous;
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QLocale::setDefault(german);
+    for (const TVariant* variant : {&OrmalixVariant(), &OrmalixQL2Variant()}) {
+        TMatrixReportData data = SampleMatrixReportData(*variant);
+        data.Matrix.NoOfEntries = 0;
+        TPreparedReport report;
+        QString error;
+        ASSERT_TRUE(PrepareMatrixReport(ShippedTemplate(variant->ReportTemplate1), *variant, TReportFlags(), data,
+                                        nullptr, report, error, german))
+            << error.toStdString();
+        QStringList texts;
+        for (int page = 0; page < report.PageCount(); ++page)
+            texts << report.PageTexts(page);
+        const QString all = texts.join(u'\n');
+        EXPECT_FALSE(all.contains("Matrix entries")) << variant->ProgramName;
+        EXPECT_TRUE(all.contains(QString::fromUtf8("20 × 0,5 s"))) << variant->ProgramName;
+        EXPECT_FALSE(all.contains(QString::fromUtf8("0.5"))) << variant->ProgramName;
+    }
+    QLocale::setDefault(previous);
+}
+
+// Each page of a paged chart is drawn only when its report page is (shown, printed or exported): a
+// history of thousands of pages costs the memory of one.
+TEST(ReportPdf, ChartReportDrawsEachPageOfAPagedChartWhenItsPageIsDrawn)
 {
     const TMatrixReportData data = SampleMatrixReportData(OrmalixVariant());
     TChartWindowState window;
@@ -96,30 +131,28 @@ TEST(ReportPdf, ChartReportPrintsEveryPageOfAPagedChartAndRestoresIt)
     window.CurrentPage = 3;
     std::vector<int> painted;
     int restoredTo = 0;
-    bool paintedAfterRestore = false;
     TPreparedReport report;
     QString error;
     ASSERT_TRUE(PrepareChartReport(
         ShippedTemplate("frReport2.fr3"), OrmalixVariant(), window, data,
         [&](TReportChart chart, int page, QPaintDevice& device, const QSizeF& size) {
             EXPECT_EQ(chart, TReportChart::SlowChart2);
-            paintedAfterRestore = paintedAfterRestore || restoredTo != 0;
             painted.push_back(page);
             PaintSampleChart(data, TReportChart::WindClassChart, page, device, size);
         },
         [&](TReportChart, int page) { restoredTo = page; }, report, error))
         << error.toStdString();
-    EXPECT_EQ(painted, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(painted.empty());
     EXPECT_EQ(restoredTo, 3);
-    EXPECT_FALSE(paintedAfterRestore);
     ASSERT_EQ(report.PageCount(), 5);  // one chart a page
+    EXPECT_EQ(report.Pages.size(), 1u);
     EXPECT_TRUE(report.PageTexts(2).contains("Page 3 of 5"));
     EXPECT_TRUE(report.UnresolvedNames.isEmpty()) << report.UnresolvedNames.join(", ").toStdString();
 
-    // The recorded pictures keep each page's chart, though the window has moved on.
     QTemporaryDir dir;
     const QString pdf = dir.filePath("charts.pdf");
     ASSERT_TRUE(ExportReportPdf(report, pdf, error)) << error.toStdString();
+    EXPECT_EQ(painted, (std::vector<int>{1, 2, 3, 4, 5}));
     const QString text = RunTool("pdftotext", {pdf, "-"});
     for (int page = 1; page <= 5; ++page)
         EXPECT_TRUE(text.contains(QString("Wind classes, page %1").arg(page))) << page;

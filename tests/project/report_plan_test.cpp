@@ -22,7 +22,8 @@ std::string ChartName(TReportChart Chart)
 }
 
 // The plan in one line: bands by name (#row for a layer row), "NewPage", "Size/2" and "Size" for the
-// picture sizing, charts by name (":page" for a paged chart), "+50" for a move, "Restore:page".
+// picture sizing, charts by name (":page" for a page of a paged chart, ":1-n" for its pages 1 to n),
+// "+50" for a move, "Restore:page".
 std::string Text(const TReportPlan& Plan)
 {
     std::string text;
@@ -39,6 +40,7 @@ std::string Text(const TReportPlan& Plan)
         case TReportStepKind::Chart:
             text += ChartName(s.Chart) + (s.Page > 0 ? ":" + std::to_string(s.Page) : "");
             break;
+        case TReportStepKind::ChartPages: text += ChartName(s.Chart) + ":1-" + std::to_string(s.Page); break;
         case TReportStepKind::MoveDown: text += "+" + std::to_string(int(s.Amount)); break;
         case TReportStepKind::RestoreChartPage: text += "Restore:" + std::to_string(s.Page); break;
         }
@@ -77,6 +79,7 @@ TEST(ReportPlan, MatrixReportBandsForTheChoices)
         double factor;  // FACTOR, and F0 for the bundle program
         int layers;
         const char* plan;
+        std::uint32_t entries = 0;  // NoOfEntries: counted only by the older program's files
     } cases[] = {
         {"all off", false, None(), 1, 0.5, 2, ""},
         {"all on", false, all, 1, 0.5, 2,
@@ -98,6 +101,11 @@ TEST(ReportPlan, MatrixReportBandsForTheChoices)
         {"bundle: no bundle data", true, conductor, 1, -1, 0, ""},
         {"bundle: wind chart starts the page", true, windAndProject, 0, 1.15, 0, "SummaryBand NewPage Size/2 Wind +50"},
         {"bundle: lifetime and accumulated cycles ignored", true, lifetimeAccu, 1, 1.15, 0, ""},
+        {"imported matrix: its entries after the statistics", false, all, 0, -1, 0,
+         "SummaryBand StatisticsBand MatrixEntriesBand NewPage AmpliBand FreqBand NewPage MatrixBand NewPage Size/2 "
+         "Ampli +50 Freq +50 Accu +50 MaxAmpli",
+         28811},
+        {"bundle: imported matrix", true, conductor, 1, 1.15, 0, "ConductorDataBand", 28811},
     };
     for (const auto& c : cases) {
         TRecorderSetup s;
@@ -105,6 +113,7 @@ TEST(ReportPlan, MatrixReportBandsForTheChoices)
         TMatrixData x;
         x.FACTOR = c.factor;
         x.F0 = c.factor;
+        x.NoOfEntries = c.entries;
         const TVariant& variant = c.ql2 ? OrmalixQL2Variant() : OrmalixVariant();
         EXPECT_EQ(Text(MatrixReportPlan(variant, c.flags, s, x, c.layers)), c.plan) << c.what;
     }
@@ -135,11 +144,11 @@ TEST(ReportPlan, ChartReportForEachWindow)
         {"matrix without wind", false, window(TChartWindowKind::Matrix, false), "Size Ampli Freq Accu MaxAmpli"},
         {"bundle matrix", true, window(TChartWindowKind::Matrix, true), "Size Ampli Freq MaxAmpli"},
         {"wind/temperature page 3 of 5", false, window(TChartWindowKind::SlowTimeHist, false, 1, 5, 3),
-         "Size Slow2:1 Slow2:2 Slow2:3 Slow2:4 Slow2:5 Restore:3"},
+         "Size Slow2:1-5 Restore:3"},
         {"wind/temperature zoomed", false, window(TChartWindowKind::SlowTimeHist, false, 2, 5, 3, true),
          "Size Slow3 Restore:3"},
         {"bundle wind/temperature zoomed", true, window(TChartWindowKind::SlowTimeHist, false, 0, 3, 2, true),
-         "Size Slow1:1 Slow1:2 Slow1:3 Restore:2"},
+         "Size Slow1:1-3 Restore:2"},
         {"other window", false, window(TChartWindowKind::Other), ""},
     };
     for (const auto& c : cases)

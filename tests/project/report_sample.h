@@ -67,7 +67,12 @@ inline TMatrixReportData SampleMatrixReportData(const TVariant& Variant)
     d.Device = {{"ID", 7}, {"SERIALNO", "KD31047"}, {"DESC", "upper phase, tower 112"}, {"MODEL", "KD300"},
                 {"Material", "Aluminium"}, {"DIST", 89.0}, {"A", 1.2}, {"B", 0.5}, {"Y", 2.0}, {"Z", 0.1},
                 {"M", 4.0}, {"STRESS", 52.3}, {"TEMP", 10.0}, {"AREA", 434.29}, {"EI", 26543210.0},
-                {"FACTOR", 0.4521}, {"DOUT", 3.45}, {"MAXBEND", 150.0}, {"COMMENTS", QVariant()}};
+                {"FACTOR", 0.4521}, {"DOUT", 3.45}, {"MAXBEND", 150.0},
+                {"COMMENTS", QString("Battery changed on 12 June; clamp bolts checked.")}};
+    if (Variant.IsQL2())  // the bundle of the subspan the recorder sits in, 4 m from the spacer
+        d.Device = {{"ID", 7}, {"SERIALNO", "KD31047"}, {"DESC", "upper phase, tower 112"}, {"MODEL", "KD300"},
+                    {"DIST", 4.0}, {"SUBSPAN", 50.0}, {"BUNDLE", 400.0}, {"FORCE", 20000.0}, {"WEIGHT", 1.5},
+                    {"BUNDLETYP", "Quad bundle"}, {"COMMENTS", QString("Battery changed on 12 June; clamp bolts checked.")}};
     d.MatrixRow = {{"ID", 3}, {"DESC", "Season 2024/25"}, {"BEGIN", QDateTime(QDate(2024, 3, 1), QTime(10, 30))},
                    {"END", QDateTime(QDate(2025, 3, 1), QTime(14, 24))}};
     if (!Variant.IsQL2())

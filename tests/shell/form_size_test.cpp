@@ -1,10 +1,12 @@
 #include "shell/form_size.h"
 
+#include "platform/screen/screen_fit.h"
 #include "records/my_ini_file.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -71,16 +73,17 @@ TEST_F(FormSize, MaximisedWindowKeepsItsNormalRectangle)
 
 TEST_F(FormSize, NeverRestoredOffTheDesktop)
 {
+    // The window's frame (title bar and borders) stays on the desktop too.
     const int w = Desktop.width(), h = Desktop.height();
+    const QMargins f = WindowFrame(Window);
     struct {
         QRect Stored;
         QRect Expected;
     } cases[] = {
-        {QRect(w - 100, 10, 300, 200), QRect(w - 300, 10, 300, 200)},       // past the right edge: moved, not shrunk
-        {QRect(10, h - 50, 300, 200), QRect(10, h - 200, 300, 200)},        // past the bottom
-        {QRect(w + 500, h + 500, 300, 200), QRect(w - 300, h - 200, 300, 200)},  // on a screen no longer there
-        {QRect(-900, -400, 300, 200), QRect(0, 0, 300, 200)},               // left of and above the desktop
-        {QRect(-50, 20, w + 200, 100), QRect(0, 20, w + 200, 100)},         // wider than the desktop: left edge stays
+        {QRect(w - 100, 40, 300, 200), QRect(w - 300 - f.right(), 40, 300, 200)},  // past the right edge: moved, not shrunk
+        {QRect(10, h - 50, 300, 200), QRect(10, h - 200 - f.bottom(), 300, 200)},  // past the bottom
+        {QRect(w + 500, h + 500, 300, 200), QRect(w - 300 - f.right(), h - 200 - f.bottom(), 300, 200)},  // on a screen no longer there
+        {QRect(-900, -400, 300, 200), QRect(f.left(), f.top(), 300, 200)},  // left of and above the desktop
     };
     for (const auto& c : cases) {
         Store(c.Stored.left(), c.Stored.top(), c.Stored.left() + c.Stored.width(), c.Stored.top() + c.Stored.height(),
@@ -90,11 +93,32 @@ TEST_F(FormSize, NeverRestoredOffTheDesktop)
     }
 }
 
+// Stored on a larger screen (1600 x 975 on a 1366 x 768 one): the title bar and the status bar with
+// the link lights stay on the screen, and the window fills it rather than shrinking further.
+TEST_F(FormSize, RestoredOnASmallerScreenKeepsItsFrameAndStatusBarOnIt)
+{
+    Window.statusBar()->showMessage("Recorder 04711234");
+    Window.show();
+    const QRect available = Window.screen()->availableGeometry();
+    const QMargins frame = WindowFrame(Window);
+    Store(available.left(), available.top() - 20, available.left() + available.width() + 234,
+          available.top() + available.height() + 207, false);
+    Size->Restore();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(available.contains(Window.geometry().marginsAdded(frame)))
+        << Window.geometry().x() << "," << Window.geometry().y() << " " << Window.geometry().width() << "x"
+        << Window.geometry().height() << " on " << available.width() << "x" << available.height();
+    const QRect statusBar(Window.statusBar()->mapToGlobal(QPoint(0, 0)), Window.statusBar()->size());
+    EXPECT_TRUE(Window.statusBar()->isVisible());
+    EXPECT_TRUE(available.contains(statusBar)) << statusBar.top() << "+" << statusBar.height();
+    EXPECT_EQ(Window.geometry().size(), available.marginsRemoved(frame).size());
+}
+
 TEST_F(FormSize, SwitchesAndDamagedValues)
 {
-    Store(10, 20, 0, 0, false);  // right/bottom not right of left/top: the size stays
+    Store(10, 40, 0, 0, false);  // right/bottom not right of left/top: the size stays
     Size->Restore();
-    EXPECT_EQ(Window.geometry(), QRect(10, 20, 400, 300));
+    EXPECT_EQ(Window.geometry(), QRect(10, 40, 400, 300));
 
     Store(30, 40, 130, 140, true);
     Size->SaveSize = false;

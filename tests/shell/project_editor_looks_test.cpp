@@ -84,6 +84,7 @@ TEST_P(ProjectEditorLooks, HelpShowsTheProgramsOwnConductorPage)
     ASSERT_NE(HelpWindow(), nullptr);
     // The test program has no help beside it: the window names the page it looked for.
     EXPECT_TRUE(HelpWindow()->toPlainText().contains(GetParam().HelpPath)) << HelpWindow()->toPlainText().toStdString();
+    EXPECT_EQ(HelpWindow()->windowTitle(), QString::fromStdString(GetParam().Variant->Title) + " Help");
     CloseHelpWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -1,5 +1,5 @@
-// The PDF file a report proposes: in the documents folder, named after the recorder and the
-// measurement.
+// The PDF file a report proposes: in the documents folder, named after the recorder, the kind of
+// window and the measurement.
 #include "report_commands_fixture.h"
 
 #include "project/frm_child_time_hist.h"
@@ -17,7 +17,7 @@ TEST_F(ReportCommands, PdfIsProposedInTheDocumentsFolderUnderRecorderAndMeasurem
         Window->show();
         const QString documents = Home.Path() + "/Documents/" + QString::fromStdString(variant->ProgramName) + "/";
         ASSERT_EQ(Main->DocumentsFolder, documents);
-        const QString proposed = documents + QString("04711234_%1.pdf").arg(rows.second);
+        const QString proposed = documents + QString("04711234_matrix_%1.pdf").arg(rows.second);
 
         TOptionsAnswer cancelled(nullptr, true);
         Main->Command("CreatePdfClick")->trigger();  // the file dialog is cancelled: no PDF
@@ -37,18 +37,30 @@ TEST_F(ReportCommands, PdfIsProposedInTheDocumentsFolderUnderRecorderAndMeasurem
         Main->MdiArea()->setActiveSubWindow(Main->MdiArea()->addSubWindow(history));
         history->show();
         Main->Command("PrintClick")->trigger();
-        // The history row is not in the project: no recorder to name, the measurement alone.
+        // The history row is not in the project: no recorder to name, the kind and the measurement.
         ASSERT_EQ(ShownPdfFiles.size(), 3);
-        EXPECT_EQ(ShownPdfFiles.back(), documents + "42.pdf");
+        EXPECT_EQ(ShownPdfFiles.back(), documents + "time_history_42.pdf");
     }
 }
 
-TEST(ReportPdfFileName, SerialAndMeasurementNumber)
+TEST(ReportPdfFileName, SerialKindAndMeasurementNumber)
 {
-    EXPECT_EQ(ReportPdfFileName("04711234", 1), "04711234_1.pdf");
-    EXPECT_EQ(ReportPdfFileName(" 0815 ", 27), "0815_27.pdf");
-    EXPECT_EQ(ReportPdfFileName("A/B:C", 3), "A_B_C_3.pdf");
-    EXPECT_EQ(ReportPdfFileName("", 5), "5.pdf");
+    const struct {
+        const char* serial;
+        TChartWindowKind kind;
+        TRowId measNo;
+        const char* name;
+    } cases[] = {
+        {"04711234", TChartWindowKind::Matrix, 1, "04711234_matrix_1.pdf"},
+        {"04711234", TChartWindowKind::SlowTimeHist, 1, "04711234_wind_temperature_1.pdf"},
+        {"04711234", TChartWindowKind::TimeHist, 1, "04711234_time_history_1.pdf"},
+        {" 0815 ", TChartWindowKind::Matrix, 27, "0815_matrix_27.pdf"},
+        {"A/B:C", TChartWindowKind::Matrix, 3, "A_B_C_matrix_3.pdf"},
+        {"", TChartWindowKind::SlowTimeHist, 5, "wind_temperature_5.pdf"},
+        {"", TChartWindowKind::Other, 5, "5.pdf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReportPdfFileName(c.serial, c.kind, c.measNo), c.name) << c.name;
 }
 
 }  // namespace

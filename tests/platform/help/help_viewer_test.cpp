@@ -1,7 +1,14 @@
 #include "platform/help/help_viewer.h"
 
+#include "platform/screen/screen_fit.h"
+
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -28,7 +35,7 @@ TEST(HelpViewer, OpensEachTopicOfOurPages)
     for (const auto& program : programs) {
         const QString folder = HelpSource + "/" + program.Program;
         for (const QString& topic : {QString(program.Program) + ".html", QStringLiteral("conductor.html")}) {
-            ShowHelpTopic(folder, topic, "Help");
+            ShowHelpTopic(folder, topic, "ORMALIX");
             ASSERT_NE(HelpWindow(), nullptr);
             EXPECT_TRUE(HelpWindow()->source().toLocalFile().endsWith(program.Program + ("/" + topic)))
                 << topic.toStdString();
@@ -67,32 +74,53 @@ TEST(HelpViewer, ProgramsHaveTheirOwnFolders)
 }
 
 // The Help button of a modal dialog: the help window belongs to that dialog, so the dialog's
-// modality does not block it; afterwards the main window's help is a window of its own again.
-TEST(HelpViewer, HelpFromAModalDialogIsNotBlockedByIt)
+// modality does not block it, and it leaves the dialog's OK and Cancel in sight, also when the
+// dialog fills the screen; it is titled after the help, not after the dialog. Afterwards the main
+// window's help is a window of its own again.
+TEST(HelpViewer, HelpFromAModalDialogIsNotBlockedByItNorCoversItsButtons)
 {
-    QDialog dialog;
-    QWidget* parentWhileModal = reinterpret_cast<QWidget*>(1);
-    bool visibleWhileModal = false;
-    QTimer::singleShot(0, [&] {
-        ShowHelpTopic(HelpSource + "/ORMALIX_QL2", "conductor.html", "Edit project");
-        parentWhileModal = HelpWindow()->parentWidget();
-        visibleWhileModal = HelpWindow()->isVisible() && HelpWindow()->isWindow();
-        dialog.reject();
-    });
-    dialog.exec();
-    EXPECT_EQ(parentWhileModal, &dialog);
-    EXPECT_TRUE(visibleWhileModal);
-    ShowHelpTopic(HelpSource + "/ORMALIX_QL2", "ORMALIX_QL2.html", "ORMALIX-QL2 Help");
-    EXPECT_EQ(HelpWindow()->parentWidget(), nullptr);
-    EXPECT_TRUE(HelpWindow()->isVisible());
-    CloseHelpWindows();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QSize dialogSize : {QSize(300, 240), available.size() - QSize(8, 34)}) {
+        QDialog dialog;
+        dialog.setWindowTitle("Edit project");
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addStretch();
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        layout->addWidget(buttons);
+        dialog.setGeometry(QRect(available.topLeft() + QPoint(4, 30), dialogSize));
+        QWidget* parentWhileModal = reinterpret_cast<QWidget*>(1);
+        bool visibleWhileModal = false;
+        QRect help, ok, cancel;
+        QTimer::singleShot(0, [&] {
+            ShowHelpTopic(HelpSource + "/ORMALIX_QL2", "conductor.html", "ORMALIX-QL2");
+            parentWhileModal = HelpWindow()->parentWidget();
+            visibleWhileModal = HelpWindow()->isVisible() && HelpWindow()->isWindow();
+            help = HelpWindow()->geometry().marginsAdded(WindowFrame(*HelpWindow()));
+            for (auto [button, rect] : {std::pair{QDialogButtonBox::Ok, &ok}, std::pair{QDialogButtonBox::Cancel, &cancel}})
+                *rect = QRect(buttons->button(button)->mapToGlobal(QPoint(0, 0)), buttons->button(button)->size());
+            EXPECT_EQ(HelpWindow()->windowTitle(), "ORMALIX-QL2 Help");
+            dialog.reject();
+        });
+        dialog.exec();
+        EXPECT_EQ(parentWhileModal, &dialog);
+        EXPECT_TRUE(visibleWhileModal);
+        EXPECT_TRUE(available.contains(help)) << dialogSize.width();
+        EXPECT_FALSE(help.intersects(ok) || help.intersects(cancel)) << dialogSize.width();
+        if (dialogSize.width() < 400) {
+            EXPECT_FALSE(help.intersects(dialog.frameGeometry()));  // room beside it
+        }
+        ShowHelpTopic(HelpSource + "/ORMALIX_QL2", "ORMALIX_QL2.html", "ORMALIX-QL2");
+        EXPECT_EQ(HelpWindow()->parentWidget(), nullptr);
+        EXPECT_TRUE(HelpWindow()->isVisible());
+        CloseHelpWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST(HelpViewer, MissingFileIsReportedInTheWindow)
 {
     QTemporaryDir empty;
-    ShowHelpTopic(empty.path(), "ORMALIX.html", "ORMALIX Help");
+    ShowHelpTopic(empty.path(), "ORMALIX.html", "ORMALIX");
     ASSERT_NE(HelpWindow(), nullptr);
     EXPECT_TRUE(HelpWindow()->isVisible());
     EXPECT_TRUE(HelpWindow()->toPlainText().contains(empty.path() + "/ORMALIX.html"));
@@ -102,9 +130,9 @@ TEST(HelpViewer, MissingFileIsReportedInTheWindow)
 
 TEST(HelpViewer, OneWindowReusedAndClosedByCloseAll)
 {
-    ShowHelpTopic(HelpSource + "/ORMALIX", "ORMALIX.html", "ORMALIX Help");
+    ShowHelpTopic(HelpSource + "/ORMALIX", "ORMALIX.html", "ORMALIX");
     QTextBrowser* first = HelpWindow();
-    ShowHelpTopic(HelpSource + "/ORMALIX", "conductor.html", "ORMALIX Help");
+    ShowHelpTopic(HelpSource + "/ORMALIX", "conductor.html", "ORMALIX");
     EXPECT_EQ(HelpWindow(), first);
     CloseHelpWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

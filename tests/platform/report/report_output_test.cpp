@@ -1,6 +1,7 @@
 #include "platform/report/report_output.h"
 
 #include "platform/report/report_builder.h"
+#include "platform/report/report_preview.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -94,7 +94,7 @@ TEST(ReportOutput, PreviewOffersPdfExportAndPaintsEveryPage)
 {
     const TPreparedReport report = ThreePages();
     QPrinter printer;
-    std::unique_ptr<QPrintPreviewDialog> preview(CreateReportPreview(report, printer, QString(), nullptr));
+    std::unique_ptr<TReportPreview> preview(CreateReportPreview(report, printer, QString(), nullptr));
     QAction* exportPdf = preview->findChild<QAction*>("actionExportPdf");
     ASSERT_NE(exportPdf, nullptr);
     bool inToolBar = false;
@@ -112,6 +112,59 @@ TEST(ReportOutput, PreviewOffersPdfExportAndPaintsEveryPage)
     pdfPrinter.setOutputFileName(dir.filePath("printed.pdf"));
     ASSERT_TRUE(PrintReport(report, pdfPrinter));
     EXPECT_TRUE(RunTool("pdfinfo", {dir.filePath("printed.pdf")}).contains(QRegularExpression("Pages:\\s+3\\b")));
+}
+
+// A chart of 35,040 pages: one laid-out page stands for all, and the preview and the printer make
+// only the pages they show or print.
+TEST(ReportOutput, PagesOfCopiesAreMadeOnlyWhenShownOrPrinted)
+{
+    TReportTemplate t;
+    QString error;
+    ASSERT_TRUE(ParseReportTemplate(R"(<report title="Chart print"><page margins="10mm"/>
+      <band name="F" type="page-footer" height="20"><text x="0" y="0" width="300" height="20">Page [PAGE] of [PAGES]</text></band>
+      <band name="G" height="900"><picture name="Picture1" x="0" y="0" width="600" height="900"/></band></report>)",
+                                    t, error))
+        << error.toStdString();
+    TReportBuilder builder(t);
+    std::vector<int> drawn;
+    builder.ShowBandOnCopies("G", 35040, [&](QPainter& painter, const QRectF& r, int copy) {
+        drawn.push_back(copy);
+        painter.drawText(r, Qt::AlignCenter, QString("chart page %1").arg(copy + 1));
+    });
+    const TPreparedReport report = builder.Finish();
+    EXPECT_EQ(report.PageCount(), 35040);
+    EXPECT_EQ(report.Pages.size(), 1u);
+    EXPECT_TRUE(report.PageTexts(35039).contains("Page 35040 of 35040"));
+    EXPECT_TRUE(drawn.empty());
+
+    QPrinter printer;
+    std::unique_ptr<TReportPreview> preview(CreateReportPreview(report, printer, QString(), nullptr));
+    preview->show();
+    preview->grab();
+    EXPECT_FALSE(drawn.empty());
+    EXPECT_TRUE(std::all_of(drawn.begin(), drawn.end(), [](int copy) { return copy == 0; }));
+    drawn.clear();
+    for (QAction* action : preview->ToolBar()->actions())
+        if (action->text() == "Last page")
+            action->trigger();
+    EXPECT_EQ(preview->CurrentPage(), 35040);
+    preview->grab();
+    EXPECT_FALSE(drawn.empty());
+    EXPECT_TRUE(std::all_of(drawn.begin(), drawn.end(), [](int copy) { return copy == 35039; }));
+
+    drawn.clear();
+    QTemporaryDir dir;
+    QPrinter pdfPrinter;
+    SetUpReportPrinter(report, pdfPrinter);
+    pdfPrinter.setOutputFormat(QPrinter::PdfFormat);
+    pdfPrinter.setOutputFileName(dir.filePath("range.pdf"));
+    pdfPrinter.setPrintRange(QPrinter::PageRange);
+    pdfPrinter.setFromTo(17000, 17002);
+    ASSERT_TRUE(PrintReport(report, pdfPrinter));
+    EXPECT_EQ(drawn, std::vector<int>({16999, 17000, 17001}));
+    const QString text = RunTool("pdftotext", {"-layout", dir.filePath("range.pdf"), "-"});
+    EXPECT_TRUE(text.contains("chart page 17001"));
+    EXPECT_TRUE(text.contains("Page 17002 of 35040"));
 }
 
 // Pages chosen in the print dialog, 1-based, as the printer holds them.
@@ -140,7 +193,7 @@ TEST(ReportOutput, PrintFromThePreviewOffersAndHonoursAPageRange)
     const QString pdf = dir.filePath("pages.pdf");
     QPrinter printer;
     const QString proposed = dir.filePath("04711234_1.pdf");
-    std::unique_ptr<QPrintPreviewDialog> preview(CreateReportPreview(report, printer, proposed, nullptr));
+    std::unique_ptr<TReportPreview> preview(CreateReportPreview(report, printer, proposed, nullptr));
     QAction* print = nullptr;
     for (QToolBar* bar : preview->findChildren<QToolBar*>())
         for (QAction* action : bar->actions())
@@ -205,7 +258,7 @@ TEST(ReportOutput, PreviewFitsTheAvailableScreen)
     };
     for (const auto& screen : screens) {
         QPrinter printer;
-        std::unique_ptr<QPrintPreviewDialog> preview(CreateReportPreview(report, printer, QString(), nullptr));
+        std::unique_ptr<TReportPreview> preview(CreateReportPreview(report, printer, QString(), nullptr));
         SizeReportPreview(*preview, screen.Available);
         // Placed when shown, centred on its parent and kept on the screen by the dialog itself.
         EXPECT_EQ(preview->size(), screen.Expected) << screen.Available.height();
@@ -219,7 +272,7 @@ TEST(ReportOutput, PdfExportProposesTheGivenFile)
     QTemporaryDir dir;
     const QString proposed = dir.filePath("04711234_1.pdf");
     QPrinter printer;
-    std::unique_ptr<QPrintPreviewDialog> preview(CreateReportPreview(report, printer, proposed, nullptr));
+    std::unique_ptr<TReportPreview> preview(CreateReportPreview(report, printer, proposed, nullptr));
     QString folder, selected;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());

@@ -52,6 +52,8 @@ TEST(ReportText, DateTimeShortDateLongTimeNoTimeAtMidnight)
     EXPECT_TRUE(DateTimeText(45352.5, c).startsWith(dateOnly + " 12:00:00")) << DateTimeText(45352.5, c).toStdString();
     EXPECT_TRUE(DateTimeText(45352.75 + 1.0 / 86400, c).contains("18:00:01"));
     EXPECT_FALSE(DateTimeText(45352.5, c).contains("UTC"));
+    // The zone goes with its brackets where the locale puts them around it.
+    EXPECT_EQ(DateTimeText(45352.5, QLocale(QStringLiteral("es_ES"))), QStringLiteral("1/3/24 12:00:00"));
     // A time a few milliseconds before midnight counts as the next day's midnight.
     EXPECT_EQ(DateTimeText(45352.0 - 1e-9, c), c.toString(QDate(2024, 3, 1), QLocale::ShortFormat));
     EXPECT_EQ(DateTimeText(0, c), c.toString(QDate(1899, 12, 30), QLocale::ShortFormat));

@@ -36,6 +36,27 @@ TEST(FitWindowGeometry, ShrinksAndMovesOnlyWhatDoesNotFit)
         EXPECT_EQ(FitWindowGeometry(c.Geometry, c.Minimum, Frame, c.Available), c.Expected) << c.Case;
 }
 
+// A help window of 720 x 560 (at least 360 x 240) beside a dialog on a 1366 x 768 screen.
+TEST(GeometryBeside, TakesTheLargestFreeStripOfTheFirstRectangleThatLeavesRoom)
+{
+    const QSize size(720, 560), minimum(360, 240);
+    const QRect editor(200, 20, 700, 740), editorButtons(200, 700, 700, 60);
+    struct {
+        const char* Case;
+        std::vector<QRect> Avoid;
+        QRect Expected;
+    } cases[] = {
+        {"room at the right, level with the dialog", {QRect(100, 100, 400, 300)}, QRect(504, 130, 720, 560)},
+        {"room only at the left, next to the dialog", {QRect(900, 0, 466, 768)}, QRect(176, 30, 720, 560)},
+        {"shrunk to the strip at the right", {editor}, QRect(904, 50, 458, 560)},
+        // A dialog filling the screen: the larger strip beside its button row, above it.
+        {"above the buttons of a full-screen dialog", {Laptop, editorButtons}, QRect(204, 136, 720, 560)},
+        {"nothing leaves room: fitted to the screen", {Laptop}, QRect(4, 30, 720, 560)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GeometryBeside(size, minimum, Frame, Laptop, c.Avoid), c.Expected) << c.Case;
+}
+
 TEST(ScreenFitter, FitsEveryWindowWhenShownButNotMaximisedOnesOrMenus)
 {
     TScreenFitter fitter([](const QWidget&) { return Laptop; });
