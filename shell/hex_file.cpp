@@ -1,12 +1,8 @@
 #include "shell/hex_file.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cmath>
+#include "records/regular_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cmath>
 
 namespace {
 
@@ -70,35 +66,6 @@ bool DecodeText(std::string_view Bytes, TEmit&& Emit)
     return true;
 }
 
-// Closes the descriptor on every way out.
-struct TOpenFile {
-    int Fd = -1;
-    ~TOpenFile()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-};
-
-// Up to MaxFirmwareFileSize + 1 bytes of the open file (a file that grows after its size was checked
-// still shows as too large); false on a read error.
-bool ReadBounded(int Fd, std::size_t Expected, std::string& Bytes)
-{
-    constexpr std::size_t Chunk = 65536;
-    Bytes.reserve(std::min(Expected, MaxFirmwareFileSize) + 1);
-    while (Bytes.size() <= MaxFirmwareFileSize) {
-        const std::size_t before = Bytes.size();
-        Bytes.resize(before + std::min(Chunk, MaxFirmwareFileSize + 1 - before));
-        const ssize_t got = ::read(Fd, Bytes.data() + before, Bytes.size() - before);
-        Bytes.resize(before + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-        if (got == 0)
-            return true;
-        if (got < 0 && errno != EINTR)
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 THexLineList::THexLineList(std::initializer_list<std::string_view> Lines)
@@ -155,33 +122,18 @@ THexLines SplitHexText(std::string_view Bytes, const std::string& Name)
 
 THexLines LoadHexFile(const std::string& FileName)
 {
-    THexLines result;
-    const auto refuse = [&](std::string Message) {
-        result.Error = std::move(Message);
-        return result;
-    };
-    const std::string unreadable = "Cannot read the firmware file:\r" + FileName;
-    const std::string notAFile = "The firmware file is not a regular file:\r" + FileName;
-    // Opening a pipe for reading would wait for a writer, and opening a device may act on it: both
-    // are turned away by what the name points to before anything is opened.
-    struct stat info {};
-    if (::stat(FileName.c_str(), &info) != 0)
-        return refuse(unreadable);
-    if (!S_ISREG(info.st_mode))
-        return refuse(notAFile);
-    if (static_cast<std::uintmax_t>(info.st_size) > MaxFirmwareFileSize)
-        return refuse(TooLargeMessage(FileName));
-    // The name may point elsewhere by now: the opened file is checked once more, and a pipe swapped in
-    // meanwhile cannot block the open.
-    TOpenFile file{::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-    if (file.Fd < 0 || ::fstat(file.Fd, &info) != 0)
-        return refuse(unreadable);
-    if (!S_ISREG(info.st_mode))
-        return refuse(notAFile);
     std::string bytes;
-    if (!ReadBounded(file.Fd, static_cast<std::size_t>(info.st_size), bytes))
-        return refuse(unreadable);
-    return SplitHexText(bytes, FileName);
+    switch (ReadRegularFile(FileName, MaxFirmwareFileSize, bytes).Outcome) {
+    case TFileRead::Done:
+        return SplitHexText(bytes, FileName);
+    case TFileRead::NotRegular:
+        return {{}, "The firmware file is not a regular file:\r" + FileName};
+    case TFileRead::TooLarge:
+        return {{}, TooLargeMessage(FileName)};
+    case TFileRead::CannotRead:
+        break;
+    }
+    return {{}, "Cannot read the firmware file:\r" + FileName};
 }
 
 std::string CheckHexLines(const THexLineList& Lines, const std::string& Name)
