@@ -48,7 +48,7 @@ private:
 
 struct THexLines {
     THexLineList Lines;
-    std::string Error;               // empty when the file can be uploaded
+    std::string Error;  // empty when the file can be uploaded
     bool Ok() const { return Error.empty(); }
 };
 
