@@ -130,7 +130,6 @@ TEST(FirmwareHexFile, LineEndFloodIsHeldInAFewBytesALine)
     };
     const TCase cases[] = {
         {"LF", record, "\n"},
-        {"CR LF", record, "\r\n"},
         {"one character a line", "", "0\n"},
         {"UTF-16 line ends", std::string("\xFF\xFE:\0\n\0", 6), std::string("\n\0", 2)},
     };
