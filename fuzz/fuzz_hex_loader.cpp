@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (!hex.Ok())
         return 0;
     std::string all;
-    for (const std::string& line : hex.Lines) {
-        if (line.size() > FirmwareBlockSize || line.find_first_of("\r\n") != std::string::npos)
+    for (std::size_t i = 0; i < hex.Lines.size(); ++i) {
+        const std::string_view line = hex.Lines[i];
+        if (line.size() > FirmwareBlockSize || line.find_first_of("\r\n") != std::string_view::npos)
             std::abort();
         all += line;
     }

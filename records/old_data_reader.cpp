@@ -1,11 +1,10 @@
 #include "records/old_data_reader.h"
 
 #include "records/number_text.h"
+#include "records/regular_file.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -36,14 +35,19 @@ bool ParseIntegerLine(std::string_view text, std::int64_t& value)
 
 std::string ReadOldDataFileText(const std::string& FileName)
 {
-    std::ifstream file(FileName, std::ios::binary);
-    if (!file)
-        throw std::runtime_error("Cannot open file \"" + FileName + "\": " + std::strerror(errno));
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad())
-        throw std::runtime_error("Cannot read file \"" + FileName + "\"");
-    return text.str();
+    std::string text;
+    const TFileReadResult read = ReadRegularFile(FileName, std::string().max_size(), text);
+    switch (read.Outcome) {
+    case TFileRead::Done:
+        return text;
+    case TFileRead::NotRegular:
+        throw std::runtime_error("Cannot open file \"" + FileName + "\": it is not a regular file");
+    case TFileRead::TooLarge:
+        throw std::runtime_error("Cannot open file \"" + FileName + "\": it is too large");
+    case TFileRead::CannotRead:
+        break;
+    }
+    throw std::runtime_error("Cannot open file \"" + FileName + "\": " + std::strerror(read.Error));
 }
 
 TOldDataReader::TOldDataReader(std::string_view Text, std::string SourceName)

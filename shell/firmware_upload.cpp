@@ -30,7 +30,7 @@ int EnterBootLoader(TBootLoaderLink& Link, const std::function<void(int)>& Sleep
 
 }  // namespace
 
-int UploadFirmware(const std::vector<std::string>& Lines, TBootLoaderLink& Link, TFirmwareProgress& Progress,
+int UploadFirmware(const THexLineList& Lines, TBootLoaderLink& Link, TFirmwareProgress& Progress,
                    const std::function<void(int)>& Sleep)
 {
     int code = Link.WakeRecorder();
@@ -53,7 +53,7 @@ int UploadFirmware(const std::vector<std::string>& Lines, TBootLoaderLink& Link,
     Progress.SetLabel1(eraseText);
     for (const THexBlock& block : BuildHexBlocks(Lines)) {
         Progress.SetPercent(HexBlockPercent(block.FirstLine, Lines.size()));
-        Progress.SetLabel1(Lines[block.FirstLine].substr(0, 10) + "...");
+        Progress.SetLabel1(std::string(Lines[block.FirstLine].substr(0, 10)) + "...");
         code = Link.ProgramFlash(block.Data);
         if (code != 0)
             return code;

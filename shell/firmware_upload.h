@@ -38,5 +38,5 @@ bool ReleaseIsBootLoader(const std::string& Release);
 
 // Runs the upload of Lines (which passed CheckHexLines) and returns the code whose message ends it,
 // or FirmwareNoBootLoader. Sleep waits the given milliseconds (and keeps the window responsive).
-int UploadFirmware(const std::vector<std::string>& Lines, TBootLoaderLink& Link, TFirmwareProgress& Progress,
+int UploadFirmware(const THexLineList& Lines, TBootLoaderLink& Link, TFirmwareProgress& Progress,
                    const std::function<void(int Milliseconds)>& Sleep);

@@ -14,7 +14,9 @@ void SetBounds(std::array<T, N>& Bounds, std::uint8_t& Count, std::initializer_l
     Count = static_cast<std::uint8_t>(Values.size());
 }
 
-// Amplitude classes given in µm, in the digits the recorder counts with (832 digits per 2000 µm).
+// Amplitude classes given in µm, in the digits the recorder counts with (832 digits per 2000 µm). The
+// program shows the digits converted back and rounded to whole µm, so only values whose nearest
+// digit converts back to them are used: 25, 100 or 150 µm would show as 24, 101 or 149 µm.
 std::uint16_t MicrometreDigits(double Micrometres)
 {
     return static_cast<std::uint16_t>(std::lround(Micrometres * 832 / 2000));
@@ -22,12 +24,12 @@ std::uint16_t MicrometreDigits(double Micrometres)
 
 void AeolianClasses(TSimRecorderState& S)
 {
-    S.MinAmpli = MicrometreDigits(25);
-    S.Hysteresis = static_cast<std::uint8_t>(MicrometreDigits(25));
+    S.MinAmpli = MicrometreDigits(10);
+    S.Hysteresis = static_cast<std::uint8_t>(MicrometreDigits(10));
     S.TimeHistHyst = static_cast<std::uint8_t>(MicrometreDigits(250));
     S.AmpliBounds.fill(0);
     S.NAmpli = 0;
-    for (double Micrometres : {50, 75, 100, 125, 150, 200, 250, 300, 350, 400, 500, 600, 700, 800, 1000, 1200})
+    for (double Micrometres : {50, 75, 125, 175, 200, 250, 300, 375, 450, 500, 625, 750, 875, 1000, 1250, 1500})
         S.AmpliBounds[S.NAmpli++] = MicrometreDigits(Micrometres);
     S.MinFreq = 200;  // periods in ms: 5 Hz up to 100 Hz
     SetBounds<32, std::uint16_t>(S.FreqBounds, S.NFreq, {125, 100, 67, 50, 40, 33, 29, 25, 20, 17, 14, 10});
@@ -36,7 +38,9 @@ void AeolianClasses(TSimRecorderState& S)
     S.TimeHistoryDuration = 4;  // 2 s
 }
 
-// Fast channel calibrated at 0.2 mm a digit: 1000 digits span 200 mm.
+// Fast channel calibrated at 0.2 mm a digit: 1000 digits span 200 mm. The classes reach far beyond
+// what the sensor near the spacer can see, because the program converts the counts to the loop's
+// antinode, some two to five times wider, and books them in the same classes.
 void SubspanClasses(TSimRecorderState& S)
 {
     S.FastChannel = 4;
@@ -49,7 +53,8 @@ void SubspanClasses(TSimRecorderState& S)
     S.Hysteresis = 10;
     S.TimeHistHyst = 150;  // 30 mm
     SetBounds<32, std::uint16_t>(S.AmpliBounds, S.NAmpli,
-                                 {20, 30, 40, 50, 75, 100, 125, 150, 200, 250, 300, 400, 500, 750});
+                                 {20, 30, 40, 50, 75, 100, 125, 150, 200, 250, 300, 400, 500, 625, 750, 1000, 1250,
+                                  1500, 2000, 2500, 3000});  // 4 mm to 600 mm
     S.MinFreq = 2000;  // periods in ms: 0.5 Hz up to 5 Hz
     SetBounds<32, std::uint16_t>(S.FreqBounds, S.NFreq, {1000, 667, 500, 400, 333, 286, 250, 222, 200});
     S.MinWind = 5;  // m/s x 5: 1 m/s up to 20 m/s

@@ -54,7 +54,9 @@ double CountVibration(TSimRecorderState& S, const TSimVibration& V, TSimRandom& 
     const auto HalfCycles = std::max<long>(1, std::lround(2 * V.FrequencyHz * S.Duration));
     // The largest of the half cycles first, the others below it.
     const double U = std::max(Random.Uniform(), 1e-300);
-    const double Largest = Sigma * std::sqrt(-2 * std::log(-std::expm1(std::log(U) / HalfCycles)));
+    double Largest = Sigma * std::sqrt(-2 * std::log(-std::expm1(std::log(U) / HalfCycles)));
+    if (V.AmplitudeLimit > 0)  // the scatter cannot swing it further than the motion can go
+        Largest = std::min(Largest, V.AmplitudeLimit * AmplitudeDigitsPerUnit(S));
     const double Below = RayleighProbability(Largest, Sigma);
     const int Rows = std::min<int>(S.NAmpli, 32);
     for (int r = 0; r < Rows; ++r) {

@@ -14,12 +14,12 @@ TSimVibration SubspanOscillation(double WindMs, const TSimSubspan& Span, TSimRan
     if (WindMs < 6) {
         const double Pick = Random.Uniform();
         Mode = Pick < 0.6 ? 1 : Pick < 0.9 ? 2 : 3;
-        Antinode = (4 + 2 * WindMs) * std::exp(0.4 * Random.Normal());
+        Antinode = (4 + 2 * WindMs) / Mode * std::exp(0.3 * Random.Normal());
     } else {
         Mode = Random.Chance(0.25 + 0.04 * (WindMs - 6)) ? 2 : 1;
-        Antinode = 30 * std::pow(WindMs - 5, 0.7) * std::exp(0.3 * Random.Normal());
+        Antinode = 120 * std::tanh((WindMs - 5) / 6) / Mode * std::exp(0.25 * Random.Normal());
     }
     const double Frequency = Mode * Span.F0Hz() * (1 + 0.08 * Random.Normal());
-    const double Shape = std::sin(std::numbers::pi * Span.SensorDistanceM / Span.LengthM * Mode);
-    return {Frequency, Antinode * std::fabs(Shape)};
+    const double Shape = std::fabs(std::sin(std::numbers::pi * Span.SensorDistanceM / Span.LengthM * Mode));
+    return {Frequency, Antinode * Shape, Span.SpacingMm / Mode * Shape};
 }

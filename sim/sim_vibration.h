@@ -5,4 +5,5 @@
 struct TSimVibration {
     double FrequencyHz = 0;    // 0: the conductor keeps still
     double MeanAmplitude = 0;  // mean peak-to-peak amplitude at the sensor, in the channel's unit (µm or mm)
+    double AmplitudeLimit = 0;  // the widest the motion can swing at the sensor (0: no bound)
 };

@@ -1,8 +1,10 @@
 #pragma once
-// The weather at an overhead line over a field season, one sample per measuring interval: gusty wind
-// between calm and a strong breeze (weather systems of a few days, showers of a few hours, a daily
-// rhythm, gusts), air temperature with its season, daily cycle and weather, and the conductor's
-// temperature (air plus load and sunshine, less wind cooling).
+// The weather at an overhead line in a temperate climate (about 50° north), one sample per measuring
+// interval: gusty wind between calm and storm (weather systems of a few days, showers of a few hours,
+// storms that come mostly in autumn and winter, a daily rhythm, gusts), air temperature with its
+// season, weather and a daily swing that follows the sun, and the conductor's temperature (air plus
+// load and sunshine, less wind cooling). The sun rises late and stands low in winter, and clouds
+// hide it more often then.
 #include <cstdint>
 #include <vector>
 
@@ -13,9 +15,10 @@ struct TSimWeatherSample {
     double ConductorC = 0;
 };
 
-constexpr double SimStrongBreezeMs = 13.8;  // the top of Beaufort 6
+// Wind stays below the top of the wind sensor's range (20 m/s): the strongest gusts level off there.
+constexpr double SimTopWindMs = 19.5;
 
-// Count samples Interval seconds apart, the last at Last. The same seed gives the same wind
-// whatever Last is; temperatures follow the season and the time of day of each sample.
+// Count samples Interval seconds apart, the last at Last. The same seed and Last give the same
+// weather.
 std::vector<TSimWeatherSample> SimulateWeather(std::uint32_t Last, int Count, std::uint32_t Interval,
                                                std::uint64_t Seed);

@@ -301,3 +301,20 @@ TEST(ImportOldDataFile, MissingFileNamesTheFile)
         EXPECT_NE(std::string::npos, std::string(e.what()).find(name)) << e.what();
     }
 }
+
+// A device or a folder chosen as the file is refused by what it is: a device would be read without
+// end, and a pipe would hold the open until a writer comes.
+TEST(ImportOldDataFile, OnlyARegularFileIsRead)
+{
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    for (const std::string& name : {std::string("/dev/null"), folder}) {
+        TRecorderSetup setup;
+        TMatrixData matrix;
+        try {
+            ImportOldDataFile(name, setup, matrix);
+            ADD_FAILURE() << name << ": no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + name + "\": it is not a regular file");
+        }
+    }
+}

@@ -4,12 +4,29 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 std::string Repeat(char C, std::size_t N) { return std::string(N, C); }
+
+// The writing end of a pipe, held open while it lives.
+struct TOpenWriter {
+    explicit TOpenWriter(const std::string& Path) : Fd(::open(Path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) {}
+    ~TOpenWriter()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    int Fd;
+};
 
 }  // namespace
 
@@ -18,7 +35,7 @@ TEST(FirmwareHexFile, LineSplittingAsATextFileReader)
     struct TCase {
         const char* Name;
         std::string Bytes;
-        std::vector<std::string> Lines;
+        THexLineList Lines;
     };
     const TCase cases[] = {
         {"CR LF", ":10\r\n:20\r\n", {":10", ":20"}},
@@ -72,17 +89,66 @@ TEST(FirmwareHexFile, MissingFileIsAMessage)
     QTemporaryDir dir;
     const std::string missing = dir.filePath("none.hex").toStdString();
     EXPECT_EQ(LoadHexFile(missing).Error, "Cannot read the firmware file:\r" + missing);
-    EXPECT_EQ(LoadHexFile(dir.path().toStdString()).Error.substr(0, 29), "Cannot read the firmware file");
 
     const std::string good = dir.filePath("fw.hex").toStdString();
     std::ofstream(good, std::ios::binary) << ":020000040000FA\r\n:00000001FF\r\n";
     const THexLines hex = LoadHexFile(good);
     ASSERT_TRUE(hex.Ok()) << hex.Error;
-    EXPECT_EQ(hex.Lines, (std::vector<std::string>{":020000040000FA", ":00000001FF"}));
+    EXPECT_EQ(hex.Lines, THexLineList({":020000040000FA", ":00000001FF"}));
 }
 
-// A file larger than any recorder could take is refused by its size without being read; a source of
-// unknown size is read no further than the bound.
+// A pipe would hold the open until a writer comes (the program froze for good), a device has no end
+// or acts when opened: only a regular file is opened, also through a link.
+TEST(FirmwareHexFile, OnlyARegularFileIsOpened)
+{
+    QTemporaryDir dir;
+    const std::string pipe = dir.filePath("pipe.hex").toStdString();
+    const std::string linkToPipe = dir.filePath("link.hex").toStdString();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_symlink(pipe, linkToPipe);
+    for (const std::string& path : {pipe, linkToPipe, std::string("/dev/zero"), std::string("/dev/null"),
+                                    dir.path().toStdString()}) {
+        // Should the open block after all, a writer releases it and the test fails instead of hanging.
+        auto load = std::async(std::launch::async, [&] { return LoadHexFile(path); });
+        if (load.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+            TOpenWriter release(pipe);
+            ADD_FAILURE() << path << " blocked the open";
+        }
+        EXPECT_EQ(load.get().Error, "The firmware file is not a regular file:\r" + path);
+    }
+}
+
+// The line ends of a file within the size bound cost a few bytes each, not a string each (30 MiB of
+// line ends took 1.24 GB): what the loader holds stays a small multiple of the file.
+TEST(FirmwareHexFile, LineEndFloodIsHeldInAFewBytesALine)
+{
+    QTemporaryDir dir;
+    const std::string record = ":00000001FF\n";
+    struct TCase {
+        const char* Name;
+        std::string Lead, LineEnd;
+    };
+    const TCase cases[] = {
+        {"LF", record, "\n"},
+        {"one character a line", "", "0\n"},
+        {"UTF-16 line ends", std::string("\xFF\xFE:\0\n\0", 6), std::string("\n\0", 2)},
+    };
+    for (const TCase& c : cases) {
+        const std::string path = dir.filePath("flood.hex").toStdString();
+        const std::size_t repeats = (MaxFirmwareFileSize - c.Lead.size()) / c.LineEnd.size();
+        std::string content = c.Lead;
+        content.reserve(MaxFirmwareFileSize);
+        for (std::size_t i = 0; i < repeats; ++i)
+            content += c.LineEnd;
+        std::ofstream(path, std::ios::binary) << content;
+        const THexLines hex = LoadHexFile(path);
+        ASSERT_TRUE(hex.Ok()) << c.Name << ": " << hex.Error;
+        EXPECT_EQ(hex.Lines.size(), repeats + (c.Lead.empty() ? 0 : 1)) << c.Name;
+        EXPECT_LE(hex.Lines.HeldBytes(), 5 * content.size()) << c.Name;
+    }
+}
+
+// A file larger than any recorder could take is refused by its size without being read.
 TEST(FirmwareHexFile, TooLargeIsRefusedBeforeItIsReadWhole)
 {
     QTemporaryDir dir;
@@ -91,7 +157,7 @@ TEST(FirmwareHexFile, TooLargeIsRefusedBeforeItIsReadWhole)
     std::filesystem::resize_file(large, MaxFirmwareFileSize + 1);  // sparse: costs no disk
     const std::string message = "The firmware file is larger than a recorder's memory could take (at most 31457280 bytes):\r";
     EXPECT_EQ(LoadHexFile(large).Error, message + large);
-    EXPECT_EQ(LoadHexFile("/dev/zero").Error, message + "/dev/zero");
+    EXPECT_EQ(SplitHexText(std::string(MaxFirmwareFileSize + 1, '\n'), "f.hex").Error, message + "f.hex");
 }
 
 TEST(FirmwareHexFile, BlocksHoldWholeLinesUpToTwoThousandCharacters)
@@ -110,9 +176,9 @@ TEST(FirmwareHexFile, BlocksHoldWholeLinesUpToTwoThousandCharacters)
         {"empty lines travel along", {1999, 0, 1, 0}, {{0, 1, 2, 3}}},
     };
     for (const TCase& c : cases) {
-        std::vector<std::string> lines;
+        THexLineList lines;
         for (std::size_t i = 0; i < c.Lengths.size(); ++i)
-            lines.push_back(std::string(c.Lengths[i], static_cast<char>('A' + i % 26)));
+            lines.AddLine(std::string(c.Lengths[i], static_cast<char>('A' + i % 26)));
         std::vector<std::vector<std::size_t>> expected = c.Blocks;
         if (expected.empty()) {  // 201 lines of 10: 200 in the first block, the last alone
             expected.resize(2);

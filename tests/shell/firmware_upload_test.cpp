@@ -50,7 +50,7 @@ public:
     void SetPercent(int Percent) override { Log.push_back(std::to_string(Percent) + "%"); }
     void Close() override { Log.push_back("close"); }
 
-    int Run(const std::vector<std::string>& Lines)
+    int Run(const THexLineList& Lines)
     {
         return UploadFirmware(Lines, *this, *this, [this](int Ms) { Log.push_back("sleep " + std::to_string(Ms)); });
     }
@@ -68,7 +68,7 @@ private:
 
 using TLog = std::vector<std::string>;
 
-const std::vector<std::string> TwoLines = {":020000040000FA", ":00000001FF"};
+const THexLineList TwoLines = {":020000040000FA", ":00000001FF"};
 const TLog Upload = {"KD1", "open", "sleep 2000", "label Flash erased", "50%", "label :020000040...", "KD2",
                      "label Trying to leave bootloader...", "KD3", "sleep 2000", "close"};
 
@@ -133,12 +133,12 @@ TEST(FirmwareUpload, CommandSequences)
 TEST(FirmwareUpload, EveryLineSentOnceInOrderWithProgressPerBlock)
 {
     // 1000 + 900 characters, then 200, then the end-of-file record: the last line goes in the last block.
-    const std::vector<std::string> lines = {std::string(1000, 'A'), std::string(900, 'B'), std::string(200, 'C'),
-                                            ":00000001FF"};
+    const THexLineList lines = {std::string(1000, 'A'), std::string(900, 'B'), std::string(200, 'C'), ":00000001FF"};
     TScriptedBootLoader b;
     b.Releases = {"V1BL"};
     ASSERT_EQ(b.Run(lines), 0);
-    EXPECT_EQ(b.Blocks, (std::vector<std::string>{lines[0] + lines[1], lines[2] + lines[3]}));
+    EXPECT_EQ(b.Blocks, (std::vector<std::string>{std::string(1000, 'A') + std::string(900, 'B'),
+                                                  std::string(200, 'C') + ":00000001FF"}));
     const TLog expected = {"wake", "KDxv", "KD1", "open", "sleep 2000", "label Flash erased",
                            "25%", "label AAAAAAAAAA...", "KD2", "75%", "label CCCCCCCCCC...", "KD2",
                            "label Trying to leave bootloader...", "KD3", "sleep 2000", "close"};

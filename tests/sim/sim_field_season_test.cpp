@@ -2,6 +2,7 @@
 // evaluated as the matrix window does: the data must stay physically plausible, whatever the clock.
 #include "comm/result_codes.h"
 #include "project/lifetime_driver.h"
+#include "project/matrix_charts.h"
 #include "project/slow_time_hist_paging.h"
 #include "project/time_hist_calc.h"
 #include "sim/sim_aeolian_vibration.h"
@@ -13,7 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <map>
 #include <numeric>
+#include <tuple>
 
 namespace {
 
@@ -21,6 +25,15 @@ constexpr TDateTime UnixEpoch = 25569.0;
 constexpr std::uint32_t Interval = 900;
 
 std::int64_t SecondsOf(TDateTime Value) { return std::llround((Value - UnixEpoch) * 86400); }
+
+// The calendar of a recorder's local time stamp.
+std::tm CalendarOf(TDateTime Value)
+{
+    const std::time_t Seconds = SecondsOf(Value);
+    std::tm Calendar{};
+    gmtime_r(&Seconds, &Calendar);
+    return Calendar;
+}
 
 // Read-out clocks (local time): a winter afternoon, a summer night, a spring morning.
 constexpr std::uint32_t Clocks[] = {1765551723u, 1719882000u, 1743496200u};
@@ -210,7 +223,7 @@ TEST_P(FieldSeasonAtClock, RingIsGustyWithADailyTemperatureCycleUpToTheClock)
     EXPECT_GT(Calm, 0.02 * Ring.size());
     EXPECT_LT(Calm, 0.3 * Ring.size());
     EXPECT_GT(Strong, 0);
-    EXPECT_LE(Highest, 13.8);
+    EXPECT_LT(Highest, Setup.WindBounds[Setup.NWind - 1]);  // inside the wind classes
     EXPECT_GT(Afternoon / AfternoonCount - Night / NightCount, 3);
 }
 
@@ -239,6 +252,20 @@ TEST_P(FieldSeasonAtClock, TimeHistoriesShowWhatTheirListLineSays)
     }
 }
 
+// The recorder is set up with classes in round micrometres: its stored digits convert to them exactly.
+TEST_P(FieldSeasonAtClock, ClassesAreRoundMicrometresAndHoldTheAmplitudes)
+{
+    Load("RM", GetParam());
+    Download();
+    std::vector<double> Bounds = {Setup.MinAmpli, double(Setup.Hysteresis), double(Setup.TimeHistHyst)};
+    Bounds.insert(Bounds.end(), Setup.AmpliBounds.begin(), Setup.AmpliBounds.begin() + Setup.NAmpli);
+    for (const double Bound : Bounds)
+        EXPECT_EQ(std::fmod(Bound, 5.0), 0.0) << Bound << " um";
+    // The largest amplitudes stay below the top class, which would take anything above it.
+    for (int c = 0; c < Setup.NFreq; ++c)
+        EXPECT_EQ(Matrix.Counts[Setup.NAmpli - 1][c], 0u) << "frequency class " << c;
+}
+
 INSTANTIATE_TEST_SUITE_P(Clocks, FieldSeasonAtClock, ::testing::ValuesIn(Clocks));
 
 TEST_F(FieldSeason, RecorderClockStartsAtTheSeasonsEndAndRuns)
@@ -265,6 +292,75 @@ TEST_F(FieldSeason, SameSeedSameSeason)
                                return A.Seconds == B.Seconds && A.ThirdAndWind == B.ThirdAndWind &&
                                       A.WindLow == B.WindLow && A.Temperature == B.Temperature;
                            }));
+}
+
+// Autumn and winter bring storms that fill the upper wind classes; summer winds seldom get there.
+TEST_F(FieldSeason, AutumnStormsReachTheUpperWindClasses)
+{
+    const auto StrongWinds = [this](std::uint32_t Clock) {
+        Load("RM", Clock);
+        Download();
+        const TSlowTimeHists Ring = SlowRing();
+        return std::count_if(Ring.begin(), Ring.end(), [this](const TSlowTimeHist& Entry) {
+            double Speed = 0;
+            return WindSpeed(Setup, SlowHistWindRaw(Entry), Speed) && Speed >= 10;
+        });
+    };
+    const auto Summer = StrongWinds(1756728000u);  // June to August
+    const auto Autumn = StrongWinds(Clocks[0]);    // September to December
+    EXPECT_GT(Matrix.WindCounts[Setup.NWind - 1], 4u);  // 15 to 20 m/s: a few storm hours
+    EXPECT_GT(Matrix.WindCounts[Setup.NWind - 2], 4 * Matrix.WindCounts[Setup.NWind - 1]);
+    EXPECT_GT(Autumn, 2 * Summer);
+}
+
+// From September to December the days shorten and the sun stands lower: the air cools, its daily
+// swing narrows and the sun warms the conductor less at noon.
+TEST_F(FieldSeason, DecemberDaysAreDullerThanSeptemberDays)
+{
+    Load("RM", Clocks[0]);  // 12 September to 12 December
+    Download();
+    struct TDay {
+        double Lowest = 1e9, Highest = -1e9, Sum = 0;
+        int Count = 0;
+        double NoonWarming = 0;  // conductor above air, 11 to 13 h
+        int NoonCount = 0;
+    };
+    std::map<int, TDay> September, December;  // by day of the month
+    for (const TSlowTimeHist& Entry : SlowRing()) {
+        const std::tm Calendar = CalendarOf(Entry.DateTime);
+        if (Calendar.tm_mon != 8 && Calendar.tm_mon != 11)
+            continue;
+        TDay& Day = (Calendar.tm_mon == 8 ? September : December)[Calendar.tm_mday];
+        Day.Lowest = std::min<double>(Day.Lowest, Entry.Temperature);
+        Day.Highest = std::max<double>(Day.Highest, Entry.Temperature);
+        Day.Sum += Entry.Temperature;
+        ++Day.Count;
+        if (Calendar.tm_hour >= 11 && Calendar.tm_hour < 13) {
+            Day.NoonWarming += SlowHistThirdValue(Setup, Entry) - Entry.Temperature;
+            ++Day.NoonCount;
+        }
+    }
+    const auto Means = [](const std::map<int, TDay>& Days) {
+        double Mean = 0, Range = 0, Warming = 0;
+        int Complete = 0;
+        for (const auto& [Date, Day] : Days)
+            if (Day.NoonCount == 8) {
+                Mean += Day.Sum / Day.Count;
+                Range += Day.Highest - Day.Lowest;
+                Warming += Day.NoonWarming / Day.NoonCount;
+                ++Complete;
+            }
+        return std::tuple{Mean / Complete, Range / Complete, Warming / Complete};
+    };
+    ASSERT_GE(September.size(), 15u);
+    ASSERT_GE(December.size(), 10u);
+    const auto [SeptemberMean, SeptemberRange, SeptemberWarming] = Means(September);
+    const auto [DecemberMean, DecemberRange, DecemberWarming] = Means(December);
+    EXPECT_GT(SeptemberMean, 10);
+    EXPECT_LT(DecemberMean, 6);
+    EXPECT_GT(SeptemberRange, DecemberRange + 2);
+    EXPECT_GT(DecemberRange, 1.5);
+    EXPECT_GT(SeptemberWarming, DecemberWarming + 1.5);
 }
 
 TEST_F(FieldSeason, FactoryResetKeepsTheFieldClasses)
@@ -321,6 +417,36 @@ TEST_F(BundleSeason, SubspanOscillationFillsEveryChartInMillimetres)
     }
     EXPECT_GE(ColumnsWithCounts, 3);
     EXPECT_GE(RowsWithCounts, Setup.NAmpli / 2);
+}
+
+// The classes take what the sensor measures and what the conversion makes of it at the loop's
+// antinode: neither reaches the top class, and the maximum amplitude rises towards the subspan's
+// own frequencies instead of standing flat at the top.
+TEST_F(BundleSeason, AmplitudesStayInsideTheClassesAlsoAtTheAntinode)
+{
+    Download();
+    Matrix.Force = 30000;
+    Matrix.Weight = 1.74;
+    Matrix.SensorDistance = 4;
+    Matrix.SubspanLength = 60;
+    CalcSubspanMatrix(Setup, Matrix);
+    EXPECT_GE(Setup.AmpliBounds[Setup.NAmpli - 1], Setup.BridgeMaxValue);
+    for (int c = 0; c < Setup.NFreq; ++c) {
+        EXPECT_EQ(Matrix.Counts[Setup.NAmpli - 1][c], 0u) << "frequency class " << c;
+        EXPECT_EQ(Matrix.SubspanCounts[Setup.NAmpli - 1][c], 0u) << "frequency class " << c;
+    }
+    const TMaxAmpliPoints Points = MaxAmpliPoints(Setup, Matrix, Matrix.SubspanCounts, false);
+    EXPECT_LT(Points.HighestClass, Setup.NAmpli);
+    TChartPoints Occupied;
+    std::copy_if(Points.MaxAmp.begin(), Points.MaxAmp.end(), std::back_inserter(Occupied),
+                 [](const TChartPoint& P) { return P.Y > 0; });
+    ASSERT_GE(Occupied.size(), 3u);
+    const auto [Lowest, Highest] = std::minmax_element(
+        Occupied.begin(), Occupied.end(), [](const TChartPoint& A, const TChartPoint& B) { return A.Y < B.Y; });
+    EXPECT_GE(Highest->Y - Lowest->Y, 3);
+    // Highest at the first natural frequency (1.09 Hz) or at the second mode.
+    EXPECT_TRUE(std::fabs(Highest->X - Matrix.F0) < 0.3 || std::fabs(Highest->X - 2 * Matrix.F0) < 0.5)
+        << Highest->X << " Hz";
 }
 
 TEST_F(BundleSeason, TimeHistoriesOscillateSlowlyWithTheirListLine)
