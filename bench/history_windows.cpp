@@ -1,6 +1,7 @@
 // Paging and drawing a year of wind/temperature entries, and the spectrum of one time history.
 // Goals: one page drawn well below 50 ms; opening and paging a year, at the recorder's shortest interval
 // (1 s) as at 900 s, in a few megabytes (counter peak_MB, the growth of the resident set).
+#include "peak_memory.h"
 #include "project/frm_child_slow_time_hist.h"
 #include "project/frm_child_time_hist.h"
 #include "project/slow_time_hist_paging.h"
@@ -13,10 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
 
-#include <malloc.h>
-
 #include <cmath>
-#include <fstream>
 #include <numbers>
 #include <string>
 
@@ -54,33 +52,6 @@ TSlowTimeHists YearOfEntries()
     }
     return entries;
 }
-
-// Kilobytes of the process's resident set: "VmRSS" now, "VmHWM" its peak.
-long StatusKilobytes(const std::string& Key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with(Key + ":"))
-            return std::stol(line.substr(Key.size() + 1));
-    return 0;
-}
-
-// Peak growth of the resident set from construction on. Resetting the kernel's peak mark makes each
-// measurement its own, whatever ran before in this process.
-class TPeakMemory {
-public:
-    TPeakMemory()
-    {
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        FStart = StatusKilobytes("VmRSS");
-    }
-    double Megabytes() const { return double(StatusKilobytes("VmHWM") - FStart) / 1024; }
-
-private:
-    long FStart = 0;
-};
 
 TTimeHistData Recording()
 {

@@ -131,9 +131,9 @@ TValue TStatement::Column(int Index) const
     }
 }
 
-TDatabase::TDatabase(const std::string& FileName, bool Create) : Name(FileName)
+TDatabase::TDatabase(const std::string& FileName, TOpenMode Mode) : Name(FileName)
 {
-    const int flags = SQLITE_OPEN_READWRITE | (Create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = SQLITE_OPEN_READWRITE | (Mode == TOpenMode::Create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(FileName.c_str(), &Db, flags, nullptr) != SQLITE_OK) {
         const std::string message = Db ? sqlite3_errmsg(Db) : "out of memory";
         sqlite3_close(Db);
@@ -146,10 +146,15 @@ TDatabase::TDatabase(const std::string& FileName, bool Create) : Name(FileName)
     sqlite3_db_config(Db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(Db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     try {
-        // A closed project is one file; a crash inside a transaction leaves a hot journal that the next
-        // opening rolls back. The first statement also proves the file is a database at all.
-        Exec("PRAGMA journal_mode=DELETE");
-        Exec("PRAGMA synchronous=FULL");
+        // The first statement also proves the file is a database at all.
+        if (Mode == TOpenMode::Inspect) {
+            Exec("SELECT count(*) FROM sqlite_master");
+        } else {
+            // A closed project is one file; a crash inside a transaction leaves a hot journal that the
+            // next opening rolls back.
+            Exec("PRAGMA journal_mode=DELETE");
+            Exec("PRAGMA synchronous=FULL");
+        }
         Exec("PRAGMA foreign_keys=ON");
     } catch (const EDatabaseError& e) {
         sqlite3_close(Db);
@@ -251,6 +256,29 @@ void TDatabase::CopyInto(TDatabase& Target)
     sqlite3_backup_step(backup, -1);
     if (sqlite3_backup_finish(backup) != SQLITE_OK)
         Fail(Target.Db, "Cannot copy \"" + Name + "\"");
+}
+
+void TDatabase::WriteImage(const std::function<void(const std::uint8_t* Data, std::size_t Size)>& Write)
+{
+    sqlite3_int64 size = 0;
+    unsigned char* pages = sqlite3_serialize(Db, "main", &size, 0);
+    if (!pages)
+        Fail(Db, "Cannot copy \"" + Name + "\"");
+    try {
+        Write(pages, static_cast<std::size_t>(size));
+    } catch (...) {
+        sqlite3_free(pages);
+        throw;
+    }
+    sqlite3_free(pages);
+}
+
+void TDatabase::TakeImage(const std::uint8_t* Data, std::size_t Size)
+{
+    const auto size = static_cast<sqlite3_int64>(Size);
+    if (sqlite3_deserialize(Db, "main", const_cast<std::uint8_t*>(Data), size, size, SQLITE_DESERIALIZE_READONLY) !=
+        SQLITE_OK)
+        Fail(Db, "Cannot read the copy of \"" + Name + "\"");
 }
 
 bool TDatabase::HasTable(const std::string& Table)

@@ -165,6 +165,7 @@ void TDM::CloseProjectTables()
 {
     for (TDataSet* table : ProjectTables())
         table->Close();
+    Edits.reset();
     try {
         if (ProjectDb)
             ProjectDb->Rollback();  // an open edit transaction is not committed by closing
@@ -179,8 +180,20 @@ void TDM::CloseProjectTables()
 
 void TDM::BeginEditTransaction()
 {
-    if (ProjectDb && !ProjectDb->InTransaction())
-        ProjectDb->Begin();
+    if (!ProjectDb || ProjectDb->InTransaction())
+        return;
+    ProjectDb->Begin();
+    try {
+        Edits = std::make_unique<TEditSession>(*ProjectDb);
+    } catch (...) {
+        ProjectDb->Rollback();
+        throw;
+    }
+}
+
+TBytes TDM::EditChanges() const
+{
+    return Edits && InTransaction() ? Edits->Changeset() : TBytes{};
 }
 
 void TDM::CommitEditTransaction()
@@ -191,10 +204,13 @@ void TDM::CommitEditTransaction()
         ProjectDb->Commit();
     } catch (const EDatabaseError&) {
         // When the engine had to give the transaction up, the tables show what the file holds.
-        if (!ProjectDb->InTransaction())
+        if (!ProjectDb->InTransaction()) {
+            Edits.reset();
             nxTProjects.Refresh();
+        }
         throw;
     }
+    Edits.reset();
     nxTProjects.Refresh();
 }
 
@@ -202,6 +218,7 @@ void TDM::RollbackEditTransaction()
 {
     if (!InTransaction())
         return;
+    Edits.reset();
     ProjectDb->Rollback();
     nxTProjects.Refresh();
 }
@@ -304,42 +321,4 @@ void TDM::WriteSlowTimeHistData(TDataSet& Table, const TRecorderSetup& Setup, co
 TBlobRead TDM::ReadSlowTimeHistData(TDataSet& Table, TRecorderSetup& Setup, TSlowTimeHists& Entries)
 {
     return ReadSlowTimeHistBlob(Table.AsBytes(DataField), Setup, Entries);
-}
-
-void TDM::CopyProjectTo(TDatabase& Target)
-{
-    Target.Begin();
-    try {
-        for (TDataSet* table : ProjectTables()) {
-            const TTableDef& def = table->Def();
-            std::string names, marks;
-            for (std::size_t i = 0; i < def.Fields.size(); ++i) {
-                names += (i ? ", \"" : "\"") + def.Fields[i].Name + "\"";
-                marks += i ? ", ?" : "?";
-            }
-            TStatement read(ProjectDb->Handle(), "SELECT " + names + " FROM \"" + def.Name + "\" ORDER BY \"ID\"");
-            TStatement write(Target.Handle(), "INSERT INTO \"" + def.Name + "\" (" + names + ") VALUES (" + marks + ")");
-            const int n = static_cast<int>(def.Fields.size());
-            while (read.Step()) {
-                write.Reset();
-                for (int c = 0; c < n; ++c)
-                    write.Bind(c + 1, read.Column(c));
-                write.Step();
-            }
-        }
-        // The next IDs continue where the open project's would, also after deleted last rows.
-        Target.Exec("DELETE FROM sqlite_sequence");
-        TStatement seq(ProjectDb->Handle(), "SELECT name, seq FROM sqlite_sequence");
-        TStatement put(Target.Handle(), "INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)");
-        while (seq.Step()) {
-            put.Reset();
-            put.Bind(1, seq.Column(0));
-            put.Bind(2, seq.Column(1));
-            put.Step();
-        }
-        Target.Commit();
-    } catch (...) {
-        Target.Rollback();
-        throw;
-    }
 }

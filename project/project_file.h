@@ -61,8 +61,8 @@ public:
     bool AllTablesOpen() const;
     // 0 nothing to save; 1 Yes, 2 No, -1 Cancel to "Save changes?".
     int AskSaveChanges();
-    // Writes the session's changes into the project file whole, then takes them as saved; false
-    // (reported, every change kept) when the file cannot be written.
+    // Writes the session's changes into the project file, then takes them as saved; false (reported,
+    // every change kept unless the file took them) when the file cannot be written.
     bool SaveProject();
     void DiscardChanges();
     bool SaveProjectAs(bool ReopenAfterSave);
@@ -87,16 +87,21 @@ private:
     QString ProjectNameOf(const QString& Path) const;
     bool IsOpenProjectFile(const QString& File) const;
     bool PostPendingEdits();
-    void WriteCopy(const QString& Target);
-    // The file opened when it is a sound project of this program; otherwise null, with Problem saying
-    // why when that is more than "not one of ours".
+    // The file opened for reading when it is a sound project of this program; otherwise null, with
+    // Problem saying why.
     std::unique_ptr<TDatabase> CheckedProjectFile(const QString& File, QString& Problem) const;
+    // Takes a checked file as the open project: its content is read into memory first, so a file that
+    // cannot be read leaves the open project as it was.
+    bool OpenCheckedProject(const QString& File, TDatabase& Disk, const std::function<void()>& BeforeSwitch);
+    // "Save as" when it is done: the working copy now is the file Target, or a file that only needs the
+    // folder's flush confirmed.
+    void TakeWorkingCopyAs(const QString& Target);
 
     TDM& DM;
     TUserPrompts& Prompts;
     std::shared_ptr<TDatabase> ScratchDb;  // the in-memory project, alive until another project opens
     bool ScratchOpen = false;
     QString OpenFile;
-    std::string OpenFileStamp;  // the open file as this session last read or wrote it
+    std::string OpenFileVersion;  // the open file's content as this session last read or wrote it
     QString OpenProblem;
 };

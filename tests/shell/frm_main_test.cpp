@@ -625,7 +625,7 @@ TEST_F(MainWindow, DroppingTwoFilesIsRefused)
     QFile(text).open(QIODevice::WriteOnly);
     main->DropFiles({text});
     ASSERT_EQ(Prompts.Shown.size(), 2u);
-    EXPECT_EQ(Prompts.Shown[1].Text, "Invalid file format:\r" + text);
+    EXPECT_EQ(Prompts.Shown[1].Text, "Invalid file format:\r" + text + "\r\rIt is not a project file of ORMALIX.");
     EXPECT_TRUE(Project->IsScratchProject());
 }
 
