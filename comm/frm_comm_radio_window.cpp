@@ -2,7 +2,7 @@
 
 #include "comm/dongle_dialogue.h"
 #include "comm/frm_comm.h"
-#include "comm/wait_cursor.h"
+#include "platform/screen/wait_cursor.h"
 #include "comm/frm_search_dlg.h"
 #include "comm/result_codes.h"
 #include "records/my_ini_file.h"

@@ -1,7 +1,7 @@
 #include "comm/frm_radio_setup_dlg.h"
 
 #include "comm/frm_comm.h"
-#include "comm/wait_cursor.h"
+#include "platform/screen/wait_cursor.h"
 #include "comm/radio_dialogue.h"
 
 #include <QApplication>

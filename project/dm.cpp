@@ -193,7 +193,12 @@ void TDM::BeginEditTransaction()
 
 TBytes TDM::EditChanges() const
 {
-    return Edits && InTransaction() ? Edits->Changeset() : TBytes{};
+    if (!InTransaction())
+        return {};
+    // A transaction begun around the recording would save nothing and still be taken as saved.
+    if (!Edits)
+        throw EDatabaseError("The changes of the open project were not recorded");
+    return Edits->Changeset();
 }
 
 void TDM::CommitEditTransaction()

@@ -1,6 +1,6 @@
 #include "project/project_file.h"
 
-#include "comm/wait_cursor.h"
+#include "platform/screen/wait_cursor.h"
 #include "project/database_file_write.h"
 #include "project/schema.h"
 
