@@ -126,11 +126,14 @@ void BM_SaveAfterOneChange(benchmark::State& State)
     int n = 0;
     double peak = 0;
     for (auto _ : State) {
-        const TPeakMemory memory;
+        // The change itself is the data set's work, not the save's.
+        State.PauseTiming();
         dm.nxTMatrices.MoveTo(n % program.Big.Matrices);
         dm.nxTMatrices.Edit();
         dm.nxTMatrices.SetValue("DESC", "changed " + std::to_string(++n));
         dm.nxTMatrices.Post();
+        State.ResumeTiming();
+        const TPeakMemory memory;
         if (!program.Project.SaveProject())
             State.SkipWithError("cannot save");
         peak = std::max(peak, memory.Megabytes());

@@ -215,8 +215,8 @@ void TDM::CommitEditTransaction()
         }
         throw;
     }
+    // The tables already show what was committed: reloading them would cost the project's size.
     Edits.reset();
-    nxTProjects.Refresh();
 }
 
 void TDM::RollbackEditTransaction()
