@@ -96,6 +96,12 @@ public:
     std::string QuickCheck();
     // Replaces Target's content by a page-for-page copy of this database. Throws EDatabaseError.
     void CopyInto(TDatabase& Target);
+    // A copy of this file's database in memory, read in one piece. Throws EDatabaseError.
+    std::shared_ptr<TDatabase> MemoryCopy();
+    // Reads Size bytes at Offset of the database file through the connection's own descriptor (opening
+    // another one and closing it would drop every lock SQLite holds on the file in this process); what
+    // lies beyond the end of the file reads as zeros. Throws EDatabaseError.
+    void ReadFileBytes(void* Buffer, std::int64_t Size, std::int64_t Offset);
     // Hands Write the database's pages as this connection sees them, an open transaction's changes
     // included. Throws EDatabaseError.
     void WriteImage(const std::function<void(const std::uint8_t* Data, std::size_t Size)>& Write);
@@ -106,6 +112,20 @@ public:
 private:
     std::string Name;
     sqlite3* Db = nullptr;
+};
+
+// Holds a connection's read lock for its lifetime, so that what is read in between is one state of
+// the file; inside a transaction of the caller it only makes sure the lock is taken.
+class TReadLock {
+public:
+    explicit TReadLock(TDatabase& Db);
+    ~TReadLock();
+    TReadLock(const TReadLock&) = delete;
+    TReadLock& operator=(const TReadLock&) = delete;
+
+private:
+    TDatabase& Db;
+    bool Own;
 };
 
 // 8-bit text is Latin-1 in memory and UTF-8 in the file, so the files read well with any tool.

@@ -2,8 +2,6 @@
 
 #include "project/edit_session.h"
 
-#include <sqlite3.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -100,16 +98,6 @@ std::string Hex(const unsigned char* Bytes, std::size_t Size)
         text += digits[Bytes[i] & 15];
     }
     return text;
-}
-
-// Reads from the connection's own file: opening and closing another descriptor of a database file
-// would drop every lock SQLite holds on it in this process.
-void ReadHeader(TDatabase& Db, unsigned char* Buffer, int Size)
-{
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(Db.Handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-        !file->pMethods || file->pMethods->xRead(file, Buffer, Size, 0) != SQLITE_OK)
-        throw EDatabaseError("Cannot read the header of \"" + Db.FileName() + "\"");
 }
 
 // The log is never locked by SQLite, so reading it through a descriptor of our own is harmless.
@@ -225,8 +213,7 @@ std::string SaveChangesInto(const std::string& File, const std::string& Version,
             const std::string message = e.what();
             std::string now;
             try {
-                TDatabase reread(File, TOpenMode::Inspect);
-                now = ContentVersion(reread);
+                now = ContentVersion(File);
             } catch (const EDatabaseError&) {
                 throw EDatabaseError(message);
             }
@@ -240,24 +227,21 @@ std::string SaveChangesInto(const std::string& File, const std::string& Version,
 
 std::string ContentVersion(TDatabase& File)
 {
-    const bool ownTransaction = !File.InTransaction();
-    if (ownTransaction)
-        File.Exec("BEGIN");
-    File.Scalar("SELECT count(*) FROM sqlite_master");  // takes the read lock, if not yet held
     unsigned char header[100] = {};
-    try {
-        ReadHeader(File, header, sizeof header);
-    } catch (...) {
-        if (ownTransaction)
-            File.Rollback();
-        throw;
+    {
+        const TReadLock lock(File);
+        File.ReadFileBytes(header, sizeof header, 0);
     }
-    if (ownTransaction)
-        File.Rollback();
     // Change counter and page count; then the schema cookie.
     std::string version = Hex(header + 24, 8) + ":" + Hex(header + 40, 4);
     // A write-ahead log keeps its commits out of the header: its own header and size tell them.
     if (header[18] == 2 || header[19] == 2)
         version += ":" + LogVersion(File.FileName() + "-wal");
     return version;
+}
+
+std::string ContentVersion(const std::string& File)
+{
+    TDatabase db(File, TOpenMode::Inspect);
+    return ContentVersion(db);
 }

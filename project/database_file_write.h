@@ -38,3 +38,4 @@ std::string WhyNotWritable(const std::string& File);
 // through the connection, inside its transaction when one is open. Time stamps do not count:
 // copying or touching a file keeps its version. Throws EDatabaseError.
 std::string ContentVersion(TDatabase& File);
+std::string ContentVersion(const std::string& File);

@@ -68,11 +68,6 @@ bool HasDatabaseHeader(const QString& File)
     return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArrayLiteral("SQLite format 3\0");
 }
 
-std::unique_ptr<TDatabase> OpenForReading(const std::string& File)
-{
-    return std::make_unique<TDatabase>(File, TOpenMode::Inspect);
-}
-
 }  // namespace
 
 void TRecentFiles::Add(const QString& File)
@@ -184,54 +179,44 @@ bool TProjectFile::CreateProjectFile(const QString& Path)
 bool TProjectFile::IsProjectFile(const QString& Path) const
 {
     QString problem;
-    return CheckedProjectFile(ResolveFile(Path), problem) != nullptr;
+    return ReadProjectFile(ResolveFile(Path), problem).has_value();
 }
 
-std::unique_ptr<TDatabase> TProjectFile::CheckedProjectFile(const QString& File, QString& Problem) const
+std::optional<TProjectFile::TReadProject> TProjectFile::ReadProjectFile(const QString& File, QString& Problem) const
 {
     Problem.clear();
     const QFileInfo info(File);
     if (!info.exists()) {
         Problem = QStringLiteral("The file was not found.");
-        return nullptr;
+        return std::nullopt;
     }
     if (!info.isFile()) {
         Problem = QStringLiteral("It is not a file.");
-        return nullptr;
+        return std::nullopt;
     }
     const QString program = QString::fromStdString(DM.Variant().ProgramName);
     const QString notOpened = QStringLiteral(" It was not opened, so nothing can be stored into it.");
     if (!HasDatabaseHeader(File)) {
         Problem = QStringLiteral("It is not a project file of ") + program + QLatin1Char('.');
-        return nullptr;
+        return std::nullopt;
     }
+    const TWaitCursor busy;
+    TReadProject read;
     try {
-        auto db = OpenForReading(FileSystemName(File));
-        if (db->Scalar("PRAGMA application_id") != TValue{std::int64_t{ProjectFileMark(DM.Variant())}}) {
+        TDatabase disk(FileSystemName(File), TOpenMode::Inspect);
+        if (disk.Scalar("PRAGMA application_id") != TValue{std::int64_t{ProjectFileMark(DM.Variant())}}) {
             Problem = QStringLiteral("It is not a project file of ") + program + QLatin1Char('.');
-            return nullptr;
+            return std::nullopt;
         }
-        if (db->HoldsTriggersOrViews()) {
+        if (disk.HoldsTriggersOrViews()) {
             Problem = QStringLiteral("It holds triggers or views, which no project file of ") + program +
                       QStringLiteral(" has, so it is not one.") + notOpened;
-            return nullptr;
+            return std::nullopt;
         }
-        const std::string check = db->QuickCheck();
-        if (check != "ok") {
-            Problem = QStringLiteral("The file is damaged (") + FromFileSystem(check) + QStringLiteral(").") + notOpened;
-            return nullptr;
-        }
-        if (!IsProjectDatabase(*db, DM.Variant())) {
-            Problem = QStringLiteral("Its tables are not those of a project file of ") + program +
-                      QStringLiteral(".") + notOpened;
-            return nullptr;
-        }
-        if (RowIdsBeyondLimit(*db, DM.Variant())) {
-            Problem = QStringLiteral("Its row IDs reach 4294967296 or more, beyond what this program can address.") +
-                      notOpened;
-            return nullptr;
-        }
-        return db;
+        // One read lock: the version names exactly the content copied.
+        const TReadLock lock(disk);
+        read.Version = ContentVersion(disk);
+        read.Copy = disk.MemoryCopy();
     } catch (const EDatabaseError& e) {
         // SQLite's own reason, without the file's name that the message names already.
         QString reason = FromFileSystem(e.what());
@@ -239,8 +224,31 @@ std::unique_ptr<TDatabase> TProjectFile::CheckedProjectFile(const QString& File,
         if (reason.startsWith(opening))
             reason = reason.mid(opening.size());
         Problem = QStringLiteral("The file is damaged (") + reason + QStringLiteral(").") + notOpened;
-        return nullptr;
+        return std::nullopt;
     }
+    // Checked in memory: the file is read once.
+    TDatabase& copy = *read.Copy;
+    const std::string check = copy.QuickCheck();
+    if (check != "ok") {
+        Problem = QStringLiteral("The file is damaged (") + FromFileSystem(check) + QStringLiteral(").") + notOpened;
+        return std::nullopt;
+    }
+    try {
+        if (!IsProjectDatabase(copy, DM.Variant())) {
+            Problem = QStringLiteral("Its tables are not those of a project file of ") + program +
+                      QStringLiteral(".") + notOpened;
+            return std::nullopt;
+        }
+        if (RowIdsBeyondLimit(copy, DM.Variant())) {
+            Problem = QStringLiteral("Its row IDs reach 4294967296 or more, beyond what this program can address.") +
+                      notOpened;
+            return std::nullopt;
+        }
+    } catch (const EDatabaseError& e) {
+        Problem = QStringLiteral("The file is damaged (") + FromFileSystem(e.what()) + QStringLiteral(").") + notOpened;
+        return std::nullopt;
+    }
+    return read;
 }
 
 QString TProjectFile::CannotOpenMessage(const QString& File) const
@@ -268,33 +276,14 @@ bool TProjectFile::OpenProject(const QString& Path, const std::function<void()>&
     }
 
     const QString file = ResolveFile(Path);
-    std::unique_ptr<TDatabase> disk;
-    {
-        const TWaitCursor busy;
-        disk = CheckedProjectFile(file, OpenProblem);
-    }
-    return disk && OpenCheckedProject(file, *disk, BeforeSwitch);
+    const std::optional<TReadProject> read = ReadProjectFile(file, OpenProblem);
+    return read && TakeProject(file, *read, BeforeSwitch);
 }
 
-bool TProjectFile::OpenCheckedProject(const QString& File, TDatabase& Disk, const std::function<void()>& BeforeSwitch)
+bool TProjectFile::TakeProject(const QString& File, const TReadProject& Read, const std::function<void()>& BeforeSwitch)
 {
     // The session works on a copy in memory: a save writes only its changes into the file, in one
     // transaction, so a failed save or a crash leaves the file as last saved.
-    auto db = std::make_shared<TDatabase>(":memory:", true);
-    std::string version;
-    try {
-        const TWaitCursor busy;
-        // Read in one transaction, so that the version names exactly the content copied.
-        Disk.Exec("BEGIN");
-        version = ContentVersion(Disk);
-        Disk.CopyInto(*db);
-        Disk.Rollback();
-    } catch (const EDatabaseError& e) {
-        Disk.Rollback();
-        OpenProblem = QString::fromLocal8Bit(e.what());
-        return false;
-    }
-
     if (BeforeSwitch)
         BeforeSwitch();
     DM.CloseProjectTables();
@@ -306,9 +295,9 @@ bool TProjectFile::OpenCheckedProject(const QString& File, TDatabase& Disk, cons
         return false;
     }
     try {
-        DM.OpenProjectTables(db, FileSystemName(QFileInfo(File).path()), ProjectNameOf(File).toStdString());
+        DM.OpenProjectTables(Read.Copy, FileSystemName(QFileInfo(File).path()), ProjectNameOf(File).toStdString());
         OpenFile = File;
-        OpenFileVersion = version;
+        OpenFileVersion = Read.Version;
         DM.SetProjectNotWritable(WhyNotWritable(FileSystemName(File)));
     } catch (const EDatabaseError&) {
         DM.CloseProjectTables();
@@ -385,7 +374,7 @@ bool TProjectFile::SaveProject()
     } catch (const EWriteNotConfirmed& e) {
         // The file took the changes: taking them as saved keeps it and the session alike.
         try {
-            OpenFileVersion = ContentVersion(*OpenForReading(FileSystemName(OpenFile)));
+            OpenFileVersion = ContentVersion(FileSystemName(OpenFile));
             DM.CommitEditTransaction();
         } catch (const EDatabaseError&) {
         }
@@ -471,7 +460,7 @@ void TProjectFile::TakeWorkingCopyAs(const QString& Target)
     const std::shared_ptr<TDatabase> db = DM.ProjectDatabaseShared();
     try {
         DM.CommitEditTransaction();
-        const std::string version = ContentVersion(*OpenForReading(FileSystemName(Target)));
+        const std::string version = ContentVersion(FileSystemName(Target));
         DM.OpenProjectTables(db, FileSystemName(QFileInfo(Target).path()), ProjectNameOf(Target).toStdString());
         ScratchDb.reset();
         ScratchOpen = false;
@@ -584,21 +573,19 @@ void TProjectFile::HandleDropFiles(const QStringList& Files)
     // Checked once, before anything is asked or closed: a wrong file leaves the open project as it is.
     const QString resolved = ResolveFile(file);
     QString problem;
-    std::unique_ptr<TDatabase> disk;
-    {
-        const TWaitCursor busy;
-        disk = CheckedProjectFile(resolved, problem);
-    }
-    if (!disk) {
+    const std::optional<TReadProject> read = ReadProjectFile(resolved, problem);
+    if (!read) {
         Prompts.Warning(QStringLiteral("Invalid file format:\r") + file +
                         (problem.isEmpty() ? QString() : QStringLiteral("\r\r") + problem));
         return;
     }
+    // The open project itself may be saved by the question: then it is read again.
+    const bool reread = IsOpenProjectFile(resolved);
     if (!Settle())
         return;
     const QString remembered = !AllTablesOpen() ? QString() : IsScratchProject() ? ScratchPath() : OpenFile;
     OpenProblem.clear();
-    if (!OpenCheckedProject(resolved, *disk, {})) {
+    if (reread ? !OpenProject(resolved) : !TakeProject(resolved, *read, {})) {
         Prompts.Warning(QStringLiteral("Invalid file format:\r") + file +
                         (OpenProblem.isEmpty() ? QString() : QStringLiteral("\r\r") + OpenProblem));
         if (!AllTablesOpen() && !remembered.isEmpty())

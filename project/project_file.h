@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // At most five files, the latest on top.
 class TRecentFiles {
@@ -87,12 +88,16 @@ private:
     QString ProjectNameOf(const QString& Path) const;
     bool IsOpenProjectFile(const QString& File) const;
     bool PostPendingEdits();
-    // The file opened for reading when it is a sound project of this program; otherwise null, with
-    // Problem saying why.
-    std::unique_ptr<TDatabase> CheckedProjectFile(const QString& File, QString& Problem) const;
-    // Takes a checked file as the open project: its content is read into memory first, so a file that
-    // cannot be read leaves the open project as it was.
-    bool OpenCheckedProject(const QString& File, TDatabase& Disk, const std::function<void()>& BeforeSwitch);
+    // A project file read into memory and found sound, with the version of the content read.
+    struct TReadProject {
+        std::shared_ptr<TDatabase> Copy;
+        std::string Version;
+    };
+    // The file read when it is a sound project of this program; otherwise nothing, with Problem saying
+    // why. The open project stays as it is either way.
+    std::optional<TReadProject> ReadProjectFile(const QString& File, QString& Problem) const;
+    // Takes a read file as the open project.
+    bool TakeProject(const QString& File, const TReadProject& Read, const std::function<void()>& BeforeSwitch);
     // "Save as" when it is done: the working copy now is the file Target, or a file that only needs the
     // folder's flush confirmed.
     void TakeWorkingCopyAs(const QString& Target);
