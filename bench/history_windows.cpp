@@ -3,6 +3,7 @@
 // the recorder's shortest interval (1 s) as at 900 s, in a few megabytes (counter peak_MB, the growth
 // of the resident set); the print of 35,040 pages, its preview and a printed range in a few megabytes
 // too, as for a history of a few pages (each page is made when it is shown or printed).
+#include "peak_memory.h"
 #include "project/frm_child_slow_time_hist.h"
 #include "project/frm_child_time_hist.h"
 #include "project/slow_time_hist_paging.h"
@@ -22,10 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
 
-#include <malloc.h>
-
 #include <cmath>
-#include <fstream>
 #include <numbers>
 #include <string>
 
@@ -63,33 +61,6 @@ TSlowTimeHists YearOfEntries()
     }
     return entries;
 }
-
-// Kilobytes of the process's resident set: "VmRSS" now, "VmHWM" its peak.
-long StatusKilobytes(const std::string& Key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with(Key + ":"))
-            return std::stol(line.substr(Key.size() + 1));
-    return 0;
-}
-
-// Peak growth of the resident set from construction on. Resetting the kernel's peak mark makes each
-// measurement its own, whatever ran before in this process.
-class TPeakMemory {
-public:
-    TPeakMemory()
-    {
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        FStart = StatusKilobytes("VmRSS");
-    }
-    double Megabytes() const { return double(StatusKilobytes("VmHWM") - FStart) / 1024; }
-
-private:
-    long FStart = 0;
-};
 
 TTimeHistData Recording()
 {

@@ -71,6 +71,8 @@ BENCHMARK(BM_LinkReadout)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");  // the exchange needs no display
     QApplication App(argc, argv);  // the exchange lets the message loop run while it waits
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

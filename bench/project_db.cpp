@@ -1,13 +1,19 @@
-// Project file speed: opening a large project and reading one stored matrix, and saving after one
-// change. The project holds one recorder with 1,000 matrices and 100 wind/temperature histories of
-// 35,040 entries each (about 56 MB).
+// Project file speed and memory at three sizes: about 5, 56 and 500 MB (one recorder with 100, 1,000
+// or 9,000 matrices and 10, 100 or 900 wind/temperature histories of 35,040 entries each).
+// Goals: saving one change costs about the same at 5 MB as at 500 MB (within a few times a bare SQLite
+// commit of that change, BM_BareCommitOfOneChange); opening the 56 MB project stays under 100 ms.
+// Counters: file_MB, the project's size; peak_MB, the growth of the resident set.
+#include "peak_memory.h"
+#include "project/database_file_write.h"
 #include "project/dm.h"
 #include "project/project_file.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -23,11 +29,15 @@ public:
     QString SaveFileName(const TFileDialogOptions&) override { return {}; }
 };
 
+// Tenths of the 56 MB project, by benchmark argument.
+const std::map<int, int> TenthsOfSize = {{5, 1}, {56, 10}, {500, 90}};
+
 struct TBigProject {
     QTemporaryDir Dir;
     QString File = Dir.filePath("big.kd3");
+    int Matrices = 0;
 
-    TBigProject()
+    explicit TBigProject(int Tenths) : Matrices(100 * Tenths)
     {
         TDM dm(OrmalixVariant());
         auto db = std::make_shared<TDatabase>(QFile::encodeName(File).toStdString(), true);
@@ -41,7 +51,7 @@ struct TBigProject {
         TRecorderSetup setup{};
         setup.SerialNumber = "12345678";
         TMatrixData matrix{};
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < Matrices; ++i) {
             matrix.Counts[i % 32][(i / 32) % 32] = static_cast<std::uint32_t>(i);
             dm.nxTMatrices.Append();
             dm.nxTMatrices.Edit();
@@ -51,7 +61,7 @@ struct TBigProject {
         TSlowTimeHists entries(MaxSlowTimeHists);
         for (int i = 0; i < MaxSlowTimeHists; ++i)
             entries[static_cast<std::size_t>(i)].DateTime = 45000.0 + i / 96.0;
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 10 * Tenths; ++i) {
             dm.nxTSlowTimeHist.Append();
             dm.nxTSlowTimeHist.Edit();
             dm.WriteSlowTimeHistData(dm.nxTSlowTimeHist, setup, entries);
@@ -59,22 +69,26 @@ struct TBigProject {
         }
         dm.CommitEditTransaction();
     }
+    double Megabytes() const { return double(QFileInfo(File).size()) / (1024 * 1024); }
 };
 
-TBigProject& BigProject()
+TBigProject& BigProject(int Megabytes)
 {
-    static TBigProject project;
-    return project;
+    static std::map<int, std::unique_ptr<TBigProject>> projects;
+    auto& project = projects[Megabytes];
+    if (!project)
+        project = std::make_unique<TBigProject>(TenthsOfSize.at(Megabytes));
+    return *project;
 }
 
 // The data module and life cycle of a program whose settings folder holds the big project.
 struct TProgram {
-    TBigProject& Big = BigProject();
+    TBigProject& Big;
     TDM DM{OrmalixVariant()};
     TSilentPrompts Prompts;
     TProjectFile Project{DM, Prompts};
 
-    TProgram()
+    explicit TProgram(int Megabytes) : Big(BigProject(Megabytes))
     {
         Project.DatabaseFolder = Big.Dir.path();
         Project.OpenConductorLibrary();
@@ -83,59 +97,84 @@ struct TProgram {
 
 void BM_OpenProjectAndReadOneMatrix(benchmark::State& State)
 {
-    TProgram program;
-    TBigProject& big = program.Big;
+    TProgram program(static_cast<int>(State.range(0)));
     TDM& dm = program.DM;
-    TProjectFile& project = program.Project;
+    double peak = 0;
     for (auto _ : State) {
-        if (!project.OpenProject(big.File))
+        const TPeakMemory memory;
+        if (!program.Project.OpenProject(program.Big.File))
             State.SkipWithError("cannot open");
-        dm.nxTMatrices.MoveTo(500);
+        dm.nxTMatrices.MoveTo(program.Big.Matrices / 2);
         TRecorderSetup setup{};
         TMatrixData matrix{};
         if (!dm.ReadMatrixData(dm.nxTMatrices, setup, matrix).Whole())
             State.SkipWithError("damaged");
         benchmark::DoNotOptimize(matrix.Counts[0][0]);
+        peak = std::max(peak, memory.Megabytes());
         dm.CloseProjectTables();
     }
+    State.counters["file_MB"] = program.Big.Megabytes();
+    State.counters["peak_MB"] = peak;
 }
-BENCHMARK(BM_OpenProjectAndReadOneMatrix)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenProjectAndReadOneMatrix)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(500);
 
 void BM_SaveAfterOneChange(benchmark::State& State)
 {
-    TProgram program;
-    TBigProject& big = program.Big;
+    TProgram program(static_cast<int>(State.range(0)));
     TDM& dm = program.DM;
-    TProjectFile& project = program.Project;
-    project.OpenProject(big.File);
+    program.Project.OpenProject(program.Big.File);
     int n = 0;
+    double peak = 0;
     for (auto _ : State) {
-        dm.nxTMatrices.MoveTo(n % 1000);
+        // The change itself is the data set's work, not the save's.
+        State.PauseTiming();
+        dm.nxTMatrices.MoveTo(n % program.Big.Matrices);
         dm.nxTMatrices.Edit();
         dm.nxTMatrices.SetValue("DESC", "changed " + std::to_string(++n));
         dm.nxTMatrices.Post();
-        if (!project.SaveProject())
+        State.ResumeTiming();
+        const TPeakMemory memory;
+        if (!program.Project.SaveProject())
             State.SkipWithError("cannot save");
+        peak = std::max(peak, memory.Megabytes());
     }
+    State.counters["file_MB"] = program.Big.Megabytes();
+    State.counters["peak_MB"] = peak;
 }
-BENCHMARK(BM_SaveAfterOneChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAfterOneChange)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(500);
+
+// The floor for a save: the same one-row change committed by SQLite alone, with the project's
+// journal and full sync.
+void BM_BareCommitOfOneChange(benchmark::State& State)
+{
+    TBigProject& big = BigProject(static_cast<int>(State.range(0)));
+    TDatabase db(QFile::encodeName(big.File).toStdString(), false);
+    int n = 0;
+    for (auto _ : State) {
+        db.Begin();
+        db.Scalar("UPDATE matrices SET \"DESC\" = ? WHERE \"ID\" = ?",
+                  {"bare " + std::to_string(++n), std::int64_t{n % big.Matrices + 1}});
+        db.Commit();
+    }
+    State.counters["file_MB"] = big.Megabytes();
+}
+BENCHMARK(BM_BareCommitOfOneChange)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(500);
 
 void BM_SaveProjectAs(benchmark::State& State)
 {
-    TProgram program;
-    TBigProject& big = program.Big;
-    TDM& dm = program.DM;
-    TProjectFile& project = program.Project;
-    project.OpenProject(big.File);
-    const std::string target = QFile::encodeName(big.Dir.filePath("copy.kd3")).toStdString();
+    TProgram program(static_cast<int>(State.range(0)));
+    program.Project.OpenProject(program.Big.File);
+    const std::string target = QFile::encodeName(program.Big.Dir.filePath("copy.kd3")).toStdString();
+    double peak = 0;
     for (auto _ : State) {
-        std::remove(target.c_str());
-        TDatabase db(target, true);
-        CreateProjectTables(db, OrmalixVariant());
-        dm.CopyProjectTo(db);
+        const TPeakMemory memory;
+        WriteDatabaseCopy(*program.DM.ProjectDatabase(), target);
+        peak = std::max(peak, memory.Megabytes());
     }
+    State.counters["file_MB"] = program.Big.Megabytes();
+    State.counters["peak_MB"] = peak;
 }
-BENCHMARK(BM_SaveProjectAs)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveProjectAs)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(500)->Iterations(3);
 
 }  // namespace
 

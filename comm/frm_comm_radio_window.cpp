@@ -2,9 +2,9 @@
 
 #include "comm/dongle_dialogue.h"
 #include "comm/frm_comm.h"
+#include "platform/screen/wait_cursor.h"
 #include "comm/frm_search_dlg.h"
 #include "comm/result_codes.h"
-#include "comm/wait_cursor.h"
 #include "records/code_page_text.h"
 #include "records/my_ini_file.h"
 

@@ -1,8 +1,8 @@
 #include "comm/frm_radio_setup_dlg.h"
 
 #include "comm/frm_comm.h"
+#include "platform/screen/wait_cursor.h"
 #include "comm/radio_dialogue.h"
-#include "comm/wait_cursor.h"
 #include "records/code_page_text.h"
 
 #include <QApplication>

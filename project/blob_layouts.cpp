@@ -1,5 +1,7 @@
 #include "project/blob_layouts.h"
 
+#include "records/tools.h"
+
 namespace {
 
 TBlobRead Damaged(std::string What)
@@ -59,10 +61,14 @@ TBytes SlowTimeHistBlob(const TRecorderSetup& Setup, const TSlowTimeHists& Entri
 TBlobRead ReadMatrixBlob(const TBytes& Blob, TMatrixLayout Layout, TRecorderSetup& Setup, TMatrixData& Matrix)
 {
     TBlobRead read = CheckLength(Blob, RecorderSetupSize + MatrixDataSize(Layout));
-    if (read.Whole()) {
-        Setup = DecodeSetup(Part(Blob, 0, RecorderSetupSize));
-        Matrix = DecodeMatrix(Part(Blob, RecorderSetupSize, MatrixDataSize(Layout)), Layout);
-    }
+    if (!read.Whole())
+        return read;
+    TMatrixData matrix = DecodeMatrix(Part(Blob, RecorderSetupSize, MatrixDataSize(Layout)), Layout);
+    // The period is what the matrix is found and printed by: without one it is not a measurement.
+    if (!IsCalendarDate(matrix.FirstMeas) || !IsCalendarDate(matrix.LastMeas))
+        return Damaged("Its measuring period has no calendar dates.");
+    Setup = DecodeSetup(Part(Blob, 0, RecorderSetupSize));
+    Matrix = std::move(matrix);
     return read;
 }
 

@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 [[noreturn]] void Fail(sqlite3* Db, const std::string& What)
@@ -107,9 +110,9 @@ TValue TStatement::Column(int Index) const
     }
 }
 
-TDatabase::TDatabase(const std::string& FileName, bool Create) : Name(FileName)
+TDatabase::TDatabase(const std::string& FileName, TOpenMode Mode) : Name(FileName)
 {
-    const int flags = SQLITE_OPEN_READWRITE | (Create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = SQLITE_OPEN_READWRITE | (Mode == TOpenMode::Create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(FileName.c_str(), &Db, flags, nullptr) != SQLITE_OK) {
         const std::string message = Db ? sqlite3_errmsg(Db) : "out of memory";
         sqlite3_close(Db);
@@ -122,10 +125,15 @@ TDatabase::TDatabase(const std::string& FileName, bool Create) : Name(FileName)
     sqlite3_db_config(Db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(Db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     try {
-        // A closed project is one file; a crash inside a transaction leaves a hot journal that the next
-        // opening rolls back. The first statement also proves the file is a database at all.
-        Exec("PRAGMA journal_mode=DELETE");
-        Exec("PRAGMA synchronous=FULL");
+        // The first statement also proves the file is a database at all.
+        if (Mode == TOpenMode::Inspect) {
+            Exec("SELECT count(*) FROM sqlite_master");
+        } else {
+            // A closed project is one file; a crash inside a transaction leaves a hot journal that the
+            // next opening rolls back.
+            Exec("PRAGMA journal_mode=DELETE");
+            Exec("PRAGMA synchronous=FULL");
+        }
         Exec("PRAGMA foreign_keys=ON");
     } catch (const EDatabaseError& e) {
         sqlite3_close(Db);
@@ -227,6 +235,102 @@ void TDatabase::CopyInto(TDatabase& Target)
     sqlite3_backup_step(backup, -1);
     if (sqlite3_backup_finish(backup) != SQLITE_OK)
         Fail(Target.Db, "Cannot copy \"" + Name + "\"");
+}
+
+void TDatabase::WriteImage(const std::function<void(const std::uint8_t* Data, std::size_t Size)>& Write)
+{
+    sqlite3_int64 size = 0;
+    unsigned char* pages = sqlite3_serialize(Db, "main", &size, 0);
+    if (!pages)
+        Fail(Db, "Cannot copy \"" + Name + "\"");
+    try {
+        Write(pages, static_cast<std::size_t>(size));
+    } catch (...) {
+        sqlite3_free(pages);
+        throw;
+    }
+    sqlite3_free(pages);
+}
+
+void TDatabase::ReadFileBytes(void* Buffer, std::int64_t Size, std::int64_t Offset)
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(Db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        throw EDatabaseError("Cannot read \"" + Name + "\": it is not open");
+    auto* at = static_cast<unsigned char*>(Buffer);
+    // The file's own read takes an int: large files are read in pieces.
+    constexpr std::int64_t piece = 1 << 30;
+    for (std::int64_t done = 0; done < Size; done += piece) {
+        const int n = static_cast<int>(std::min(piece, Size - done));
+        const int rc = file->pMethods->xRead(file, at + done, n, Offset + done);
+        if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+            throw EDatabaseError("Cannot read \"" + Name + "\": " + sqlite3_errstr(rc));
+    }
+}
+
+std::shared_ptr<TDatabase> TDatabase::MemoryCopy()
+{
+    auto copy = std::make_shared<TDatabase>(":memory:", true);
+    const TReadLock lock(*this);
+    // A write-ahead log holds committed pages outside the file: only SQLite's own copy sees them.
+    if (Scalar("PRAGMA journal_mode") == TValue{std::string("wal")}) {
+        CopyInto(*copy);
+        return copy;
+    }
+    const auto pages = std::get<std::int64_t>(Scalar("PRAGMA page_count"));
+    const auto pageSize = std::get<std::int64_t>(Scalar("PRAGMA page_size"));
+    const std::int64_t size = pages * pageSize;
+    // Room to grow without moving the pages: memory not written to is never taken from the system.
+    const std::int64_t room = size * 2 + (std::int64_t{16} << 20);
+    auto* image = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(room)));
+    if (!image)
+        throw EDatabaseError("Cannot read \"" + Name + "\": out of memory");
+    try {
+        ReadFileBytes(image, size, 0);
+    } catch (...) {
+        sqlite3_free(image);
+        throw;
+    }
+    // From here on the copy owns the pages.
+    if (sqlite3_deserialize(copy->Db, "main", image, size, room,
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK)
+        Fail(copy->Db, "Cannot read \"" + Name + "\"");
+    sqlite3_int64 limit = std::numeric_limits<sqlite3_int64>::max();
+    sqlite3_file_control(copy->Db, "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
+    copy->Exec("PRAGMA foreign_keys=ON");
+    return copy;
+}
+
+TReadLock::TReadLock(TDatabase& Db) : Db(Db), Own(!Db.InTransaction())
+{
+    if (Own)
+        Db.Exec("BEGIN");
+    try {
+        Db.Scalar("SELECT count(*) FROM sqlite_master");  // a deferred transaction takes the lock here
+    } catch (...) {
+        if (Own)
+            Db.Rollback();
+        throw;
+    }
+}
+
+TReadLock::~TReadLock()
+{
+    if (!Own)
+        return;
+    try {
+        Db.Rollback();
+    } catch (const EDatabaseError&) {
+        // A read transaction holds no changes; closing the connection ends it as well.
+    }
+}
+
+void TDatabase::TakeImage(const std::uint8_t* Data, std::size_t Size)
+{
+    const auto size = static_cast<sqlite3_int64>(Size);
+    if (sqlite3_deserialize(Db, "main", const_cast<std::uint8_t*>(Data), size, size, SQLITE_DESERIALIZE_READONLY) !=
+        SQLITE_OK)
+        Fail(Db, "Cannot read the copy of \"" + Name + "\"");
 }
 
 bool TDatabase::HasTable(const std::string& Table)

@@ -4,6 +4,7 @@
 #include "records/kddata_codec.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -45,12 +46,29 @@ private:
     sqlite3_stmt* Stmt = nullptr;
 };
 
+// The file holds what was written, but the system could not confirm that it reached the disk for good.
+class EWriteNotConfirmed : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+enum class TOpenMode {
+    ReadWrite,
+    Create,
+    // For reading: the file keeps its journal mode and content (a crash's journal is played back,
+    // which only restores what was last committed).
+    Inspect,
+};
+
 class TDatabase {
 public:
-    // Opens (ReadWrite, Create as asked) a file, or an in-memory database for ":memory:", in SQLite's
-    // defensive mode and without trusting the file's schema. Throws EDatabaseError when the file
-    // cannot be opened.
-    TDatabase(const std::string& FileName, bool Create);
+    // Opens a file, or an in-memory database for ":memory:", in SQLite's defensive mode and without
+    // trusting the file's schema. Throws EDatabaseError when the file cannot be opened.
+    TDatabase(const std::string& FileName, TOpenMode Mode);
+    TDatabase(const std::string& FileName, bool Create)
+        : TDatabase(FileName, Create ? TOpenMode::Create : TOpenMode::ReadWrite)
+    {
+    }
     ~TDatabase();
     TDatabase(const TDatabase&) = delete;
     TDatabase& operator=(const TDatabase&) = delete;
@@ -78,11 +96,36 @@ public:
     std::string QuickCheck();
     // Replaces Target's content by a page-for-page copy of this database. Throws EDatabaseError.
     void CopyInto(TDatabase& Target);
+    // A copy of this file's database in memory, read in one piece. Throws EDatabaseError.
+    std::shared_ptr<TDatabase> MemoryCopy();
+    // Reads Size bytes at Offset of the database file through the connection's own descriptor (opening
+    // another one and closing it would drop every lock SQLite holds on the file in this process); what
+    // lies beyond the end of the file reads as zeros. Throws EDatabaseError.
+    void ReadFileBytes(void* Buffer, std::int64_t Size, std::int64_t Offset);
+    // Hands Write the database's pages as this connection sees them, an open transaction's changes
+    // included. Throws EDatabaseError.
+    void WriteImage(const std::function<void(const std::uint8_t* Data, std::size_t Size)>& Write);
+    // Reads the pages Data (which must outlive this connection) as this database, read-only.
+    void TakeImage(const std::uint8_t* Data, std::size_t Size);
     std::vector<std::string> ColumnNames(const std::string& Table);
 
 private:
     std::string Name;
     sqlite3* Db = nullptr;
+};
+
+// Holds a connection's read lock for its lifetime, so that what is read in between is one state of
+// the file; inside a transaction of the caller it only makes sure the lock is taken.
+class TReadLock {
+public:
+    explicit TReadLock(TDatabase& Db);
+    ~TReadLock();
+    TReadLock(const TReadLock&) = delete;
+    TReadLock& operator=(const TReadLock&) = delete;
+
+private:
+    TDatabase& Db;
+    bool Own;
 };
 
 // 8-bit text is the Western code page in memory (records/code_page.h) and UTF-8 in the file, so

@@ -2,10 +2,7 @@
 
 #include "records/kddata_codec.h"
 
-#include <sqlite3.h>
-
 #include <filesystem>
-#include <memory>
 
 namespace {
 
@@ -21,34 +18,6 @@ void SetDefaults(TDataSet& Table, const std::vector<std::pair<const char*, TValu
 {
     for (const auto& [field, value] : Values)
         Table.SetValue(field, value);
-}
-
-using TStatementHandle = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
-
-TStatementHandle Prepare(sqlite3* Db, const std::string& Sql)
-{
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(Db, Sql.c_str(), static_cast<int>(Sql.size()), &stmt, nullptr) != SQLITE_OK)
-        throw EDatabaseError("Cannot prepare \"" + Sql + "\": " + sqlite3_errmsg(Db));
-    return TStatementHandle(stmt, &sqlite3_finalize);
-}
-
-// Every row of Select goes into Insert's parameters as SQLite holds it, not through 8-bit text: a
-// character the code page cannot hold (written by another tool) reaches the copy unchanged.
-void CopyRows(sqlite3* From, const std::string& Select, sqlite3* To, const std::string& Insert)
-{
-    const TStatementHandle read = Prepare(From, Select);
-    const TStatementHandle write = Prepare(To, Insert);
-    int rc;
-    while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
-        sqlite3_reset(write.get());
-        for (int c = 0; c < sqlite3_column_count(read.get()); ++c)
-            sqlite3_bind_value(write.get(), c + 1, sqlite3_column_value(read.get(), c));
-        if (sqlite3_step(write.get()) != SQLITE_DONE)
-            throw EDatabaseError(sqlite3_errmsg(To));
-    }
-    if (rc != SQLITE_DONE)
-        throw EDatabaseError(sqlite3_errmsg(From));
 }
 
 }  // namespace
@@ -196,6 +165,7 @@ void TDM::CloseProjectTables()
 {
     for (TDataSet* table : ProjectTables())
         table->Close();
+    Edits.reset();
     try {
         if (ProjectDb)
             ProjectDb->Rollback();  // an open edit transaction is not committed by closing
@@ -210,8 +180,25 @@ void TDM::CloseProjectTables()
 
 void TDM::BeginEditTransaction()
 {
-    if (ProjectDb && !ProjectDb->InTransaction())
-        ProjectDb->Begin();
+    if (!ProjectDb || ProjectDb->InTransaction())
+        return;
+    ProjectDb->Begin();
+    try {
+        Edits = std::make_unique<TEditSession>(*ProjectDb);
+    } catch (...) {
+        ProjectDb->Rollback();
+        throw;
+    }
+}
+
+TBytes TDM::EditChanges() const
+{
+    if (!InTransaction())
+        return {};
+    // A transaction begun around the recording would save nothing and still be taken as saved.
+    if (!Edits)
+        throw EDatabaseError("The changes of the open project were not recorded");
+    return Edits->Changeset();
 }
 
 void TDM::CommitEditTransaction()
@@ -222,17 +209,21 @@ void TDM::CommitEditTransaction()
         ProjectDb->Commit();
     } catch (const EDatabaseError&) {
         // When the engine had to give the transaction up, the tables show what the file holds.
-        if (!ProjectDb->InTransaction())
+        if (!ProjectDb->InTransaction()) {
+            Edits.reset();
             nxTProjects.Refresh();
+        }
         throw;
     }
-    nxTProjects.Refresh();
+    // The tables already show what was committed: reloading them would cost the project's size.
+    Edits.reset();
 }
 
 void TDM::RollbackEditTransaction()
 {
     if (!InTransaction())
         return;
+    Edits.reset();
     ProjectDb->Rollback();
     nxTProjects.Refresh();
 }
@@ -335,35 +326,4 @@ void TDM::WriteSlowTimeHistData(TDataSet& Table, const TRecorderSetup& Setup, co
 TBlobRead TDM::ReadSlowTimeHistData(TDataSet& Table, TRecorderSetup& Setup, TSlowTimeHists& Entries)
 {
     return ReadSlowTimeHistBlob(Table.AsBytes(DataField), Setup, Entries);
-}
-
-void TDM::CopyProjectTo(TDatabase& Target)
-{
-    Target.Begin();
-    try {
-        for (TDataSet* table : ProjectTables()) {
-            const TTableDef& def = table->Def();
-            std::string names, marks;
-            for (std::size_t i = 0; i < def.Fields.size(); ++i) {
-                names += (i ? ", \"" : "\"") + def.Fields[i].Name + "\"";
-                marks += i ? ", ?" : "?";
-            }
-            CopyRows(ProjectDb->Handle(), "SELECT " + names + " FROM \"" + def.Name + "\" ORDER BY \"ID\"",
-                     Target.Handle(), "INSERT INTO \"" + def.Name + "\" (" + names + ") VALUES (" + marks + ")");
-        }
-        // The next IDs continue where the open project's would, also after deleted last rows.
-        Target.Exec("DELETE FROM sqlite_sequence");
-        TStatement seq(ProjectDb->Handle(), "SELECT name, seq FROM sqlite_sequence");
-        TStatement put(Target.Handle(), "INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)");
-        while (seq.Step()) {
-            put.Reset();
-            put.Bind(1, seq.Column(0));
-            put.Bind(2, seq.Column(1));
-            put.Step();
-        }
-        Target.Commit();
-    } catch (...) {
-        Target.Rollback();
-        throw;
-    }
 }

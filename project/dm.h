@@ -5,6 +5,7 @@
 #include "project/blob_layouts.h"
 #include "project/cursor.h"
 #include "project/database.h"
+#include "project/edit_session.h"
 #include "project/schema.h"
 #include "records/kddata.h"
 #include "variant/variant.h"
@@ -45,6 +46,7 @@ public:
     void CloseProjectTables();
     bool ProjectOpen() const { return ProjectDb != nullptr; }
     TDatabase* ProjectDatabase() const { return ProjectDb.get(); }
+    std::shared_ptr<TDatabase> ProjectDatabaseShared() const { return ProjectDb; }
     const std::string& ProjectFolder() const { return Folder; }
     const std::string& ProjectName() const { return Name; }
 
@@ -54,10 +56,13 @@ public:
     void SetProjectNotWritable(const std::string& Reason) { NotWritable = Reason; }
 
     bool InTransaction() const { return ProjectDb && ProjectDb->InTransaction(); }
+    // The first change opens the transaction and starts recording what the edits change.
     void BeginEditTransaction();
     // Commit: on failure throws; a commit refused for a lock keeps the transaction and its changes.
     void CommitEditTransaction();
     void RollbackEditTransaction();
+    // What the open edit transaction changed, as a changeset (empty without one). Throws EDatabaseError.
+    TBytes EditChanges() const;
 
     // The three library files in Folder: "conductors.kd3", "layers.kd3", "materials.kd3". Creates and
     // seeds them when "conductors.kd3" is missing. Throws EDatabaseError.
@@ -75,10 +80,6 @@ public:
     TBlobRead ReadTimeHistData(TDataSet& Table, TRecorderSetup& Setup, TTimeHistData& TimeHist);
     TBlobRead ReadSlowTimeHistData(TDataSet& Table, TRecorderSetup& Setup, TSlowTimeHists& Entries);
 
-    // Writes every row of every project table, as this connection sees it (uncommitted changes
-    // included), with its ID into Target, which holds freshly created project tables.
-    void CopyProjectTo(TDatabase& Target);
-
 private:
     void InstallProjectHandlers();
     void SetNewRecordValues(TDataSet& Table);
@@ -86,6 +87,7 @@ private:
 
     const TVariant& ProgramVariant;
     std::shared_ptr<TDatabase> ProjectDb;
+    std::unique_ptr<TEditSession> Edits;  // alive exactly while the edit transaction is
     std::unique_ptr<TDatabase> ConductorsDb, CondLayersDb, MaterialsDb;
     std::string Folder, Name;
     std::string NotWritable;

@@ -1,5 +1,6 @@
 #include "project/project_file.h"
 
+#include "platform/screen/wait_cursor.h"
 #include "project/database_file_write.h"
 #include "project/schema.h"
 
@@ -25,6 +26,46 @@ QString NothingLost()
     return QStringLiteral("\r\rNothing was lost: every change is still in the open project. Free some space or make "
                           "the file writable and save again, save the project under another name (\"Save as\"), "
                           "or discard the changes.");
+}
+
+QString NothingLostOfBoth()
+{
+    return QStringLiteral("\r\rNothing was lost: every change is still in the open project. To keep both, save the "
+                          "project under another name (\"Save as\"); or discard the changes and open the file again.");
+}
+
+QString NotConfirmed(const QString& File, const EDatabaseError& Error)
+{
+    return QStringLiteral("Cannot confirm that the project was saved:\r") + File + QStringLiteral("\r\r") +
+           QString::fromLocal8Bit(Error.what()) +
+           QStringLiteral("\r\rThe file holds every change, but the system did not confirm that it reached the "
+                          "disk for good. Check the medium, and keep a copy on another one (\"Save as\").");
+}
+
+// Row IDs travel as 32-bit unsigned numbers: a file with larger ones could not be worked on.
+constexpr std::int64_t RowIdLimit = 4294967295LL;
+
+bool RowIdsBeyondLimit(TDatabase& Db, const TVariant& Variant)
+{
+    if (Db.HasTable("sqlite_sequence")) {
+        const TValue seq = Db.Scalar("SELECT max(seq) FROM sqlite_sequence");
+        if (const auto* n = std::get_if<std::int64_t>(&seq); n && *n > RowIdLimit)
+            return true;
+    }
+    for (const TTableDef& def : ProjectTableDefs(Variant)) {
+        const TValue top = Db.Scalar("SELECT max(\"ID\") FROM \"" + def.Name + "\"");
+        if (const auto* n = std::get_if<std::int64_t>(&top); n && *n > RowIdLimit)
+            return true;
+    }
+    return false;
+}
+
+// Read before SQLite is asked: no connection of this process has the file open then, so a descriptor
+// of our own cannot drop a lock of one.
+bool HasDatabaseHeader(const QString& File)
+{
+    QFile file(File);
+    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArrayLiteral("SQLite format 3\0");
 }
 
 }  // namespace
@@ -138,30 +179,76 @@ bool TProjectFile::CreateProjectFile(const QString& Path)
 bool TProjectFile::IsProjectFile(const QString& Path) const
 {
     QString problem;
-    return CheckedProjectFile(ResolveFile(Path), problem) != nullptr;
+    return ReadProjectFile(ResolveFile(Path), problem).has_value();
 }
 
-std::unique_ptr<TDatabase> TProjectFile::CheckedProjectFile(const QString& File, QString& Problem) const
+std::optional<TProjectFile::TReadProject> TProjectFile::ReadProjectFile(const QString& File, QString& Problem) const
 {
     Problem.clear();
-    if (!QFileInfo(File).isFile())
-        return nullptr;
-    try {
-        auto db = std::make_unique<TDatabase>(FileSystemName(File), false);
-        const bool ours = IsProjectDatabase(*db, DM.Variant());
-        // A damaged project shows as one by its mark even when its tables cannot be read any more.
-        if (!ours && db->Scalar("PRAGMA application_id") != TValue{std::int64_t{ProjectFileMark(DM.Variant())}})
-            return nullptr;
-        const std::string check = db->QuickCheck();
-        if (check != "ok") {
-            Problem = QStringLiteral("The file is damaged (") + FromFileSystem(check) +
-                      QStringLiteral("). It was not opened, so nothing can be stored into it.");
-            return nullptr;
-        }
-        return ours ? std::move(db) : nullptr;
-    } catch (const EDatabaseError&) {
-        return nullptr;
+    const QFileInfo info(File);
+    if (!info.exists()) {
+        Problem = QStringLiteral("The file was not found.");
+        return std::nullopt;
     }
+    if (!info.isFile()) {
+        Problem = QStringLiteral("It is not a file.");
+        return std::nullopt;
+    }
+    const QString program = QString::fromStdString(DM.Variant().ProgramName);
+    const QString notOpened = QStringLiteral(" It was not opened, so nothing can be stored into it.");
+    if (!HasDatabaseHeader(File)) {
+        Problem = QStringLiteral("It is not a project file of ") + program + QLatin1Char('.');
+        return std::nullopt;
+    }
+    const TWaitCursor busy;
+    TReadProject read;
+    try {
+        TDatabase disk(FileSystemName(File), TOpenMode::Inspect);
+        if (disk.Scalar("PRAGMA application_id") != TValue{std::int64_t{ProjectFileMark(DM.Variant())}}) {
+            Problem = QStringLiteral("It is not a project file of ") + program + QLatin1Char('.');
+            return std::nullopt;
+        }
+        if (disk.HoldsTriggersOrViews()) {
+            Problem = QStringLiteral("It holds triggers or views, which no project file of ") + program +
+                      QStringLiteral(" has, so it is not one.") + notOpened;
+            return std::nullopt;
+        }
+        // One read lock: the version names exactly the content copied.
+        const TReadLock lock(disk);
+        read.Version = ContentVersion(disk);
+        read.Copy = disk.MemoryCopy();
+    } catch (const EDatabaseError& e) {
+        // SQLite's own reason, without the file's name that the message names already.
+        QString reason = FromFileSystem(e.what());
+        const QString opening = QStringLiteral("Cannot open \"") + File + QStringLiteral("\": ");
+        if (reason.startsWith(opening))
+            reason = reason.mid(opening.size());
+        Problem = QStringLiteral("The file is damaged (") + reason + QStringLiteral(").") + notOpened;
+        return std::nullopt;
+    }
+    // Checked in memory: the file is read once.
+    TDatabase& copy = *read.Copy;
+    const std::string check = copy.QuickCheck();
+    if (check != "ok") {
+        Problem = QStringLiteral("The file is damaged (") + FromFileSystem(check) + QStringLiteral(").") + notOpened;
+        return std::nullopt;
+    }
+    try {
+        if (!IsProjectDatabase(copy, DM.Variant())) {
+            Problem = QStringLiteral("Its tables are not those of a project file of ") + program +
+                      QStringLiteral(".") + notOpened;
+            return std::nullopt;
+        }
+        if (RowIdsBeyondLimit(copy, DM.Variant())) {
+            Problem = QStringLiteral("Its row IDs reach 4294967296 or more, beyond what this program can address.") +
+                      notOpened;
+            return std::nullopt;
+        }
+    } catch (const EDatabaseError& e) {
+        Problem = QStringLiteral("The file is damaged (") + FromFileSystem(e.what()) + QStringLiteral(").") + notOpened;
+        return std::nullopt;
+    }
+    return read;
 }
 
 QString TProjectFile::CannotOpenMessage(const QString& File) const
@@ -188,21 +275,15 @@ bool TProjectFile::OpenProject(const QString& Path, const std::function<void()>&
         return AllTablesOpen();
     }
 
-    // The session works on a copy in memory: the file is only ever replaced whole by a save, so a
-    // failed save or a crash leaves it as last saved.
     const QString file = ResolveFile(Path);
-    std::shared_ptr<TDatabase> db;
-    try {
-        const std::unique_ptr<TDatabase> disk = CheckedProjectFile(file, OpenProblem);
-        if (!disk)
-            return false;
-        db = std::make_shared<TDatabase>(":memory:", true);
-        disk->CopyInto(*db);
-    } catch (const EDatabaseError& e) {
-        OpenProblem = QString::fromLocal8Bit(e.what());
-        return false;
-    }
+    const std::optional<TReadProject> read = ReadProjectFile(file, OpenProblem);
+    return read && TakeProject(file, *read, BeforeSwitch);
+}
 
+bool TProjectFile::TakeProject(const QString& File, const TReadProject& Read, const std::function<void()>& BeforeSwitch)
+{
+    // The session works on a copy in memory: a save writes only its changes into the file, in one
+    // transaction, so a failed save or a crash leaves the file as last saved.
     if (BeforeSwitch)
         BeforeSwitch();
     DM.CloseProjectTables();
@@ -214,10 +295,10 @@ bool TProjectFile::OpenProject(const QString& Path, const std::function<void()>&
         return false;
     }
     try {
-        DM.OpenProjectTables(db, FileSystemName(QFileInfo(file).path()), name.toStdString());
-        OpenFile = file;
-        OpenFileStamp = FileStamp(FileSystemName(file));
-        DM.SetProjectNotWritable(WhyNotWritable(FileSystemName(file)));
+        DM.OpenProjectTables(Read.Copy, FileSystemName(QFileInfo(File).path()), ProjectNameOf(File).toStdString());
+        OpenFile = File;
+        OpenFileVersion = Read.Version;
+        DM.SetProjectNotWritable(WhyNotWritable(FileSystemName(File)));
     } catch (const EDatabaseError&) {
         DM.CloseProjectTables();
     }
@@ -281,19 +362,28 @@ bool TProjectFile::SaveProject()
         return true;
     if (!PostPendingEdits())
         return false;
+    // The file gets the session's changes first; only then does the working copy take them as saved.
     try {
-        // The file gets the session's changes first; only then does the working copy take them as saved.
         if (!OpenFile.isEmpty()) {
-            // Another program (or another copy of this one) saved the file meanwhile: keep its work.
-            const std::string stamp = FileStamp(FileSystemName(OpenFile));
-            if (!stamp.empty() && stamp != OpenFileStamp)
-                throw EDatabaseError("The file was changed by another program since it was opened; saving would "
-                                     "overwrite those changes");
-            WriteCopy(OpenFile);
-            OpenFileStamp = FileStamp(FileSystemName(OpenFile));
+            const TWaitCursor busy;
+            OpenFileVersion =
+                SaveChangesInto(FileSystemName(OpenFile), OpenFileVersion, DM.EditChanges(), *DM.ProjectDatabase());
         }
         DM.CommitEditTransaction();
         return true;
+    } catch (const EWriteNotConfirmed& e) {
+        // The file took the changes: taking them as saved keeps it and the session alike.
+        try {
+            OpenFileVersion = ContentVersion(FileSystemName(OpenFile));
+            DM.CommitEditTransaction();
+        } catch (const EDatabaseError&) {
+        }
+        Prompts.Error(NotConfirmed(OpenFile, e));
+        return false;
+    } catch (const EFileChangedMeanwhile& e) {
+        Prompts.Error(QStringLiteral("Cannot save database:\r") + OpenFile + QStringLiteral("\r\r") +
+                      QString::fromLocal8Bit(e.what()) + QStringLiteral(".") + NothingLostOfBoth());
+        return false;
     } catch (const EDatabaseError& e) {
         Prompts.Error(QStringLiteral("Cannot save database:\r") + OpenFile + QStringLiteral("\r\r") +
                       QString::fromLocal8Bit(e.what()) + NothingLost());
@@ -326,14 +416,6 @@ bool TProjectFile::IsOpenProjectFile(const QString& File) const
            ProjectNameOf(File) == ProjectNameOf(OpenFile);
 }
 
-void TProjectFile::WriteCopy(const QString& Target)
-{
-    WriteDatabaseFile(FileSystemName(Target), [this](TDatabase& Copy) {
-        CreateProjectTables(Copy, DM.Variant());
-        DM.CopyProjectTo(Copy);
-    });
-}
-
 bool TProjectFile::SaveProjectAs(bool ReopenAfterSave)
 {
     const QString proposed = AllTablesOpen() && !IsScratchProject()
@@ -355,19 +437,41 @@ bool TProjectFile::SaveProjectAs(bool ReopenAfterSave)
     if (!PostPendingEdits())
         return false;
     try {
-        WriteCopy(chosen);
+        const TWaitCursor busy;
+        WriteDatabaseCopy(*DM.ProjectDatabase(), FileSystemName(chosen));
+    } catch (const EWriteNotConfirmed& e) {
+        Prompts.Error(NotConfirmed(chosen, e));
     } catch (const EDatabaseError& e) {
         Prompts.Error(QStringLiteral("Cannot create database:\r") + chosen + QStringLiteral("\r\r") +
                       QString::fromLocal8Bit(e.what()) + NothingLost());
         return false;
     }
-    DiscardChanges();
-    if (!ReopenAfterSave)
-        return true;
-    if (OpenProject(chosen))
-        return true;
-    Prompts.Warning(CannotOpenMessage(chosen));
-    return false;
+    if (ReopenAfterSave)
+        TakeWorkingCopyAs(chosen);
+    else
+        DiscardChanges();
+    return true;
+}
+
+void TProjectFile::TakeWorkingCopyAs(const QString& Target)
+{
+    // The new file holds exactly the working copy with its changes: it goes on as that file's session
+    // without being read back.
+    const std::shared_ptr<TDatabase> db = DM.ProjectDatabaseShared();
+    try {
+        DM.CommitEditTransaction();
+        const std::string version = ContentVersion(FileSystemName(Target));
+        DM.OpenProjectTables(db, FileSystemName(QFileInfo(Target).path()), ProjectNameOf(Target).toStdString());
+        ScratchDb.reset();
+        ScratchOpen = false;
+        OpenFile = Target;
+        OpenFileVersion = version;
+        DM.SetProjectNotWritable(WhyNotWritable(FileSystemName(Target)));
+    } catch (const EDatabaseError&) {
+        if (!OpenProject(Target))
+            Prompts.Warning(CannotOpenMessage(Target));
+    }
+    UpdateCaption();
 }
 
 QString TProjectFile::Caption() const
@@ -466,18 +570,24 @@ void TProjectFile::HandleDropFiles(const QStringList& Files)
     if (Files.isEmpty())
         return;
     const QString file = Files.constFirst().left(260);
-    // Checked before anything is asked or closed: a wrong file leaves the open project as it is.
+    // Checked once, before anything is asked or closed: a wrong file leaves the open project as it is.
+    const QString resolved = ResolveFile(file);
     QString problem;
-    if (!CheckedProjectFile(ResolveFile(file), problem)) {
+    const std::optional<TReadProject> read = ReadProjectFile(resolved, problem);
+    if (!read) {
         Prompts.Warning(QStringLiteral("Invalid file format:\r") + file +
                         (problem.isEmpty() ? QString() : QStringLiteral("\r\r") + problem));
         return;
     }
+    // The open project itself may be saved by the question: then it is read again.
+    const bool reread = IsOpenProjectFile(resolved);
     if (!Settle())
         return;
     const QString remembered = !AllTablesOpen() ? QString() : IsScratchProject() ? ScratchPath() : OpenFile;
-    if (!OpenProject(file)) {
-        Prompts.Warning(QStringLiteral("Invalid file format:\r") + file);
+    OpenProblem.clear();
+    if (reread ? !OpenProject(resolved) : !TakeProject(resolved, *read, {})) {
+        Prompts.Warning(QStringLiteral("Invalid file format:\r") + file +
+                        (OpenProblem.isEmpty() ? QString() : QStringLiteral("\r\r") + OpenProblem));
         if (!AllTablesOpen() && !remembered.isEmpty())
             OpenProject(remembered);
     }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // At most five files, the latest on top.
 class TRecentFiles {
@@ -61,8 +62,8 @@ public:
     bool AllTablesOpen() const;
     // 0 nothing to save; 1 Yes, 2 No, -1 Cancel to "Save changes?".
     int AskSaveChanges();
-    // Writes the session's changes into the project file whole, then takes them as saved; false
-    // (reported, every change kept) when the file cannot be written.
+    // Writes the session's changes into the project file, then takes them as saved; false (reported,
+    // every change kept unless the file took them) when the file cannot be written.
     bool SaveProject();
     void DiscardChanges();
     bool SaveProjectAs(bool ReopenAfterSave);
@@ -87,16 +88,25 @@ private:
     QString ProjectNameOf(const QString& Path) const;
     bool IsOpenProjectFile(const QString& File) const;
     bool PostPendingEdits();
-    void WriteCopy(const QString& Target);
-    // The file opened when it is a sound project of this program; otherwise null, with Problem saying
-    // why when that is more than "not one of ours".
-    std::unique_ptr<TDatabase> CheckedProjectFile(const QString& File, QString& Problem) const;
+    // A project file read into memory and found sound, with the version of the content read.
+    struct TReadProject {
+        std::shared_ptr<TDatabase> Copy;
+        std::string Version;
+    };
+    // The file read when it is a sound project of this program; otherwise nothing, with Problem saying
+    // why. The open project stays as it is either way.
+    std::optional<TReadProject> ReadProjectFile(const QString& File, QString& Problem) const;
+    // Takes a read file as the open project.
+    bool TakeProject(const QString& File, const TReadProject& Read, const std::function<void()>& BeforeSwitch);
+    // "Save as" when it is done: the working copy now is the file Target, or a file that only needs the
+    // folder's flush confirmed.
+    void TakeWorkingCopyAs(const QString& Target);
 
     TDM& DM;
     TUserPrompts& Prompts;
     std::shared_ptr<TDatabase> ScratchDb;  // the in-memory project, alive until another project opens
     bool ScratchOpen = false;
     QString OpenFile;
-    std::string OpenFileStamp;  // the open file as this session last read or wrote it
+    std::string OpenFileVersion;  // the open file's content as this session last read or wrote it
     QString OpenProblem;
 };

@@ -1,6 +1,7 @@
 #include "project/slow_time_hist_paging.h"
 
 #include "project/time_hist_calc.h"
+#include "records/tools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,13 +33,6 @@ void AddNulls(TSlowHistCharts& Charts, TDateTime From, std::int64_t FirstK, std:
 {
     for (TSlowHistSeries* series : {&Charts.Wind, &Charts.Temperature, &Charts.Third})
         series->AddNulls(From, FirstK, LastK);
-}
-
-// Dates from 1899-12-30 (the records' empty date) to 9999-12-31: their second counts fit any integer
-// arithmetic below, and every one of them has a calendar day to page by.
-bool IsPageableDate(TDateTime Value)
-{
-    return std::isfinite(Value) && Value >= 0 && Value < 2958466.0;
 }
 
 }  // namespace
@@ -182,7 +176,7 @@ TSlowHistCharts FillSlowHistCharts(const TRecorderSetup& Setup, const TSlowTimeH
         layout.Problem = TSlowHistProblem::TooManyEntries;
     if (layout.Problem == TSlowHistProblem::None) {
         const auto bad = std::find_if(Entries.begin(), Entries.end(),
-                                      [](const TSlowTimeHist& e) { return !IsPageableDate(e.DateTime); });
+                                      [](const TSlowTimeHist& e) { return !IsCalendarDate(e.DateTime); });
         if (bad != Entries.end()) {
             layout.Problem = TSlowHistProblem::BadDate;
             layout.BadEntry = std::size_t(bad - Entries.begin()) + 1;
@@ -193,8 +187,11 @@ TSlowHistCharts FillSlowHistCharts(const TRecorderSetup& Setup, const TSlowTimeH
 
     const std::int64_t iv = layout.Interval;
     const double slotDays = layout.SlotSeconds / SecondsPerDay;
-    for (TSlowHistSeries* series : {&charts.Wind, &charts.Temperature, &charts.Third})
+    for (TSlowHistSeries* series : {&charts.Wind, &charts.Temperature, &charts.Third}) {
         *series = TSlowHistSeries(slotDays);
+        // One run per entry, and the null runs before the first and after the last.
+        series->Reserve(Entries.size() + 2);
+    }
 
     const TDateTime first = Entries.front().DateTime;
     AddNulls(charts, PageStart(first, Range), 0, SlotsBefore(first, layout, Range) - 1);

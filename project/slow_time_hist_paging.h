@@ -50,6 +50,8 @@ public:
 
     std::int64_t size() const { return FSize; }
     TSlowHistPoint At(std::int64_t Index) const;
+    // Room for Runs entries and null runs, when their number is known beforehand.
+    void Reserve(std::size_t Runs) { FRuns.reserve(Runs); }
     void Add(TDateTime X, double Y);
     // Null points at From + k slots for k = FirstK .. LastK.
     void AddNulls(TDateTime From, std::int64_t FirstK, std::int64_t LastK);

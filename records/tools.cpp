@@ -249,3 +249,8 @@ void CalcCalibration(TRecorderSetup& Setup)
         Setup.CalibC2 = 0;
     }
 }
+
+bool IsCalendarDate(TDateTime Value)
+{
+    return std::isfinite(Value) && Value >= 0 && Value < 2958466.0;
+}

@@ -40,6 +40,9 @@ std::string TrimControlChars(const std::string& Text);
 bool IsIntegral(double X);
 double PowerEx(double Base, double Exponent);
 TDateTime RoundToMinute(bool Truncate, TDateTime Value);
+// A date from 1899-12-30 (the records' empty date) to 9999-12-31: its second count fits any integer
+// arithmetic, and it has a calendar day. Anything else in a stored record is damage.
+bool IsCalendarDate(TDateTime Value);
 
 // The solver's only exception type; message "Gleichungssystem ist singulär".
 class ESingularity : public std::runtime_error {

@@ -1,7 +1,7 @@
 // "Firmware upgrade...": a checked HEX file through the recorder's boot loader.
 #include "comm/frm_comm.h"
 #include "comm/frm_progress_dlg.h"
-#include "comm/wait_cursor.h"
+#include "platform/screen/wait_cursor.h"
 #include "shell/firmware_upload.h"
 #include "shell/frm_main.h"
 

@@ -2,7 +2,7 @@
 // the chart report of the active chart window.
 #include "shell/frm_main.h"
 
-#include "comm/wait_cursor.h"
+#include "platform/screen/wait_cursor.h"
 #include "platform/report/report_output.h"
 #include "project/frm_child_2d_graphs.h"
 #include "project/frm_child_slow_time_hist.h"

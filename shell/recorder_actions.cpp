@@ -1,7 +1,7 @@
 #include "shell/recorder_actions.h"
 
 #include "comm/frm_comm.h"
-#include "comm/wait_cursor.h"
+#include "platform/screen/wait_cursor.h"
 #include "records/code_page_text.h"
 
 #include <cmath>

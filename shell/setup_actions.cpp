@@ -2,7 +2,7 @@
 
 #include "comm/comm_lock.h"
 #include "comm/frm_comm.h"
-#include "comm/wait_cursor.h"
+#include "platform/screen/wait_cursor.h"
 #include "records/code_page_text.h"
 
 #include <QLocale>

@@ -1,5 +1,6 @@
 // Edits bound to project fields: what the user sees in the edit is what the field stores and what
 // the project file gives back; a text the field cannot store is taken back with a visible reason.
+#include "project/database_file_write.h"
 #include "project/data_set_edits.h"
 #include "project/data_set_model.h"
 #include "project/dm.h"
@@ -182,10 +183,9 @@ TEST(BoundEditsFile, TextOutsideTheCodePageStaysInTheFileUnlessEdited)
     EXPECT_EQ(dm.ProjectDatabase()->Scalar(line), foreign);
     EXPECT_EQ(dm.nxTProjects.Value("SPAN"), TValue(std::int64_t{120}));
 
-    // Save as copies the rows into the new file as they are.
-    TDatabase copy(TempPath(dir, "copy.kd3"), true);
-    CreateProjectTables(copy, OrmalixVariant());
-    dm.CopyProjectTo(copy);
+    // Save as copies the pages into the new file as they are.
+    WriteDatabaseCopy(*dm.ProjectDatabase(), TempPath(dir, "copy.kd3"));
+    TDatabase copy(TempPath(dir, "copy.kd3"), false);
     EXPECT_EQ(copy.Scalar(line), foreign);
     EXPECT_EQ(copy.Scalar("SELECT typeof(LINE) FROM " + dm.nxTProjects.Def().Name), TValue(std::string("text")));
 }

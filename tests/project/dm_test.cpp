@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
 #include <QFileInfo>
 
 namespace {
@@ -128,7 +131,13 @@ TEST(DataModule, BlobsHoldTheRecordBytesExactly)
 
         // Arbitrary bytes decoded into records: whatever the codec keeps must reach the blob unchanged.
         const TBytes setupBytes = RandomBytes(RecorderSetupSize, 1);
-        const TBytes matrixBytes = RandomBytes(variant->MatrixDataSize(), 2);
+        TBytes matrixBytes = RandomBytes(variant->MatrixDataSize(), 2);
+        // A stored matrix has a measuring period: its two dates are 2023-03-15 12:00.
+        const std::size_t firstMeas = variant->IsQL2() ? 8884 : 4788;
+        for (std::size_t at : {firstMeas, firstMeas + 8}) {
+            const double date = 45000.5;
+            std::memcpy(&matrixBytes[at], &date, sizeof date);
+        }
         const TBytes timeBytes = RandomBytes(TimeHistDataSize, 3);
         const TRecorderSetup setup = DecodeSetup(setupBytes);
         const TMatrixData matrix = DecodeMatrix(matrixBytes, variant->MatrixLayout);
@@ -228,6 +237,15 @@ TEST(DataModule, DamagedBlobsAreToldFromWholeOnesAndFillNothing)
             b.push_back(static_cast<std::uint8_t>(i % 12 == 0 ? 0x40 : 0));
         return b;
     };
+    // A whole matrix blob whose little-endian double at Offset (within the matrix) is Value.
+    auto datedMatrix = [](std::size_t Size, std::size_t Offset, double Value) {
+        TBytes b(Size, 1);
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &Value, sizeof bits);
+        for (int i = 0; i < 8; ++i)
+            b[742 + Offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
+        return b;
+    };
     enum class TKind { Matrix, TimeHist, SlowTimeHist };
     struct TCase {
         const char* Name;
@@ -246,6 +264,14 @@ TEST(DataModule, DamagedBlobsAreToldFromWholeOnesAndFillNothing)
          "Its data are 13793 bytes long instead of 13792."},
         {"standard matrix in the bundle program", OrmalixQL2Variant(), TKind::Matrix, TBytes(13792, 1),
          "Its data are 13792 bytes long instead of 17928."},
+        {"matrix first measured on no date", OrmalixVariant(), TKind::Matrix,
+         datedMatrix(13792, 4788, std::numeric_limits<double>::quiet_NaN()),
+         "Its measuring period has no calendar dates."},
+        {"matrix last measured after 9999", OrmalixVariant(), TKind::Matrix, datedMatrix(13792, 4796, 3.0e6),
+         "Its measuring period has no calendar dates."},
+        {"bundle matrix last measured at infinity", OrmalixQL2Variant(), TKind::Matrix,
+         datedMatrix(742 + 17186, 8892, std::numeric_limits<double>::infinity()),
+         "Its measuring period has no calendar dates."},
         {"time history whole", OrmalixVariant(), TKind::TimeHist, TBytes(4083, 1), ""},
         {"time history short", OrmalixQL2Variant(), TKind::TimeHist, TBytes(4082, 1),
          "Its data are 4082 bytes long instead of 4083."},

@@ -8,7 +8,9 @@
 
 class TFailingVfs {
 public:
-    enum class TFault { None, DiskFull, SyncFails };
+    // FolderSyncFails: a journal under the folder is removed (the commit lands) but the flush of its
+    // folder fails, so the commit is not confirmed.
+    enum class TFault { None, DiskFull, SyncFails, FolderSyncFails };
 
     // Becomes the default VFS for the rest of the process; harmless while no fault is set.
     static TFailingVfs& Instance()
@@ -41,6 +43,7 @@ private:
         Shim.pNext = nullptr;
         Shim.szOsFile = static_cast<int>(sizeof(TShimFile)) + Inner->szOsFile;
         Shim.xOpen = &Open;
+        Shim.xDelete = &Delete;
         Methods.iVersion = 1;
         Methods.xClose = [](sqlite3_file* F) {
             const int rc = Real(F)->pMethods ? Real(F)->pMethods->xClose(Real(F)) : SQLITE_OK;
@@ -101,6 +104,17 @@ private:
         const int rc = self.Inner->xOpen(self.Inner, Name, shim->Real, Flags, OutFlags);
         shim->Base.pMethods = shim->Real->pMethods ? &self.Methods : nullptr;
         return rc;
+    }
+
+    static int Delete(sqlite3_vfs*, const char* Name, int SyncFolder)
+    {
+        TFailingVfs& self = Instance();
+        if (!SyncFolder || self.Current != TFault::FolderSyncFails || !Name || self.Watched.empty() ||
+            std::strncmp(Name, self.Watched.c_str(), self.Watched.size()) != 0)
+            return self.Inner->xDelete(self.Inner, Name, SyncFolder);
+        ++self.Failures;
+        const int rc = self.Inner->xDelete(self.Inner, Name, 0);
+        return rc == SQLITE_OK ? SQLITE_IOERR_DIR_FSYNC : rc;
     }
 
     sqlite3_vfs* Inner = nullptr;

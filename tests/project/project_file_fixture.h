@@ -111,5 +111,28 @@ protected:
         TDatabase db(QFile::encodeName(File).toStdString(), false);
         return std::get<std::int64_t>(db.Scalar(std::string("SELECT COUNT(*) FROM ") + Table));
     }
+    static std::string Native(const QString& Path) { return QFile::encodeName(Path).toStdString(); }
+
+    // What a file on disk holds: its NAME and matrices, or why it is not a sound project.
+    static std::string Content(const QString& File)
+    {
+        if (!QFileInfo(File).isFile())
+            return "missing";
+        TDatabase db(Native(File), false);
+        if (const std::string check = db.QuickCheck(); check != "ok")
+            return "damaged: " + check;
+        if (!IsProjectDatabase(db, OrmalixVariant()))
+            return "not a project";
+        return std::get<std::string>(db.Scalar("SELECT NAME FROM project")) + " with " +
+               std::to_string(std::get<std::int64_t>(db.Scalar("SELECT COUNT(*) FROM matrices"))) + " matrices";
+    }
+
+    void SetProjectName(const std::string& Name)
+    {
+        DM.nxTProjects.Edit();
+        DM.nxTProjects.SetValue("NAME", Name);
+        DM.nxTProjects.Post();
+    }
+
     std::int64_t OpenMatrices() { return std::get<std::int64_t>(DM.ProjectDatabase()->Scalar("SELECT COUNT(*) FROM matrices")); }
 };

@@ -21,11 +21,6 @@
 
 namespace {
 
-std::string Native(const QString& Path)
-{
-    return QFile::encodeName(Path).toStdString();
-}
-
 // Drops root's right to write anywhere for its lifetime, so that file modes count as for any user.
 class TAsOrdinaryUser {
 public:
@@ -55,27 +50,6 @@ protected:
     {
         TFailingVfs::Instance().Clear();
         chmod(QFile::encodeName(Docs).constData(), 0755);
-    }
-
-    // What a file on disk holds: its NAME and matrices, or why it is not a sound project.
-    std::string Content(const QString& File)
-    {
-        if (!QFileInfo(File).isFile())
-            return "missing";
-        TDatabase db(Native(File), false);
-        if (const std::string check = db.QuickCheck(); check != "ok")
-            return "damaged: " + check;
-        if (!IsProjectDatabase(db, OrmalixVariant()))
-            return "not a project";
-        return std::get<std::string>(db.Scalar("SELECT NAME FROM project")) + " with " +
-               std::to_string(std::get<std::int64_t>(db.Scalar("SELECT COUNT(*) FROM matrices"))) + " matrices";
-    }
-
-    void SetProjectName(const std::string& Name)
-    {
-        DM.nxTProjects.Edit();
-        DM.nxTProjects.SetValue("NAME", Name);
-        DM.nxTProjects.Post();
     }
 };
 
@@ -256,12 +230,14 @@ TEST_F(ProjectFileSafety, FilesWithTriggersOrViewsAreNotProjects)
 
         Prompts.Shown.clear();
         EXPECT_FALSE(Project.IsProjectFile(file));
+        const QString why = "\r\rIt holds triggers or views, which no project file of ORMALIX has, so it is not one. "
+                            "It was not opened, so nothing can be stored into it.";
         Prompts.Files = {file};
         Project.FileOpenClick();
-        EXPECT_EQ(Prompts.Shown, QStringList{"Warning||Cannot open database:\r" + file});
+        EXPECT_EQ(Prompts.Shown, QStringList{"Warning||Cannot open database:\r" + file + why});
         Prompts.Shown.clear();
         Project.HandleDropFiles({file});
-        EXPECT_EQ(Prompts.Shown, QStringList{"Warning||Invalid file format:\r" + file});
+        EXPECT_EQ(Prompts.Shown, QStringList{"Warning||Invalid file format:\r" + file + why});
         // The open project stayed as it was.
         EXPECT_EQ(Project.OpenFileName(), Doc("A.kd3"));
         EXPECT_TRUE(Project.AllTablesOpen());

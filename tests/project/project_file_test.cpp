@@ -162,12 +162,18 @@ TEST_F(LifeCycle, WhatIsNotAProjectIsRefusedAndTheOpenProjectStays)
         TDatabase ql2(QFile::encodeName(Doc("bundle.kd3")).toStdString(), true);
         CreateProjectTables(ql2, OrmalixQL2Variant());
     }
-    for (const char* name : {"notes.kd3", "other.kd3", "bundle.kd3", "missing.kd3"}) {
+    const std::vector<std::pair<const char*, QString>> cases = {
+        {"notes.kd3", "It is not a project file of ORMALIX."},
+        {"other.kd3", "It is not a project file of ORMALIX."},
+        {"bundle.kd3", "It is not a project file of ORMALIX."},
+        {"missing.kd3", "The file was not found."},
+    };
+    for (const auto& [name, why] : cases) {
         SCOPED_TRACE(name);
         const QString file = Doc(name);
         Prompts.Shown.clear();
         Project.HandleDropFiles({file});
-        EXPECT_EQ(Prompts.Shown, QStringList{"Warning||Invalid file format:\r" + file});
+        EXPECT_EQ(Prompts.Shown, QStringList{"Warning||Invalid file format:\r" + file + "\r\r" + why});
         EXPECT_EQ(Prompts.Questions, 0);
         EXPECT_TRUE(DM.InTransaction());
 
@@ -175,7 +181,7 @@ TEST_F(LifeCycle, WhatIsNotAProjectIsRefusedAndTheOpenProjectStays)
         Prompts.Answers = {TPromptAnswer::Yes};
         Prompts.Files = {file};
         Project.FileOpenClick();
-        EXPECT_EQ(Prompts.Shown, QStringList{"Warning||Cannot open database:\r" + file});
+        EXPECT_EQ(Prompts.Shown, QStringList{"Warning||Cannot open database:\r" + file + "\r\r" + why});
         EXPECT_TRUE(Project.AllTablesOpen());
         EXPECT_EQ(Project.OpenFileName(), Doc("A.kd3"));
         EXPECT_EQ(Project.Caption(), "ORMALIX - " + QDir::toNativeSeparators(Doc("A.kd3")));
@@ -269,17 +275,23 @@ TEST_F(LifeCycle, AFailedSaveIsReportedAndLosesNothing)
     EXPECT_TRUE(DM.InTransaction());
     EXPECT_EQ(OpenMatrices(), 3);
 
-    // Another process reading the file does not hold the save up: the file is replaced whole and
-    // the reader goes on with what it had.
+    // The save writes into the file: another process in the middle of reading it holds the commit
+    // up; when it does not finish in time the save fails without a loss, and succeeds once it has.
     Prompts.Shown.clear();
     {
         TDatabase reader(QFile::encodeName(Doc("A.kd3")).toStdString(), false);
         reader.Exec("BEGIN");
         EXPECT_EQ(reader.Scalar("SELECT COUNT(*) FROM matrices"), TValue{std::int64_t{2}});
-        EXPECT_TRUE(Project.SaveProject());
+        EXPECT_FALSE(Project.SaveProject());
+        ASSERT_EQ(Prompts.Shown.size(), 1);
+        EXPECT_TRUE(Prompts.Shown[0].contains("The file is in use by another program")) << Prompts.Shown[0].toStdString();
+        EXPECT_TRUE(Prompts.Shown[0].contains("Nothing was lost"));
+        EXPECT_TRUE(DM.InTransaction());
         EXPECT_EQ(reader.Scalar("SELECT COUNT(*) FROM matrices"), TValue{std::int64_t{2}});
         reader.Exec("COMMIT");
     }
+    Prompts.Shown.clear();
+    EXPECT_TRUE(Project.SaveProject());
     EXPECT_TRUE(Prompts.Shown.isEmpty());
     EXPECT_FALSE(DM.InTransaction());
     EXPECT_EQ(RowsInFile(Doc("A.kd3"), "matrices"), 3);

@@ -388,7 +388,7 @@ TEST_F(MainWindow, StartUpOpensTheNamedProjectOrTheScratchProject)
     main->FormShow();
     ASSERT_EQ(Prompts.Shown.size(), 1u);
     EXPECT_EQ(Prompts.Shown[0].Kind, "Warning");
-    EXPECT_EQ(Prompts.Shown[0].Text, "Cannot open database:\r/p/missing");
+    EXPECT_EQ(Prompts.Shown[0].Text, "Cannot open database:\r/p/missing\r\rThe file was not found.");
     EXPECT_TRUE(Project->IsScratchProject());
     EXPECT_TRUE(Project->AllTablesOpen());
     EXPECT_EQ(main->windowTitle(), "ORMALIX");
@@ -637,7 +637,7 @@ TEST_F(MainWindow, DroppingTwoFilesIsRefused)
     QFile(text).open(QIODevice::WriteOnly);
     main->DropFiles({text});
     ASSERT_EQ(Prompts.Shown.size(), 2u);
-    EXPECT_EQ(Prompts.Shown[1].Text, "Invalid file format:\r" + text);
+    EXPECT_EQ(Prompts.Shown[1].Text, "Invalid file format:\r" + text + "\r\rIt is not a project file of ORMALIX.");
     EXPECT_TRUE(Project->IsScratchProject());
 }
 

@@ -67,6 +67,7 @@ TEST_F(ReportCommands, RefusedWhenTheWindowsRowsAreGone)
         {"matrix deleted",
          [](ReportCommands& t, std::pair<int, int> rows) {
              t.DM->CommitEditTransaction();
+             ASSERT_TRUE(t.DM->nxTDevices.Locate("ID", std::int64_t{rows.first}));
              ASSERT_TRUE(t.DM->nxTMatrices.Locate("ID", std::int64_t{rows.second}));
              t.DM->nxTMatrices.Delete();
          }},

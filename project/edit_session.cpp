@@ -1,0 +1,72 @@
+#include "project/edit_session.h"
+
+#define SQLITE_ENABLE_SESSION
+#define SQLITE_ENABLE_PREUPDATE_HOOK
+#include <sqlite3.h>
+
+TEditSession::TEditSession(TDatabase& Database)
+{
+    if (sqlite3session_create(Database.Handle(), "main", &Session) != SQLITE_OK)
+        throw EDatabaseError(std::string("Cannot record the changes: ") + sqlite3_errmsg(Database.Handle()));
+    if (sqlite3session_attach(Session, nullptr) != SQLITE_OK) {
+        sqlite3session_delete(Session);
+        throw EDatabaseError(std::string("Cannot record the changes: ") + sqlite3_errmsg(Database.Handle()));
+    }
+}
+
+TEditSession::~TEditSession()
+{
+    sqlite3session_delete(Session);
+}
+
+TBytes TEditSession::Changeset() const
+{
+    int size = 0;
+    void* data = nullptr;
+    const int rc = sqlite3session_changeset(Session, &size, &data);
+    if (rc != SQLITE_OK) {
+        sqlite3_free(data);
+        throw EDatabaseError(std::string("Cannot collect the changes: ") + sqlite3_errstr(rc));
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    TBytes changes(bytes, bytes + size);
+    sqlite3_free(data);
+    return changes;
+}
+
+namespace {
+
+struct TConflicts {
+    int Count = 0;
+    std::string FirstTable;
+};
+
+int StopAtConflict(void* Context, int, sqlite3_changeset_iter* Change)
+{
+    auto* conflicts = static_cast<TConflicts*>(Context);
+    if (conflicts->Count++ == 0) {
+        const char* table = nullptr;
+        int columns = 0, op = 0, indirect = 0;
+        if (sqlite3changeset_op(Change, &table, &columns, &op, &indirect) == SQLITE_OK && table)
+            conflicts->FirstTable = table;
+    }
+    return SQLITE_CHANGESET_ABORT;
+}
+
+}  // namespace
+
+void ApplyChangeset(TDatabase& Target, const TBytes& Changeset)
+{
+    if (Changeset.empty())
+        return;
+    TConflicts conflicts;
+    // SAVEPOINT_NONE: the caller's transaction is the one that commits or rolls back.
+    const int rc = sqlite3changeset_apply_v2(Target.Handle(), static_cast<int>(Changeset.size()),
+                                             const_cast<std::uint8_t*>(Changeset.data()), nullptr, &StopAtConflict,
+                                             &conflicts, nullptr, nullptr, SQLITE_CHANGESETAPPLY_NOSAVEPOINT);
+    if (conflicts.Count > 0)
+        throw EDatabaseError("The file's table " + conflicts.FirstTable +
+                             " does not hold what the open project was read from");
+    if (rc != SQLITE_OK)
+        throw EDatabaseError(std::string("Cannot write the changes: ") + sqlite3_errmsg(Target.Handle()));
+}

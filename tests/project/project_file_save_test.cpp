@@ -1,0 +1,328 @@
+// Save writes into the file the user keeps: links, owner, group and mode stay, rows nobody edited
+// stay byte for byte, a change is told by content and not by time stamps, and every refusal of a
+// file says why.
+#include "failing_vfs.h"
+#include "project_file_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <chrono>
+#include <iostream>
+#include <map>
+#include <random>
+
+#include <csignal>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+namespace {
+
+struct stat StatOf(const QString& File)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(File).constData(), &st), 0) << File.toStdString();
+    return st;
+}
+
+QByteArray Bytes(const QString& File)
+{
+    QFile f(File);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ProjectFileSave : public LifeCycle {
+protected:
+    void TearDown() override { TFailingVfs::Instance().Clear(); }
+
+    // The project A.kd3 ("old" with 2 matrices) left for the scratch project.
+    void MakeSavedProjectAndLeaveIt()
+    {
+        MakeSavedProject();
+        SetProjectName("old");
+        ASSERT_TRUE(Project.SaveProject());
+        ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+    }
+
+    // A change of every kind: a new matrix (a new row), the project's name (an edited row).
+    void ChangeToNew()
+    {
+        AddMatrix("1");
+        SetProjectName("new");
+    }
+};
+
+}  // namespace
+
+TEST_F(ProjectFileSave, SaveWritesIntoTheFileTheUserKeeps)
+{
+    MakeSavedProjectAndLeaveIt();
+    const QString real = Doc("A.kd3");
+    struct TCase {
+        const char* Name;
+        QString Opened;                // the name the project is opened by
+        std::function<void()> Before;  // what happens to the file while it is open
+        QStringList SameContent;       // every name that must show the saved project
+    };
+    const gid_t group = geteuid() == 0 ? 50 : getegid();  // "staff" on Debian
+    const std::vector<TCase> cases = {
+        {"opened through a symbolic link", Doc("link.kd3"), [] {}, {Doc("link.kd3"), real}},
+        {"a hard link's other name", real, [] {}, {real, Doc("hard.kd3")}},
+        {"a group-shared file", real, [] {}, {real}},
+        {"touched meanwhile", real,
+         [&] {
+             const utimbuf later{time(nullptr) + 3600, time(nullptr) + 3600};
+             ASSERT_EQ(utime(QFile::encodeName(real).constData(), &later), 0);
+         },
+         {real}},
+        {"rewritten with the same bytes by a sync tool", real,
+         [&] {
+             ASSERT_TRUE(QFile::copy(real, Doc("synced")));
+             const struct stat st = StatOf(real);  // a sync tool keeps mode and group
+             ASSERT_EQ(chown(QFile::encodeName(Doc("synced")).constData(), static_cast<uid_t>(-1), st.st_gid), 0);
+             ASSERT_EQ(chmod(QFile::encodeName(Doc("synced")).constData(), st.st_mode & 07777), 0);
+             ASSERT_EQ(std::rename(QFile::encodeName(Doc("synced")).constData(), QFile::encodeName(real).constData()), 0);
+         },
+         {real}},
+    };
+    ASSERT_EQ(symlink("A.kd3", QFile::encodeName(Doc("link.kd3")).constData()), 0);
+    ASSERT_EQ(link(QFile::encodeName(real).constData(), QFile::encodeName(Doc("hard.kd3")).constData()), 0);
+    ASSERT_EQ(chown(QFile::encodeName(real).constData(), static_cast<uid_t>(-1), group), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(real).constData(), 0664), 0);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Prompts.Shown.clear();
+        ASSERT_TRUE(Project.OpenProject(c.Opened));
+        c.Before();
+        const struct stat before = StatOf(real);
+        ChangeToNew();
+        EXPECT_TRUE(Project.SaveProject());
+        EXPECT_TRUE(Prompts.Shown.isEmpty()) << Prompts.Shown.join("\n").toStdString();
+        for (const QString& name : c.SameContent)
+            EXPECT_EQ(Content(name), "new with 3 matrices") << name.toStdString();
+        const struct stat after = StatOf(real);
+        EXPECT_EQ(after.st_ino, before.st_ino);  // written into, not replaced
+        EXPECT_EQ(after.st_mode & 07777, 0664u);
+        EXPECT_EQ(after.st_gid, group);
+        EXPECT_TRUE(QFileInfo(Doc("link.kd3")).isSymLink());
+        EXPECT_EQ(QDir(Docs).entryList(QDir::Files | QDir::System | QDir::Hidden),
+                  QStringList({"A.kd3", "hard.kd3", "link.kd3"}));
+
+        // Back to the old project for the next case, through the file itself.
+        SetProjectName("old");
+        DM.nxTMatrices.Last();
+        DM.nxTMatrices.Delete();
+        ASSERT_TRUE(Project.SaveProject());
+        ASSERT_EQ(Content(real), "old with 2 matrices");
+        ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+    }
+}
+
+TEST_F(ProjectFileSave, SaveLeavesTextNobodyEditedByteForByte)
+{
+    MakeSavedProjectAndLeaveIt();
+    // Written by another tool: text no 8-bit code page holds.
+    const std::string foreign = "Leitung \xE2\x82\xAC \xE4\xB8\xAD \xC5\x81\xC3\xB3\x64\xC5\xBA \xF0\x9F\x98\x80";
+    {
+        TDatabase db(Native(Doc("A.kd3")), false);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db.Handle(), "UPDATE devices SET \"DESC\" = ?1, COMMENTS = ?1 WHERE SERIALNO IN ('1', '2')",
+                           -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, foreign.data(), static_cast<int>(foreign.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+    }
+    const auto stored = [&](const QString& File) {
+        TDatabase db(Native(File), false);
+        return std::get<std::string>(db.Scalar("SELECT group_concat(hex(\"DESC\") || '/' || hex(COMMENTS)) FROM devices "
+                                               "WHERE SERIALNO IN ('1', '2') ORDER BY SERIALNO"));
+    };
+    const std::string before = stored(Doc("A.kd3"));
+
+    ASSERT_TRUE(Project.OpenProject(Doc("A.kd3")));
+    ChangeToNew();  // a new matrix of recorder 1
+    ASSERT_TRUE(DM.nxTDevices.Locate("SERIALNO", std::string("2")));
+    DM.nxTDevices.Edit();  // another field of the row that holds the text
+    DM.nxTDevices.SetValue("DIST", 91.0);
+    DM.nxTDevices.Post();
+    ASSERT_TRUE(Project.SaveProject());
+    EXPECT_EQ(Content(Doc("A.kd3")), "new with 3 matrices");
+    EXPECT_EQ(RowsInFile(Doc("A.kd3"), "devices WHERE DIST = 91"), 1);
+    EXPECT_EQ(stored(Doc("A.kd3")), before);
+
+    // A whole copy is page for page.
+    Prompts.Files = {Doc("B.kd3")};
+    ASSERT_TRUE(Project.SaveProjectAs(true));
+    EXPECT_EQ(stored(Doc("B.kd3")), before);
+}
+
+TEST_F(ProjectFileSave, AFailedFolderFlushAfterTheCommitIsToldAndSavingGoesOn)
+{
+    MakeSavedProjectAndLeaveIt();
+    ASSERT_TRUE(Project.OpenProject(Doc("A.kd3")));
+    ChangeToNew();
+    Prompts.Shown.clear();
+    TFailingVfs::Instance().Set(TFailingVfs::TFault::FolderSyncFails, Native(Docs));
+    EXPECT_FALSE(Project.SaveProject());
+    EXPECT_GT(TFailingVfs::Instance().FailuresSeen(), 0);
+    TFailingVfs::Instance().Clear();
+    ASSERT_EQ(Prompts.Shown.size(), 1);
+    EXPECT_TRUE(Prompts.Shown[0].startsWith("Error||Cannot confirm that the project was saved:\r" + Doc("A.kd3")))
+        << Prompts.Shown[0].toStdString();
+    EXPECT_TRUE(Prompts.Shown[0].contains("The file holds every change"));
+    EXPECT_FALSE(Prompts.Shown[0].contains("Nothing was lost"));
+    EXPECT_EQ(Content(Doc("A.kd3")), "new with 3 matrices");
+    EXPECT_FALSE(DM.InTransaction());
+
+    // The file is this session's own: the next change saves without a word.
+    Prompts.Shown.clear();
+    AddMatrix("2");
+    EXPECT_TRUE(Project.SaveProject());
+    EXPECT_TRUE(Prompts.Shown.isEmpty()) << Prompts.Shown.join("\n").toStdString();
+    EXPECT_EQ(Content(Doc("A.kd3")), "new with 4 matrices");
+}
+
+TEST_F(ProjectFileSave, KilledAtAnyMomentOfTheSaveTheFileIsTheOldOrTheNewProjectWhole)
+{
+    MakeSavedProjectAndLeaveIt();
+    const QString folder = QDir(Dir.path()).filePath("kill");
+    QDir().mkpath(folder);
+    const QString target = folder + "/target.kd3";
+    // The session to be saved: 30 new matrices, one deleted, the name changed.
+    const auto prepare = [&] {
+        QFile::remove(target);
+        EXPECT_TRUE(QFile::copy(Doc("A.kd3"), target));
+        EXPECT_TRUE(Project.OpenProject(target));
+        for (int i = 0; i < 30; ++i)
+            AddMatrix(std::to_string(i % 3));
+        DM.nxTMatrices.First();
+        DM.nxTMatrices.Delete();
+        SetProjectName("new");
+    };
+    const auto saveInChild = [&] {
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(Project.SaveProject() ? 0 : 1);
+        return child;
+    };
+    prepare();
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t timed = saveInChild();
+    ASSERT_GT(timed, 0);
+    int timedStatus = 0;
+    ASSERT_EQ(waitpid(timed, &timedStatus, 0), timed);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    ASSERT_TRUE(WIFEXITED(timedStatus) && WEXITSTATUS(timedStatus) == 0);
+    ASSERT_EQ(Content(target), "new with 31 matrices");
+
+    std::mt19937 random(23);
+    std::uniform_int_distribution<long> delay(0, took.count() * 11 / 10);
+    std::map<std::string, int> outcomes;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        prepare();
+        const pid_t child = saveInChild();
+        ASSERT_GT(child, 0);
+        usleep(static_cast<useconds_t>(delay(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        // Reading the file plays a killed commit's journal back. A journal killed before it counted
+        // may stay beside the file until the next save; nothing else may.
+        const std::string content = Content(target);
+        EXPECT_TRUE(content == "old with 2 matrices" || content == "new with 31 matrices") << content;
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(content, "new with 31 matrices");
+        }
+        QStringList beside = QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden);
+        beside.removeAll("target.kd3-journal");
+        EXPECT_EQ(beside, QStringList{"target.kd3"});
+        ++outcomes[content];
+        Project.DiscardChanges();
+    }
+    prepare();
+    ASSERT_TRUE(Project.SaveProject());
+    EXPECT_EQ(Content(target), "new with 31 matrices");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{"target.kd3"});
+    std::cout << "a save took " << took.count() << " us; ";
+    for (const auto& [content, count] : outcomes)
+        std::cout << count << " x " << content << "; ";
+    std::cout << "\n";
+}
+
+TEST_F(ProjectFileSave, EveryRefusedFileSaysWhy)
+{
+    MakeSavedProjectAndLeaveIt();
+    const QString source = Doc("A.kd3");
+    const QString notOpened = " It was not opened, so nothing can be stored into it.";
+    struct TCase {
+        const char* Name;
+        std::function<void(const QString& File)> Spoil;
+        QString Why;  // how the message's reason begins
+    };
+    const auto exec = [](const QString& File, const std::string& Sql) { TDatabase(Native(File), false).Exec(Sql); };
+    const std::vector<TCase> cases = {
+        {"cut in half",
+         [](const QString& File) { ASSERT_EQ(truncate(QFile::encodeName(File).constData(), QFileInfo(File).size() / 2), 0); },
+         "The file is damaged ("},
+        {"a page count beyond the file",
+         [](const QString& File) {
+             QFile f(File);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.seek(28);
+             f.write(QByteArray("\x00\x01\x00\x00", 4));
+         },
+         "The file is damaged ("},
+        {"a trigger", [&](const QString& File) { exec(File, "CREATE TRIGGER t AFTER INSERT ON matrices BEGIN SELECT 1; END"); },
+         "It holds triggers or views, which no project file of ORMALIX has, so it is not one." + notOpened},
+        {"row IDs beyond 32 bits",
+         [&](const QString& File) { exec(File, "UPDATE matrices SET ID = 4294967296 WHERE ID = (SELECT max(ID) FROM matrices)"); },
+         "Its row IDs reach 4294967296 or more, beyond what this program can address." + notOpened},
+        {"a counter beyond 32 bits",
+         [&](const QString& File) { exec(File, "UPDATE sqlite_sequence SET seq = 4294967296 WHERE name = 'devices'"); },
+         "Its row IDs reach 4294967296 or more, beyond what this program can address." + notOpened},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = Doc(QString::fromLatin1(c.Name).replace(' ', '_') + ".kd3");
+        ASSERT_TRUE(QFile::copy(source, file));
+        c.Spoil(file);
+        Prompts.Shown.clear();
+        Prompts.Files = {file};
+        Project.FileOpenClick();
+        ASSERT_EQ(Prompts.Shown.size(), 1);
+        EXPECT_TRUE(Prompts.Shown[0].startsWith("Warning||Cannot open database:\r" + file + "\r\r" + c.Why))
+            << Prompts.Shown[0].toStdString();
+        Prompts.Shown.clear();
+        Project.HandleDropFiles({file});
+        ASSERT_EQ(Prompts.Shown.size(), 1);
+        EXPECT_TRUE(Prompts.Shown[0].startsWith("Warning||Invalid file format:\r" + file + "\r\r" + c.Why))
+            << Prompts.Shown[0].toStdString();
+        EXPECT_TRUE(Project.IsScratchProject());
+    }
+}
+
+TEST_F(ProjectFileSave, OpeningAProjectInWriteAheadLogModeLeavesItAsItIs)
+{
+    MakeSavedProjectAndLeaveIt();
+    const QString file = Doc("A.kd3");
+    TDatabase(Native(file), false).Exec("PRAGMA journal_mode=WAL");
+    const QByteArray bytes = Bytes(file);
+    const QStringList files = QDir(Docs).entryList(QDir::Files | QDir::System | QDir::Hidden);
+
+    ASSERT_TRUE(Project.OpenProject(file));
+    EXPECT_EQ(OpenMatrices(), 2);
+    ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+    EXPECT_EQ(Bytes(file), bytes);
+    EXPECT_EQ(QDir(Docs).entryList(QDir::Files | QDir::System | QDir::Hidden), files);
+
+    // A save may change it: it writes the changes as any other.
+    ASSERT_TRUE(Project.OpenProject(file));
+    ChangeToNew();
+    EXPECT_TRUE(Project.SaveProject());
+    EXPECT_EQ(Content(file), "new with 3 matrices");
+}
