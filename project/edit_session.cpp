@@ -67,6 +67,7 @@ void ApplyChangeset(TDatabase& Target, const TBytes& Changeset)
     if (conflicts.Count > 0)
         throw EDatabaseError("The file's table " + conflicts.FirstTable +
                              " does not hold what the open project was read from");
+    // The connection's own message is reset by the time the apply returns: the code tells.
     if (rc != SQLITE_OK)
-        throw EDatabaseError(std::string("Cannot write the changes: ") + sqlite3_errmsg(Target.Handle()));
+        throw EDatabaseError(std::string("Cannot write the changes: ") + sqlite3_errstr(rc));
 }

@@ -326,3 +326,17 @@ TEST_F(ProjectFileSave, OpeningAProjectInWriteAheadLogModeLeavesItAsItIs)
     EXPECT_TRUE(Project.SaveProject());
     EXPECT_EQ(Content(file), "new with 3 matrices");
 }
+
+TEST_F(ProjectFileSave, AFullDiskIsNamedAsTheReason)
+{
+    MakeSavedProjectAndLeaveIt();
+    ASSERT_TRUE(Project.OpenProject(Doc("A.kd3")));
+    ChangeToNew();
+    Prompts.Shown.clear();
+    TFailingVfs::Instance().Set(TFailingVfs::TFault::DiskFull, Native(Docs));
+    EXPECT_FALSE(Project.SaveProject());
+    TFailingVfs::Instance().Clear();
+    ASSERT_EQ(Prompts.Shown.size(), 1);
+    EXPECT_TRUE(Prompts.Shown[0].contains("database or disk is full")) << Prompts.Shown[0].toStdString();
+    EXPECT_EQ(Content(Doc("A.kd3")), "old with 2 matrices");
+}
