@@ -4,7 +4,6 @@
 // commit of that change, BM_BareCommitOfOneChange); opening the 56 MB project stays under 100 ms.
 // Counters: file_MB, the project's size; peak_MB, the growth of the resident set.
 #include "peak_memory.h"
-#include "project/database_file_write.h"
 #include "project/dm.h"
 #include "project/project_file.h"
 
@@ -26,11 +25,12 @@ public:
     void Error(const QString&, const QString&) override {}
     TPromptAnswer Question(const QString&, bool, const QString&) override { return TPromptAnswer::Cancel; }
     QString OpenFileName(const TFileDialogOptions&) override { return {}; }
-    QString SaveFileName(const TFileDialogOptions&) override { return {}; }
+    QString SaveFileName(const TFileDialogOptions&) override { return SaveAs; }
+    QString SaveAs;  // the file "Save as" is given
 };
 
 // Tenths of the 56 MB project, by benchmark argument.
-const std::map<int, int> TenthsOfSize = {{5, 1}, {56, 10}, {500, 90}};
+const std::map<int, int> TenthsOfSize = {{5, 1}, {56, 10}, {113, 20}, {500, 90}};
 
 struct TBigProject {
     QTemporaryDir Dir;
@@ -116,7 +116,7 @@ void BM_OpenProjectAndReadOneMatrix(benchmark::State& State)
     State.counters["file_MB"] = program.Big.Megabytes();
     State.counters["peak_MB"] = peak;
 }
-BENCHMARK(BM_OpenProjectAndReadOneMatrix)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(500);
+BENCHMARK(BM_OpenProjectAndReadOneMatrix)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(113)->Arg(500);
 
 void BM_SaveAfterOneChange(benchmark::State& State)
 {
@@ -141,7 +141,7 @@ void BM_SaveAfterOneChange(benchmark::State& State)
     State.counters["file_MB"] = program.Big.Megabytes();
     State.counters["peak_MB"] = peak;
 }
-BENCHMARK(BM_SaveAfterOneChange)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(500);
+BENCHMARK(BM_SaveAfterOneChange)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(113)->Arg(500);
 
 // The floor for a save: the same one-row change committed by SQLite alone, with the project's
 // journal and full sync.
@@ -158,17 +158,27 @@ void BM_BareCommitOfOneChange(benchmark::State& State)
     }
     State.counters["file_MB"] = big.Megabytes();
 }
-BENCHMARK(BM_BareCommitOfOneChange)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(500);
+BENCHMARK(BM_BareCommitOfOneChange)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(113)->Arg(500);
 
+// "Save as" after one change: the file as last saved and the change, written whole.
 void BM_SaveProjectAs(benchmark::State& State)
 {
     TProgram program(static_cast<int>(State.range(0)));
+    TDM& dm = program.DM;
     program.Project.OpenProject(program.Big.File);
-    const std::string target = QFile::encodeName(program.Big.Dir.filePath("copy.kd3")).toStdString();
+    program.Prompts.SaveAs = program.Big.Dir.filePath("copy.kd3");
     double peak = 0;
+    int n = 0;
     for (auto _ : State) {
+        State.PauseTiming();
+        dm.nxTMatrices.MoveTo(n % program.Big.Matrices);
+        dm.nxTMatrices.Edit();
+        dm.nxTMatrices.SetValue("DESC", "copied " + std::to_string(++n));
+        dm.nxTMatrices.Post();
+        State.ResumeTiming();
         const TPeakMemory memory;
-        WriteDatabaseCopy(*program.DM.ProjectDatabase(), target);
+        if (!program.Project.SaveProjectAs(false))
+            State.SkipWithError("cannot save as");
         peak = std::max(peak, memory.Megabytes());
     }
     State.counters["file_MB"] = program.Big.Megabytes();

@@ -130,6 +130,19 @@ void CopySequences(TDatabase& From, TDatabase& To)
     }
 }
 
+// The edits into File, inside its open transaction.
+void ApplyEdits(TDatabase& File, const TBytes& Changes, TDatabase& Working)
+{
+    ApplyChangeset(File, Changes);
+    CopySequences(Working, File);
+}
+
+EFileChangedMeanwhile ChangedMeanwhile()
+{
+    return EFileChangedMeanwhile("The file was changed by another program since it was opened; saving would "
+                                 "overwrite those changes");
+}
+
 }  // namespace
 
 std::string WhyNotWritable(const std::string& File)
@@ -167,22 +180,34 @@ void WriteDatabaseCopy(TDatabase& Source, const std::string& Target)
     });
 }
 
+void WriteChangedCopy(const std::string& File, const std::string& Version, const TBytes& Changes,
+                      TDatabase& Working, const std::string& Target)
+{
+    TDatabase source(File, TOpenMode::Inspect);
+    const TReadLock lock(source);
+    if (ContentVersion(source) != Version)
+        throw ChangedMeanwhile();
+    WriteDatabaseFile(Target, [&](TDatabase& Part) {
+        source.CopyInto(Part);
+        Part.Exec("PRAGMA foreign_keys=OFF");
+        Part.Exec("BEGIN");
+        ApplyEdits(Part, Changes, Working);
+        Part.Exec("COMMIT");
+    });
+}
+
 std::string SaveChangesInto(const std::string& File, const std::string& Version, const TBytes& Changes,
                             TDatabase& Working)
 {
     if (const std::string why = WhyNotWritable(File); !why.empty())
         throw EDatabaseError(why);
-    const auto changedMeanwhile = [] {
-        return EFileChangedMeanwhile("The file was changed by another program since it was opened; saving would "
-                                     "overwrite those changes");
-    };
     {
         TDatabase file(File, TOpenMode::Inspect);
         std::string expected = Version;
         if (file.Scalar("PRAGMA journal_mode") == TValue{std::string("wal")}) {
             // Another tool's write-ahead log: the project becomes one file with a rollback journal again.
             if (ContentVersion(file) != Version)
-                throw changedMeanwhile();
+                throw ChangedMeanwhile();
             file.Exec("PRAGMA journal_mode=DELETE");
             expected = ContentVersion(file);
         }
@@ -193,9 +218,8 @@ std::string SaveChangesInto(const std::string& File, const std::string& Version,
         file.Begin();
         try {
             if (ContentVersion(file) != expected)
-                throw changedMeanwhile();
-            ApplyChangeset(file, Changes);
-            CopySequences(Working, file);
+                throw ChangedMeanwhile();
+            ApplyEdits(file, Changes, Working);
         } catch (...) {
             file.Rollback();
             throw;

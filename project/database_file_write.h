@@ -12,7 +12,8 @@
 // and renamed over Target in one step. On failure Target is untouched, nothing is left beside it, and
 // EDatabaseError says what went wrong; EWriteNotConfirmed when only the folder's flush failed.
 void WriteDatabaseFile(const std::string& Target, const std::function<void(TDatabase&)>& Fill);
-// The same with Source's pages as its connection sees them (an open transaction's changes included).
+// The same with Source's pages as its connection sees them (an open transaction's changes included);
+// the pages pass through memory once more.
 void WriteDatabaseCopy(TDatabase& Source, const std::string& Target);
 
 // The file no longer holds what this session read or last wrote.
@@ -29,6 +30,12 @@ public:
 // them. Returns the file's new content version.
 std::string SaveChangesInto(const std::string& File, const std::string& Version, const TBytes& Changes,
                             TDatabase& Working);
+
+// The same as WriteDatabaseCopy of Working, page by page in little memory: the project file File as
+// last saved (at Version, else EFileChangedMeanwhile and Target untouched) with Changes, the changeset
+// of Working's edits since, and Working's AUTOINCREMENT counters.
+void WriteChangedCopy(const std::string& File, const std::string& Version, const TBytes& Changes,
+                      TDatabase& Working, const std::string& Target);
 
 // Why File cannot be written (a read-only file, folder or medium); empty when it can.
 std::string WhyNotWritable(const std::string& File);

@@ -438,7 +438,7 @@ bool TProjectFile::SaveProjectAs(bool ReopenAfterSave)
         return false;
     try {
         const TWaitCursor busy;
-        WriteDatabaseCopy(*DM.ProjectDatabase(), FileSystemName(chosen));
+        WriteCopyAs(chosen);
     } catch (const EWriteNotConfirmed& e) {
         Prompts.Error(NotConfirmed(chosen, e));
     } catch (const EDatabaseError& e) {
@@ -451,6 +451,21 @@ bool TProjectFile::SaveProjectAs(bool ReopenAfterSave)
     else
         DiscardChanges();
     return true;
+}
+
+void TProjectFile::WriteCopyAs(const QString& Target)
+{
+    // The file as last saved plus the session's changes passes page by page; a scratch project, or a
+    // file another program changed meanwhile, is copied from the working copy.
+    if (!OpenFile.isEmpty()) {
+        try {
+            WriteChangedCopy(FileSystemName(OpenFile), OpenFileVersion, DM.EditChanges(), *DM.ProjectDatabase(),
+                             FileSystemName(Target));
+            return;
+        } catch (const EFileChangedMeanwhile&) {
+        }
+    }
+    WriteDatabaseCopy(*DM.ProjectDatabase(), FileSystemName(Target));
 }
 
 void TProjectFile::TakeWorkingCopyAs(const QString& Target)

@@ -98,6 +98,8 @@ private:
     std::optional<TReadProject> ReadProjectFile(const QString& File, QString& Problem) const;
     // Takes a read file as the open project.
     bool TakeProject(const QString& File, const TReadProject& Read, const std::function<void()>& BeforeSwitch);
+    // Writes the open project, with the session's changes, whole into the file Target.
+    void WriteCopyAs(const QString& Target);
     // "Save as" when it is done: the working copy now is the file Target, or a file that only needs the
     // folder's flush confirmed.
     void TakeWorkingCopyAs(const QString& Target);
