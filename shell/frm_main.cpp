@@ -2,6 +2,8 @@
 
 #include "platform/help/help_viewer.h"
 #include "platform/screen/screen_fit.h"
+#include "project/frm_child_2d_graphs.h"
+#include "project/frm_child_slow_time_hist.h"
 #include "project/frm_child_time_hist.h"
 #include "records/my_ini_file.h"
 #include "shell/form_size.h"
@@ -36,26 +38,10 @@ const char* const ToolbarLayoutSection = "Toolbars";
 
 namespace {
 
-// The chart window classes live in the project layer; they are told apart by class name.
-const char* const MatrixChartClass = "TfrmChild2DGraphs";
-const char* const TimeHistChartClass = "TfrmChildTimeHist";
-const char* const SlowTimeHistChartClass = "TfrmChildSlowTimeHist";
-
-// Compared without namespace, so the project layer may keep its windows in one.
-bool IsA(const QObject* Object, const char* ClassName)
-{
-    for (const QMetaObject* meta = Object ? Object->metaObject() : nullptr; meta; meta = meta->superClass()) {
-        QByteArrayView name(meta->className());
-        const qsizetype colons = name.lastIndexOf(QByteArrayView("::"));
-        if ((colons < 0 ? name : name.sliced(colons + 2)) == QByteArrayView(ClassName))
-            return true;
-    }
-    return false;
-}
-
 bool IsChartWindow(const QWidget* Widget)
 {
-    return IsA(Widget, MatrixChartClass) || IsA(Widget, TimeHistChartClass) || IsA(Widget, SlowTimeHistChartClass);
+    return qobject_cast<const TfrmChild2DGraphs*>(Widget) || qobject_cast<const TfrmChildTimeHist*>(Widget) ||
+           qobject_cast<const TfrmChildSlowTimeHist*>(Widget);
 }
 
 QString WithSlash(QString Folder)
@@ -99,7 +85,6 @@ TfrmMain::TfrmMain(TMainOptions Opts, QWidget* Parent)
     // Create handler.
     setWindowTitle(Title());
     setAcceptDrops(true);
-    TimeHistListCount = 0;
     AdminMode = Options.CommandLine.AdminMode;
     ExtraMode = Options.CommandLine.ExtraMode;
     TraceMode = Options.CommandLine.TraceMode;
@@ -497,11 +482,11 @@ TActiveChart TfrmMain::ActiveChart() const
     if (!window || !window->widget())
         return TActiveChart::None;
     const QWidget* widget = window->widget();
-    if (IsA(widget, MatrixChartClass))
+    if (qobject_cast<const TfrmChild2DGraphs*>(widget))
         return TActiveChart::Matrix;
-    if (IsA(widget, TimeHistChartClass))
+    if (qobject_cast<const TfrmChildTimeHist*>(widget))
         return TActiveChart::TimeHist;
-    if (IsA(widget, SlowTimeHistChartClass))
+    if (qobject_cast<const TfrmChildSlowTimeHist*>(widget))
         return TActiveChart::SlowTimeHist;
     return TActiveChart::Other;
 }
@@ -597,22 +582,6 @@ void TfrmMain::ShowResultMessage(std::uint16_t Code)
     case TMessageKind::Warning: Prompts().Warning(text); break;
     case TMessageKind::Error: Prompts().Error(text); break;
     }
-}
-
-int TfrmMain::RunRecorderAction(bool AllowAnyType, const std::function<int()>& Commands)
-{
-    TBusy busy(*this);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct TRestoreCursor {
-        ~TRestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    int code = WakeRecorder(AllowAnyType);
-    if (code == 0)
-        code = Commands();
-    QApplication::restoreOverrideCursor();
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
-    ShowResultMessage(static_cast<std::uint16_t>(code));
-    return code;
 }
 
 void TfrmMain::ShowDeviceIndicator(bool On)

@@ -63,7 +63,6 @@ public:
     int Style = 1;
     std::array<bool, ReportFlagCount> ReportFlags{};
     int ExtraWaitTime = 4;
-    std::int32_t TimeHistListCount = 0;
     QString ProjectName;  // from the command line or the settings, before FormShow opens it
     QString Build;        // [Main] Build as read at show
 
@@ -109,9 +108,6 @@ public:
 
     int WakeRecorder(bool AllowAnyType);
     void ShowResultMessage(std::uint16_t Code);
-    // The pattern of every recorder action: hourglass, wake-up, Commands (the first non-zero code
-    // ends them), one result box; the window cannot close meanwhile. Returns the last code.
-    int RunRecorderAction(bool AllowAnyType, const std::function<int()>& Commands);
 
     void ShowDeviceIndicator(bool On);
     void ShowRecorderIndicator(bool On);
