@@ -181,8 +181,21 @@ QMenu* TfrmMain::AddMenu(QMenu* Parent, const char* Title, const char* Category)
 
 void TfrmMain::BuildCommands()
 {
-    QStyle* style = QApplication::style();
+    BuildFileMenu();
+    BuildProjectMenu();
+    BuildSetupMenu();
+    BuildRadioMenu();
+    BuildAdministrationMenu();
+    BuildWindowMenu();
+    BuildHelpAndStyleCommands();
+    BuildToolBars();
+    ConnectReportCommands();
+    ConnectWindowCommands();
+}
 
+void TfrmMain::BuildFileMenu()
+{
+    QStyle* style = QApplication::style();
     QMenu* file = AddMenu(nullptr, "File", "File");
     Add(file, "FileNewClick", "New")->setIcon(style->standardIcon(QStyle::SP_FileIcon));
     Add(file, "FileOpenClick", "Open...")->setIcon(style->standardIcon(QStyle::SP_DialogOpenButton));
@@ -194,7 +207,11 @@ void TfrmMain::BuildCommands()
     Add(file, "dxBarButton42Click", "Import...");
     file->addSeparator();
     Add(file, "PrintClick", "Print", 4)->setIcon(style->standardIcon(QStyle::SP_FileDialogDetailedView));
+}
 
+void TfrmMain::BuildProjectMenu()
+{
+    QStyle* style = QApplication::style();
     QMenu* project = AddMenu(nullptr, "Project", "Project");
     Add(project, "FileEditClick", "Edit...")->setIcon(style->standardIcon(QStyle::SP_FileDialogContentsView));
     QMenu* results = AddMenu(project, "Measurement results", "Measurement results");
@@ -220,7 +237,10 @@ void TfrmMain::BuildCommands()
     Add(project, "DisplayReportClick", "Generate Report...", 3);
     Add(project, "CreatePdfClick", "Create PDF...", 3)->setVisible(false);
     Add(project, "ReportSetupClick", "Report setup...")->setVisible(false);
+}
 
+void TfrmMain::BuildSetupMenu()
+{
     QMenu* setup = AddMenu(nullptr, "Setup", "Setup");
     Add(setup, "RecorderInfoClick", "Display recorder info...", 1);
     setup->addSeparator();
@@ -235,7 +255,11 @@ void TfrmMain::BuildCommands()
     Add(setup, "ResetBatteryClick", "Reset battery...", 1);
     setup->addSeparator();
     Add(setup, "ResetRecorderClick", "Reset recorder...", 1);
+}
 
+// The radio commands and the recorder selector, whose toolbar entry is a command of its own.
+void TfrmMain::BuildRadioMenu()
+{
     QMenu* radio = AddMenu(nullptr, "Radio", "Radio");
     Add(radio, "RadioConnectClick", "Search recorders...", 2);
     Add(radio, "dxBarButton46Click", "Connect...", 7);
@@ -254,7 +278,10 @@ void TfrmMain::BuildCommands()
     QAction* recorderEntry = Add(radio, "RecorderSelectorMenuItem", "Recorder", 7);
     connect(recorderEntry, &QAction::triggered, cbRadioDevices, &QComboBox::showPopup);
     Add(radio, "RadioDisconnectClick", "Disconnect", 5);
+}
 
+void TfrmMain::BuildAdministrationMenu()
+{
     QMenu* admin = AddMenu(nullptr, "Administration", "Administration");
     Add(admin, "ResetToFactoryDefaultsClick", "Do initial recorder reset...", 1);
     Add(admin, "SaveCurrentSetupAsDefaultClick", "Save current setup as default...", 1);
@@ -271,7 +298,10 @@ void TfrmMain::BuildCommands()
     admin->addSeparator();
     Add(admin, "SwitchAnalogOnClick", "Switch analog part ON", 1);
     Add(admin, "SwitchAnalogOffClick", "Switch analog part OFF", 1);
+}
 
+void TfrmMain::BuildWindowMenu()
+{
     WindowMenu = AddMenu(nullptr, "Window", "Windows");
     Add(WindowMenu, "dxBarButton6Click", "Tile &vertical");
     Add(WindowMenu, "dxBarButton7Click", "Tile &horizontal");
@@ -281,7 +311,12 @@ void TfrmMain::BuildCommands()
     WindowMenu->addSeparator();
     connect(WindowMenu, &QMenu::aboutToShow, this, &TfrmMain::FillWindowList);
     Add(nullptr, "dxBarButton37Click", "&Arrange icons");
+}
 
+// The Help menu, the two style commands (toolbar only) and the hidden FFT window selector.
+void TfrmMain::BuildHelpAndStyleCommands()
+{
+    QStyle* style = QApplication::style();
     QMenu* help = AddMenu(nullptr, "Help", "Help");
     Add(help, "HelpClick", "ORMALIX Help")->setIcon(style->standardIcon(QStyle::SP_DialogHelpButton));
     Add(help, "dxBarButton21Click", "About ORMALIX");
@@ -296,8 +331,11 @@ void TfrmMain::BuildCommands()
     cbFFTWindow->addItems({"None", "Triangle", "Cos2", "Gauss", "Hamming", "Blackman", "Blackman-Harris",
                            "Blackman-Nuttall"});
     cbFFTWindow->hide();
+}
 
-    // Toolbars, all at the top.
+// Toolbars, all at the top.
+void TfrmMain::BuildToolBars()
+{
     auto addBar = [this](const char* Title, std::initializer_list<const char*> Names) {
         QToolBar* bar = addToolBar(QString::fromLatin1(Title));
         bar->setObjectName(QString::fromLatin1(Title));
@@ -308,23 +346,23 @@ void TfrmMain::BuildCommands()
     };
     addBar("File toolbar", {"FileNewClick", "FileOpenClick", "FileSaveClick", "PrintClick"});
     QToolBar* data = addBar("Data toolbar", {"FileEditClick"});
-    data->addAction(results->menuAction());
-    data->addAction(history->menuAction());
-    for (QAction* submenu : {results->menuAction(), history->menuAction()})
+    for (QAction* submenu : {Menu(QStringLiteral("Measurement results"))->menuAction(),
+                             Menu(QStringLiteral("Time history"))->menuAction()}) {
+        data->addAction(submenu);
         if (auto* button = qobject_cast<QToolButton*>(data->widgetForAction(submenu)))
             button->setPopupMode(QToolButton::InstantPopup);
+    }
     addBar("Misc toolbar", {"DisplayReportClick", "CreatePdfClick", "HelpClick"});
     addToolBarBreak();
     addBar("Recorder toolbar", {"RecorderInfoClick", "SetDateTimeClick", "SetParametersClick", "DataClearClick",
                                 "DoSingleMeasurementClick"});
-    QToolBar* radioBar = addBar("Radio toolbar", {"RadioConnectClick", "dxBarButton46Click"});
-    radioBar->addAction(selector);
-    radioBar->addAction(Command(QStringLiteral("RadioDisconnectClick")));
+    addBar("Radio toolbar", {"RadioConnectClick", "dxBarButton46Click", "cbRadioDevicesItem", "RadioDisconnectClick"});
     addBar("Style toolbar", {"dxBarButton39Click", "dxBarButton40Click"})->hide();
+}
 
-    ConnectReportCommands();
-
-    // Commands of this window.
+// The commands whose work is done by this window itself.
+void TfrmMain::ConnectWindowCommands()
+{
     OnCommand(QStringLiteral("dxBarButton6Click"), [this] { TileSubWindows(*FMdiArea, TTileMode::Vertical); });
     OnCommand(QStringLiteral("dxBarButton7Click"), [this] { TileSubWindows(*FMdiArea, TTileMode::Horizontal); });
     OnCommand(QStringLiteral("dxBarButton36Click"), [this] { FMdiArea->cascadeSubWindows(); });

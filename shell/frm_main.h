@@ -240,6 +240,15 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void BuildCommands();
+    void BuildFileMenu();
+    void BuildProjectMenu();
+    void BuildSetupMenu();
+    void BuildRadioMenu();
+    void BuildAdministrationMenu();
+    void BuildWindowMenu();
+    void BuildHelpAndStyleCommands();
+    void BuildToolBars();
+    void ConnectWindowCommands();
     QAction* Add(QMenu* Menu, const char* Name, const char* Caption, int Tag = 0);
     QMenu* AddMenu(QMenu* Parent, const char* Title, const char* Category);
     void RebuildRecentFilesMenu();
