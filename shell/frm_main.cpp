@@ -82,7 +82,6 @@ TfrmMain::TfrmMain(TMainOptions Opts, QWidget* Parent)
     FLink = Options.Link;
     ReportFlags.fill(true);
 
-    // Create handler.
     setWindowTitle(Title());
     setAcceptDrops(true);
     AdminMode = Options.CommandLine.AdminMode;

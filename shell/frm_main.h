@@ -47,8 +47,8 @@ struct TMainOptions {
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    // The create handler: caption, switches, status bar, folders (created when missing), current
-    // directory := settings folder.
+    // Caption, switches, menus, status bar and the program's folders (created when missing); the
+    // settings folder becomes the current directory.
     explicit TfrmMain(TMainOptions Options, QWidget* Parent = nullptr);
     ~TfrmMain() override;
 
@@ -70,7 +70,8 @@ public:
     QString SettingsFile() const;
     QString ScratchProjectPath() const;  // DatabaseFolder + "<" + program name + ">"
 
-    // The show handler: placement, settings, admin mode, toolbar layout, splash, databases, idle handler.
+    // Runs once the window is shown: placement, settings, admin mode, toolbar layout, splash,
+    // databases, then the idle handler.
     void FormShow();
 
     QAction* Command(const QString& Name) const;
@@ -88,7 +89,8 @@ public:
     TMainLink* Link() const { return FLink; }
     void SetLink(TMainLink* Link) { FLink = Link; }
 
-    // The idle handler: enables the tagged commands, fills the statistics panel, sets the device lamp.
+    // Runs whenever the program is idle: enables the tagged commands, fills the statistics panel and
+    // sets the device lamp.
     void UpdateMainActions();
     // Makes UpdateMainActions the application's idle handler again (after a dialog had its own).
     void InstallIdleHandler();
