@@ -20,8 +20,6 @@ void CheckReply(int Result, const std::string& Reply)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
-    if (Size < 1)
-        return 0;
     TScriptedDialogue Input(Data, Size, "TfrmComm");
     TDongleDialogue Dialogue(Input.Link);
     Dialogue.ForgetBeforeDrop = Input.Scripted.Selector & 0x40;

@@ -16,8 +16,6 @@ constexpr std::size_t InfoCap = DialogueTextCap + 4;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
-    if (Size < 1)
-        return 0;
     TScriptedDialogue Input(Data, Size, "TfrmRadioSetupDlg");
     TRecorderRadioDialogue Dialogue(Input.Link);
 

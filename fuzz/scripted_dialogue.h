@@ -10,7 +10,6 @@ struct TScriptedDialogue {
     TScriptedLink Scripted;
     TTextLink Link;
 
-    // Size must be at least 1.
     TScriptedDialogue(const std::uint8_t* Data, std::size_t Size, std::string Owner)
         : Scripted(Data, Size, true), Link(Scripted.Device, std::move(Owner))
     {

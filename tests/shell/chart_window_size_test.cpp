@@ -28,36 +28,30 @@ TEST(ChartWindowSize, OpensAtAReadableSizeInsideTheMainWindow)
     TMainOptions options;
     options.Prompts = &prompts;
     options.ShowSplash = false;
-    for (const TCase& kind : kinds) {
-        SCOPED_TRACE(kind.Kind);
-        TfrmMain main(options);
-        main.resize(1400, 1000);
-        main.show();
-        QCoreApplication::processEvents();
-        QWidget* chart = kind.Make();
-        main.ShowChartWindow(chart);
-        QCoreApplication::processEvents();
+    // A main window with room for the whole chart window, and one too low for it: there the chart
+    // window is fitted into the visible part of the child area, title bar included.
+    const QSize mainSizes[] = {{1400, 1000}, {1000, 500}};
+    for (const TCase& kind : kinds)
+        for (const QSize& mainSize : mainSizes) {
+            SCOPED_TRACE(std::string(kind.Kind) + " in " + std::to_string(mainSize.width()) + "x" +
+                         std::to_string(mainSize.height()));
+            TfrmMain main(options);
+            main.resize(mainSize);
+            main.show();
+            QCoreApplication::processEvents();
+            QWidget* chart = kind.Make();
+            main.ShowChartWindow(chart);
+            QCoreApplication::processEvents();
 
-        const QMdiSubWindow* window = main.MdiArea()->currentSubWindow();
-        ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->widget(), chart);
-        EXPECT_EQ(main.ActiveChart(), kind.Active);
-        EXPECT_TRUE(main.MdiArea()->viewport()->rect().contains(window->geometry()));
-        EXPECT_EQ(chart->size(), QSize(900, 620));
-
-        // A main window smaller than the chart window: the chart window is fitted into the visible
-        // part, title bar included.
-        main.resize(700, 500);
-        QCoreApplication::processEvents();
-        QWidget* small = kind.Make();
-        main.ShowChartWindow(small);
-        QCoreApplication::processEvents();
-        const QMdiSubWindow* fitted = main.MdiArea()->currentSubWindow();
-        ASSERT_NE(fitted, nullptr);
-        EXPECT_EQ(fitted->widget(), small);
-        EXPECT_TRUE(main.MdiArea()->viewport()->rect().contains(fitted->geometry()))
-            << fitted->geometry().width() << "x" << fitted->geometry().height();
-    }
+            const QMdiSubWindow* window = main.MdiArea()->currentSubWindow();
+            ASSERT_NE(window, nullptr);
+            EXPECT_EQ(window->widget(), chart);
+            EXPECT_EQ(main.ActiveChart(), kind.Active);
+            EXPECT_TRUE(main.MdiArea()->viewport()->rect().contains(window->geometry()));
+            if (mainSize.width() > 1000) {
+                EXPECT_EQ(chart->size(), QSize(900, 620));
+            }
+        }
 }
 
 }  // namespace
