@@ -354,6 +354,8 @@ QString TReportBuilder::ResolveText(const QString& Text)
 // A cross table ready to be placed: its keys in print order, each cell's text and colours after the
 // program's formatting, and the measures of its rows and columns.
 struct TReportBuilder::TCrossTable {
+    explicit TCrossTable(const TReportObject& Object) : Cross(Object) {}
+
     const TReportObject& Cross;
     QStringList RowKeys, ColumnKeys;
     std::vector<std::vector<TCrossCell>> Cells;  // [row][column]
@@ -393,7 +395,7 @@ TReportBuilder::TCrossTable TReportBuilder::CollectCrossCells(const TReportObjec
     if (crossFill)
         crossFill(Cross.Name, values);
 
-    TCrossTable table{Cross};
+    TCrossTable table(Cross);
     QHash<QString, int> rowIndex, columnIndex;
     std::map<std::pair<QString, QString>, QVariant> sums;
     for (const auto& value : values) {
