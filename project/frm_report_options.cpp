@@ -48,7 +48,8 @@ TfrmReportOptions::TfrmReportOptions(const TVariant& Variant, QWidget* Parent) :
         &TfrmReportOptions::cbMaxAmpliChart,
     };
     for (TBox box : Variant.IsQL2() ? std::span<const TBox>(bundleOrder) : std::span<const TBox>(fullOrder)) {
-        const TBoxText& text = *std::find_if(std::begin(texts), std::end(texts), [box](const TBoxText& t) { return t.Box == box; });
+        const TBoxText& text =
+            *std::find_if(std::begin(texts), std::end(texts), [box](const TBoxText& t) { return t.Box == box; });
         this->*box = new QCheckBox(QString::fromUtf8(text.Caption), this);
         (this->*box)->setObjectName(QLatin1StringView(text.Name));
     }

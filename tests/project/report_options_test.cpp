@@ -118,7 +118,8 @@ TEST(ReportOptions, EachProgramTabsThroughItsBoxesInItsOwnOrder)
                                               "cbLifetime", "cbCharts", "cbAmpliChart", "cbFreqChart", "cbWindChart",
                                               "cbAccuChart", "cbMaxAmpliChart"}));
     EXPECT_EQ(tabOrder(bundle), QStringList({"cbCharts", "cbAmpliChart", "cbFreqChart", "cbWindChart", "cbProjectData",
-                                             "cbStatistics", "cbConductorData", "cbSetup", "cbMatrix", "cbMaxAmpliChart"}));
+                                             "cbStatistics", "cbConductorData", "cbSetup", "cbMatrix",
+                                             "cbMaxAmpliChart"}));
     EXPECT_EQ(ormalix.cbAccuChart->text(), "Acc amp cycles");
     EXPECT_EQ(bundle.cbMatrix->text(), "Matrix data");
 }

@@ -56,7 +56,8 @@ TEST(MainWindowScreenshot, PictureShowsTheProjectMenuWithItsResultsBesideIt)
     QMenu* results = main.Menu("Measurement results");
     const QRect item = main.menuBar()->actionGeometry(menu->menuAction());
     const QPoint at = main.menuBar()->mapTo(&main, item.bottomLeft());
-    const QPoint resultsAt = at + QPoint(menu->sizeHint().width() - 4, menu->actionGeometry(results->menuAction()).top());
+    const QPoint resultsAt =
+        at + QPoint(menu->sizeHint().width() - 4, menu->actionGeometry(results->menuAction()).top());
     menu->popup(main.mapToGlobal(at));
     results->popup(main.mapToGlobal(resultsAt));
     QCoreApplication::processEvents();
