@@ -81,5 +81,3 @@ void BM_CalcStressesSweep100(benchmark::State& state)
 BENCHMARK(BM_CalcStressesSweep100);
 
 }  // namespace
-
-BENCHMARK_MAIN();

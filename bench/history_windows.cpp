@@ -12,7 +12,6 @@
 #include "platform/report/report_preview.h"
 #include "project/report_events.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -251,14 +250,3 @@ void BM_OpenTimeHistWindow(benchmark::State& State)
 BENCHMARK(BM_OpenTimeHistWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

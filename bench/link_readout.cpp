@@ -9,8 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include <chrono>
 
 namespace {
@@ -68,14 +66,3 @@ void BM_LinkReadout(benchmark::State& State)
 BENCHMARK(BM_LinkReadout)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");  // the exchange needs no display
-    QApplication App(argc, argv);  // the exchange lets the message loop run while it waits
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -187,5 +187,3 @@ void BM_SaveProjectAs(benchmark::State& State)
 BENCHMARK(BM_SaveProjectAs)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(500)->Iterations(3);
 
 }  // namespace
-
-BENCHMARK_MAIN();

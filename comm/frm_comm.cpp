@@ -1,5 +1,6 @@
 #include "comm/frm_comm.h"
 
+#include "comm/command_trace.h"
 #include "comm/comm_lock.h"
 #include "comm/link_driver.h"
 #include "comm/recorder_decode.h"
@@ -13,28 +14,6 @@ namespace {
 
 constexpr std::uint8_t StandardTries = 5;
 constexpr std::uint16_t StandardIdleReads = 80;
-
-// Brackets a command method in the trace: the opening line always, the closing line as asked.
-class TTraceScope {
-public:
-    enum TClose { Always, OnSuccess };
-    TTraceScope(TfrmComm& Comm, const char* Method, TClose Close, const int& Result)
-        : FComm(Comm), FName(std::string("TfrmComm.") + Method), FClose(Close), FResult(Result)
-    {
-        FComm.Trace("> " + FName);
-    }
-    ~TTraceScope()
-    {
-        if (FClose == Always || FResult == rcOk)
-            FComm.Trace("< " + FName);
-    }
-
-private:
-    TfrmComm& FComm;
-    std::string FName;
-    TClose FClose;
-    const int& FResult;
-};
 
 }  // namespace
 
@@ -80,29 +59,19 @@ int TfrmComm::Exchange(const std::string& Command, TReplyBuffer& Buffer)
 
 int TfrmComm::GetConnection()
 {
-    std::lock_guard Lock(CommLock());
-    int Result = rcOk;
-    TTraceScope Scope(*this, "GetConnection", TTraceScope::Always, Result);
-    TReplyBuffer Buffer;
-    Result = Exchange("KD", Buffer);
-    return Result;
+    return RunCommand(*this, "GetConnection", "KD");
 }
 
 int TfrmComm::Disconnect()
 {
-    std::lock_guard Lock(CommLock());
-    int Result = rcOk;
-    TTraceScope Scope(*this, "Disconnect", TTraceScope::Always, Result);
-    TReplyBuffer Buffer;
-    Result = Exchange("KDZ", Buffer);
-    return Result;
+    return RunCommand(*this, "Disconnect", "KDZ");
 }
 
 int TfrmComm::GetSetup(TRecorderSetup& Setup)
 {
     std::lock_guard Lock(CommLock());
     int Result = rcOk;
-    TTraceScope Scope(*this, "GetSetup", TTraceScope::OnSuccess, Result);
+    TCommandTrace Scope(*this, "GetSetup", TCommandTrace::OnSuccess, Result);
     TReplyBuffer Buffer;
     Result = Exchange("KDxp", Buffer);
     if (Result != rcOk)
@@ -120,7 +89,7 @@ int TfrmComm::GetDaten(TMatrixData& Matrix)
 {
     std::lock_guard Lock(CommLock());
     int Result = rcOk;
-    TTraceScope Scope(*this, "GetDaten", TTraceScope::OnSuccess, Result);
+    TCommandTrace Scope(*this, "GetDaten", TCommandTrace::OnSuccess, Result);
     Result = GetStatistics(Matrix);
     if (Result != rcOk)
         return Result;
@@ -134,20 +103,14 @@ int TfrmComm::GetDaten(TMatrixData& Matrix)
 
 int TfrmComm::GetStatistics(TMatrixData& Matrix)
 {
-    std::lock_guard Lock(CommLock());
-    int Result = rcOk;
-    TTraceScope Scope(*this, "GetStatistics", TTraceScope::OnSuccess, Result);
-    TReplyBuffer Buffer;
-    Result = Exchange("KDxs", Buffer);
-    if (Result == rcOk)
-        Result = DecodeStatistics(Buffer.Payload(), Matrix);
-    return Result;
+    return RunCommand(*this, "GetStatistics", "KDxs", {.Close = TCommandTrace::OnSuccess},
+                      [&Matrix](TReplyCursor Payload) { return DecodeStatistics(Payload, Matrix); });
 }
 
 int TfrmComm::GetMatrix(TMatrixData& Matrix)
 {
     int Result = rcOk;
-    TTraceScope Scope(*this, "GetMatrix", TTraceScope::OnSuccess, Result);
+    TCommandTrace Scope(*this, "GetMatrix", TCommandTrace::OnSuccess, Result);
     for (int Start = 1; Start <= 29 && Result == rcOk; Start += 4)
         Result = GetMatrixRows(static_cast<std::uint8_t>(Start), Matrix);
     return Result;
@@ -155,23 +118,13 @@ int TfrmComm::GetMatrix(TMatrixData& Matrix)
 
 int TfrmComm::GetMatrixRows(std::uint8_t Start, TMatrixData& Matrix)
 {
-    int Result = rcOk;
-    TTraceScope Scope(*this, "GetMatrixRows", TTraceScope::OnSuccess, Result);
-    TReplyBuffer Buffer;
     const int First = static_cast<int>(Start) - 1;
-    Result = Exchange("KDxM" + std::to_string(First), Buffer);
-    if (Result == rcOk)
-        Result = DecodeMatrixColumns(Buffer.Payload(), First, Matrix);
-    return Result;
+    return RunCommand(*this, "GetMatrixRows", "KDxM" + std::to_string(First), {.Close = TCommandTrace::OnSuccess},
+                      [&Matrix, First](TReplyCursor Payload) { return DecodeMatrixColumns(Payload, First, Matrix); });
 }
 
 int TfrmComm::GetWindArray(TMatrixData& Matrix)
 {
-    int Result = rcOk;
-    TTraceScope Scope(*this, "GetWindArray", TTraceScope::OnSuccess, Result);
-    TReplyBuffer Buffer;
-    Result = Exchange("KDxW", Buffer);
-    if (Result == rcOk)
-        Result = DecodeWindCounts(Buffer.Payload(), Matrix);
-    return Result;
+    return RunCommand(*this, "GetWindArray", "KDxW", {.Close = TCommandTrace::OnSuccess},
+                      [&Matrix](TReplyCursor Payload) { return DecodeWindCounts(Payload, Matrix); });
 }

@@ -3,7 +3,7 @@
 // read from a broadcast reply are each taken once.
 #include "comm/dongle_dialogue.h"
 #include "comm/result_codes.h"
-#include "scripted_device.h"
+#include "scripted_dialogue.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,14 +20,9 @@ void CheckReply(int Result, const std::string& Reply)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
-    if (Size < 1)
-        return 0;
-    TScriptedLink Scripted(Data, Size, true);
-    const std::uint8_t Selector = Scripted.Selector;
-    TFTDI_Dev& Device = Scripted.Device;
-    TTextLink Link(Device, "TfrmComm");
-    TDongleDialogue Dialogue(Link);
-    Dialogue.ForgetBeforeDrop = Selector & 0x40;
+    TScriptedDialogue Input(Data, Size, "TfrmComm");
+    TDongleDialogue Dialogue(Input.Link);
+    Dialogue.ForgetBeforeDrop = Input.Scripted.Selector & 0x40;
 
     std::string Reply;
     std::vector<std::string> Ids;

@@ -3,7 +3,7 @@
 // collected text grows without bound.
 #include "comm/radio_dialogue.h"
 #include "comm/result_codes.h"
-#include "scripted_device.h"
+#include "scripted_dialogue.h"
 
 #include <cstdlib>
 
@@ -16,13 +16,8 @@ constexpr std::size_t InfoCap = DialogueTextCap + 4;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
-    if (Size < 1)
-        return 0;
-    TScriptedLink Scripted(Data, Size, true);
-    const std::uint8_t Selector = Scripted.Selector;
-    TFTDI_Dev& Device = Scripted.Device;
-    TTextLink Link(Device, "TfrmRadioSetupDlg");
-    TRecorderRadioDialogue Dialogue(Link);
+    TScriptedDialogue Input(Data, Size, "TfrmRadioSetupDlg");
+    TRecorderRadioDialogue Dialogue(Input.Link);
 
     std::string Info, RadioId, ErrorText;
     int BaudCode = -12345;
@@ -32,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Check(Result != rcOk || BaudCode != -12345);
     Check(Info.size() <= DialogueTextCap && RadioId.size() <= DialogueTextCap);
 
-    Result = Dialogue.SetRecorderRadioSetup(RadioId.empty() ? "00000001" : RadioId, Selector % 4 + 1);
+    Result = Dialogue.SetRecorderRadioSetup(RadioId.empty() ? "00000001" : RadioId, Input.Scripted.Selector % 4 + 1);
     Check(Result == rcOk || Result == rcTimeout);
 
     Result = Dialogue.GetRecorderRadioInfo(Info);

@@ -98,7 +98,8 @@ private:
 };
 
 // The fuzz input as a converter that is plugged in and open: the first byte picks the read chunk
-// size (and options of the target's own), the rest are the device's replies.
+// size (and options of the target's own), the rest are the device's replies. An empty input is a
+// device that never answers.
 struct TScriptedLink {
     std::uint8_t Selector;
     const std::uint8_t* Replies;
@@ -106,7 +107,7 @@ struct TScriptedLink {
     TFTDI_Dev Device;
 
     TScriptedLink(const std::uint8_t* Data, std::size_t InputSize, bool NulIsPause)
-        : Selector(Data[0]), Replies(Data + 1), Size(InputSize - 1),
+        : Selector(InputSize ? Data[0] : 0), Replies(InputSize ? Data + 1 : Data), Size(InputSize ? InputSize - 1 : 0),
           Device(std::make_shared<TScriptedDriver>(Replies, Size, 1 + Selector % 64, NulIsPause))
     {
         Device.SerialNumber = "FUZZ";

@@ -6,41 +6,52 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+#include <span>
+
 TfrmReportOptions::TfrmReportOptions(const TVariant& Variant, QWidget* Parent) : QDialog(Parent)
 {
     setWindowTitle(QStringLiteral("Report Options"));
     setObjectName(QStringLiteral("frmReportOptions"));
-    auto box = [this](const char* name, const char* caption) {
-        auto* check = new QCheckBox(QString::fromUtf8(caption), this);
-        check->setObjectName(QLatin1StringView(name));
-        return check;
+    using TBox = QCheckBox* TfrmReportOptions::*;
+    struct TBoxText {
+        TBox Box;
+        const char* Name;
+        const char* Caption;
     };
-    const bool full = !Variant.IsQL2();
-    // Created in the tab order of each program.
-    if (full) {
-        cbProjectData = box("cbProjectData", "Project data");
-        cbStatistics = box("cbStatistics", "Measurement statistics");
-        cbConductorData = box("cbConductorData", "Conductor data");
-        cbSetup = box("cbSetup", "Recorder setup");
-        cbMatrix = box("cbMatrix", "Matrix data");
-        cbLifetime = box("cbLifetime", "Lifetime estimation");
-        cbCharts = box("cbCharts", "Charts");
-        cbAmpliChart = box("cbAmpliChart", "Amplitude classes");
-        cbFreqChart = box("cbFreqChart", "Frequency classes");
-        cbWindChart = box("cbWindChart", "Wind classes");
-        cbAccuChart = box("cbAccuChart", "Acc amp cycles");
-        cbMaxAmpliChart = box("cbMaxAmpliChart", "Max amplitude");
-    } else {
-        cbCharts = box("cbCharts", "Charts");
-        cbAmpliChart = box("cbAmpliChart", "Amplitude classes");
-        cbFreqChart = box("cbFreqChart", "Frequency classes");
-        cbWindChart = box("cbWindChart", "Wind classes");
-        cbProjectData = box("cbProjectData", "Project data");
-        cbStatistics = box("cbStatistics", "Measurement statistics");
-        cbConductorData = box("cbConductorData", "Conductor data");
-        cbSetup = box("cbSetup", "Recorder setup");
-        cbMatrix = box("cbMatrix", "Matrix data");
-        cbMaxAmpliChart = box("cbMaxAmpliChart", "Max amplitude");
+    static const TBoxText texts[] = {
+        {&TfrmReportOptions::cbProjectData, "cbProjectData", "Project data"},
+        {&TfrmReportOptions::cbStatistics, "cbStatistics", "Measurement statistics"},
+        {&TfrmReportOptions::cbConductorData, "cbConductorData", "Conductor data"},
+        {&TfrmReportOptions::cbSetup, "cbSetup", "Recorder setup"},
+        {&TfrmReportOptions::cbMatrix, "cbMatrix", "Matrix data"},
+        {&TfrmReportOptions::cbLifetime, "cbLifetime", "Lifetime estimation"},
+        {&TfrmReportOptions::cbCharts, "cbCharts", "Charts"},
+        {&TfrmReportOptions::cbAmpliChart, "cbAmpliChart", "Amplitude classes"},
+        {&TfrmReportOptions::cbFreqChart, "cbFreqChart", "Frequency classes"},
+        {&TfrmReportOptions::cbWindChart, "cbWindChart", "Wind classes"},
+        {&TfrmReportOptions::cbAccuChart, "cbAccuChart", "Acc amp cycles"},
+        {&TfrmReportOptions::cbMaxAmpliChart, "cbMaxAmpliChart", "Max amplitude"},
+    };
+    // Each program's boxes in its tab order, which is the order they are created in.
+    static const TBox fullOrder[] = {
+        &TfrmReportOptions::cbProjectData, &TfrmReportOptions::cbStatistics, &TfrmReportOptions::cbConductorData,
+        &TfrmReportOptions::cbSetup,       &TfrmReportOptions::cbMatrix,     &TfrmReportOptions::cbLifetime,
+        &TfrmReportOptions::cbCharts,      &TfrmReportOptions::cbAmpliChart, &TfrmReportOptions::cbFreqChart,
+        &TfrmReportOptions::cbWindChart,   &TfrmReportOptions::cbAccuChart,  &TfrmReportOptions::cbMaxAmpliChart,
+    };
+    static const TBox bundleOrder[] = {
+        &TfrmReportOptions::cbCharts,      &TfrmReportOptions::cbAmpliChart,    &TfrmReportOptions::cbFreqChart,
+        &TfrmReportOptions::cbWindChart,   &TfrmReportOptions::cbProjectData,   &TfrmReportOptions::cbStatistics,
+        &TfrmReportOptions::cbConductorData, &TfrmReportOptions::cbSetup,       &TfrmReportOptions::cbMatrix,
+        &TfrmReportOptions::cbMaxAmpliChart,
+    };
+    for (TBox box : Variant.IsQL2() ? std::span<const TBox>(bundleOrder) : std::span<const TBox>(fullOrder)) {
+        const TBoxText& text =
+            *std::find_if(std::begin(texts), std::end(texts), [box](const TBoxText& t) { return t.Box == box; });
+        this->*box = new QCheckBox(QString::fromUtf8(text.Caption), this);
+        (this->*box)->setObjectName(QLatin1StringView(text.Name));
     }
 
     auto* sections = new QGridLayout;

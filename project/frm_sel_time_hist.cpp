@@ -2,6 +2,7 @@
 
 #include "project/locale_numbers.h"
 #include "project/matrix_charts.h"
+#include "project/ok_cancel_row.h"
 #include "project/time_hist_calc.h"
 #include "records/code_page_text.h"
 #include "records/my_ini_file.h"
@@ -119,16 +120,9 @@ TfrmSelTimeHist::TfrmSelTimeHist(TTimeHistStats& Stats, const TRecorderSetup& Se
     makeGroup("Sort", SortDescending, "Descending", SortAscending, "Ascending");
     layout->addLayout(groups);
 
-    auto* buttons = new QHBoxLayout;
-    OKButton = new QPushButton("OK", this);
-    CancelButton = new QPushButton("Cancel", this);
+    AddOkCancelRow(this, layout, OKButton, CancelButton);
     OKButton->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
-    layout->addLayout(buttons);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(TimeHistList, &QListWidget::itemClicked, this, [this] { ShowPreview(); });
     connect(TimeHistList, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 

@@ -19,19 +19,20 @@ enum class TSlowHistProblem { None, NoEntries, NoInterval, IntervalTooLong, TooM
 struct TSlowHistLayout {
     TSlowHistProblem Problem = TSlowHistProblem::None;
     std::int64_t Interval = 0;       // seconds between entries
-    std::int64_t PointsPerPage = 0;  // P
-    std::int64_t PointsPerDay = 0;   // Q: P for a day page, P div 7 for a week page
+    std::int64_t PointsPerPage = 0;  // slots of one page
+    std::int64_t PointsPerDay = 0;   // slots of one day: all of a day page, a seventh of a week page
     double SlotSeconds = 0;          // spacing of the null points
     std::size_t EntryCount = 0;
-    std::size_t BadEntry = 0;  // BadDate: 1-based number of the first entry without a valid date
+    std::size_t BadEntry = 0;  // with a bad date: 1-based number of the first entry without a valid date
 };
 
 TSlowHistLayout SlowHistLayout(const TRecorderSetup& Setup, TPageRange Range);
 
-// Delphi's numbering: 1 = Sunday ... 7 = Saturday.
+// The day of the week, weeks starting on Sunday: 1 = Sunday ... 7 = Saturday.
 int DayOfWeek(TDateTime Value);
 
-// Page start S(t), slots before t on its page B(t), slots from t's own to the page end A(t).
+// For a moment: the start of its page, the slots of its page before it, and the slots from its own
+// to the end of its page.
 TDateTime PageStart(TDateTime Value, TPageRange Range);
 std::int64_t SlotsBefore(TDateTime Value, const TSlowHistLayout& Layout, TPageRange Range);
 std::int64_t SlotsToPageEnd(TDateTime Value, const TSlowHistLayout& Layout, TPageRange Range);

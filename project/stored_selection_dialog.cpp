@@ -1,6 +1,7 @@
 #include "project/stored_selection_dialog.h"
 
 #include "project/dm.h"
+#include "project/ok_cancel_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,15 +28,8 @@ TStoredSelectionDialog::TStoredSelectionDialog(TDM& DM, TDataSet& Measurements, 
     Layout->addWidget(RecorderGrid, 1);
     Layout->addWidget(DetailLabel);
     Layout->addWidget(DetailGrid, 2);
-    auto* buttons = new QHBoxLayout;
-    OKButton = new QPushButton("OK", this);
-    CancelButton = new QPushButton("Cancel", this);
+    AddOkCancelRow(this, Layout, OKButton, CancelButton);
     OKButton->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
-    Layout->addLayout(buttons);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(DetailGrid, &QTableView::doubleClicked, this, &QDialog::accept);
 }

@@ -7,6 +7,7 @@
 #include "project/dm.h"
 #include "project/dm_matrix_window_store.h"
 #include "project/lifetime_driver.h"
+#include "project/ok_cancel_row.h"
 #include "project/locale_numbers.h"
 #include "project/user_prompts.h"
 #include "records/code_page_text.h"
@@ -126,16 +127,9 @@ TfrmEditProject::TfrmEditProject(TDM& DM, TUserPrompts& Prompts, QWidget* Parent
     Pages->addTab(BuildProjectPage(), "&Project data");
     Pages->addTab(BuildRecordersPage(), "&Recorders");
     layout->addWidget(Pages);
-    auto* buttons = new QHBoxLayout;
-    OKButton = new QPushButton("OK", this);
-    CancelButton = new QPushButton("Cancel", this);
+    AddOkCancelRow(this, layout, OKButton, CancelButton);
     OKButton->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
-    layout->addLayout(buttons);
     connect(OKButton, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     // Only a change of the focused recorder reloads the edits: posting the row (at every idle moment)
     // reloads the table too, and refilling then would take the text being typed away ("3." -> "3").
     auto focusChanged = [this] {

@@ -2,6 +2,8 @@
 
 #include "platform/help/help_viewer.h"
 #include "platform/screen/screen_fit.h"
+#include "project/frm_child_2d_graphs.h"
+#include "project/frm_child_slow_time_hist.h"
 #include "project/frm_child_time_hist.h"
 #include "records/my_ini_file.h"
 #include "shell/form_size.h"
@@ -36,26 +38,10 @@ const char* const ToolbarLayoutSection = "Toolbars";
 
 namespace {
 
-// The chart window classes live in the project layer; they are told apart by class name.
-const char* const MatrixChartClass = "TfrmChild2DGraphs";
-const char* const TimeHistChartClass = "TfrmChildTimeHist";
-const char* const SlowTimeHistChartClass = "TfrmChildSlowTimeHist";
-
-// Compared without namespace, so the project layer may keep its windows in one.
-bool IsA(const QObject* Object, const char* ClassName)
-{
-    for (const QMetaObject* meta = Object ? Object->metaObject() : nullptr; meta; meta = meta->superClass()) {
-        QByteArrayView name(meta->className());
-        const qsizetype colons = name.lastIndexOf(QByteArrayView("::"));
-        if ((colons < 0 ? name : name.sliced(colons + 2)) == QByteArrayView(ClassName))
-            return true;
-    }
-    return false;
-}
-
 bool IsChartWindow(const QWidget* Widget)
 {
-    return IsA(Widget, MatrixChartClass) || IsA(Widget, TimeHistChartClass) || IsA(Widget, SlowTimeHistChartClass);
+    return qobject_cast<const TfrmChild2DGraphs*>(Widget) || qobject_cast<const TfrmChildTimeHist*>(Widget) ||
+           qobject_cast<const TfrmChildSlowTimeHist*>(Widget);
 }
 
 QString WithSlash(QString Folder)
@@ -96,10 +82,8 @@ TfrmMain::TfrmMain(TMainOptions Opts, QWidget* Parent)
     FLink = Options.Link;
     ReportFlags.fill(true);
 
-    // Create handler.
     setWindowTitle(Title());
     setAcceptDrops(true);
-    TimeHistListCount = 0;
     AdminMode = Options.CommandLine.AdminMode;
     ExtraMode = Options.CommandLine.ExtraMode;
     TraceMode = Options.CommandLine.TraceMode;
@@ -196,8 +180,21 @@ QMenu* TfrmMain::AddMenu(QMenu* Parent, const char* Title, const char* Category)
 
 void TfrmMain::BuildCommands()
 {
-    QStyle* style = QApplication::style();
+    BuildFileMenu();
+    BuildProjectMenu();
+    BuildSetupMenu();
+    BuildRadioMenu();
+    BuildAdministrationMenu();
+    BuildWindowMenu();
+    BuildHelpAndStyleCommands();
+    BuildToolBars();
+    ConnectReportCommands();
+    ConnectWindowCommands();
+}
 
+void TfrmMain::BuildFileMenu()
+{
+    QStyle* style = QApplication::style();
     QMenu* file = AddMenu(nullptr, "File", "File");
     Add(file, "FileNewClick", "New")->setIcon(style->standardIcon(QStyle::SP_FileIcon));
     Add(file, "FileOpenClick", "Open...")->setIcon(style->standardIcon(QStyle::SP_DialogOpenButton));
@@ -209,7 +206,11 @@ void TfrmMain::BuildCommands()
     Add(file, "dxBarButton42Click", "Import...");
     file->addSeparator();
     Add(file, "PrintClick", "Print", 4)->setIcon(style->standardIcon(QStyle::SP_FileDialogDetailedView));
+}
 
+void TfrmMain::BuildProjectMenu()
+{
+    QStyle* style = QApplication::style();
     QMenu* project = AddMenu(nullptr, "Project", "Project");
     Add(project, "FileEditClick", "Edit...")->setIcon(style->standardIcon(QStyle::SP_FileDialogContentsView));
     QMenu* results = AddMenu(project, "Measurement results", "Measurement results");
@@ -235,7 +236,10 @@ void TfrmMain::BuildCommands()
     Add(project, "DisplayReportClick", "Generate Report...", 3);
     Add(project, "CreatePdfClick", "Create PDF...", 3)->setVisible(false);
     Add(project, "ReportSetupClick", "Report setup...")->setVisible(false);
+}
 
+void TfrmMain::BuildSetupMenu()
+{
     QMenu* setup = AddMenu(nullptr, "Setup", "Setup");
     Add(setup, "RecorderInfoClick", "Display recorder info...", 1);
     setup->addSeparator();
@@ -250,7 +254,11 @@ void TfrmMain::BuildCommands()
     Add(setup, "ResetBatteryClick", "Reset battery...", 1);
     setup->addSeparator();
     Add(setup, "ResetRecorderClick", "Reset recorder...", 1);
+}
 
+// The radio commands and the recorder selector, whose toolbar entry is a command of its own.
+void TfrmMain::BuildRadioMenu()
+{
     QMenu* radio = AddMenu(nullptr, "Radio", "Radio");
     Add(radio, "RadioConnectClick", "Search recorders...", 2);
     Add(radio, "dxBarButton46Click", "Connect...", 7);
@@ -269,7 +277,10 @@ void TfrmMain::BuildCommands()
     QAction* recorderEntry = Add(radio, "RecorderSelectorMenuItem", "Recorder", 7);
     connect(recorderEntry, &QAction::triggered, cbRadioDevices, &QComboBox::showPopup);
     Add(radio, "RadioDisconnectClick", "Disconnect", 5);
+}
 
+void TfrmMain::BuildAdministrationMenu()
+{
     QMenu* admin = AddMenu(nullptr, "Administration", "Administration");
     Add(admin, "ResetToFactoryDefaultsClick", "Do initial recorder reset...", 1);
     Add(admin, "SaveCurrentSetupAsDefaultClick", "Save current setup as default...", 1);
@@ -286,7 +297,10 @@ void TfrmMain::BuildCommands()
     admin->addSeparator();
     Add(admin, "SwitchAnalogOnClick", "Switch analog part ON", 1);
     Add(admin, "SwitchAnalogOffClick", "Switch analog part OFF", 1);
+}
 
+void TfrmMain::BuildWindowMenu()
+{
     WindowMenu = AddMenu(nullptr, "Window", "Windows");
     Add(WindowMenu, "dxBarButton6Click", "Tile &vertical");
     Add(WindowMenu, "dxBarButton7Click", "Tile &horizontal");
@@ -296,7 +310,12 @@ void TfrmMain::BuildCommands()
     WindowMenu->addSeparator();
     connect(WindowMenu, &QMenu::aboutToShow, this, &TfrmMain::FillWindowList);
     Add(nullptr, "dxBarButton37Click", "&Arrange icons");
+}
 
+// The Help menu, the two style commands (toolbar only) and the hidden FFT window selector.
+void TfrmMain::BuildHelpAndStyleCommands()
+{
+    QStyle* style = QApplication::style();
     QMenu* help = AddMenu(nullptr, "Help", "Help");
     Add(help, "HelpClick", "ORMALIX Help")->setIcon(style->standardIcon(QStyle::SP_DialogHelpButton));
     Add(help, "dxBarButton21Click", "About ORMALIX");
@@ -311,8 +330,11 @@ void TfrmMain::BuildCommands()
     cbFFTWindow->addItems({"None", "Triangle", "Cos2", "Gauss", "Hamming", "Blackman", "Blackman-Harris",
                            "Blackman-Nuttall"});
     cbFFTWindow->hide();
+}
 
-    // Toolbars, all at the top.
+// Toolbars, all at the top.
+void TfrmMain::BuildToolBars()
+{
     auto addBar = [this](const char* Title, std::initializer_list<const char*> Names) {
         QToolBar* bar = addToolBar(QString::fromLatin1(Title));
         bar->setObjectName(QString::fromLatin1(Title));
@@ -323,23 +345,23 @@ void TfrmMain::BuildCommands()
     };
     addBar("File toolbar", {"FileNewClick", "FileOpenClick", "FileSaveClick", "PrintClick"});
     QToolBar* data = addBar("Data toolbar", {"FileEditClick"});
-    data->addAction(results->menuAction());
-    data->addAction(history->menuAction());
-    for (QAction* submenu : {results->menuAction(), history->menuAction()})
+    for (QAction* submenu : {Menu(QStringLiteral("Measurement results"))->menuAction(),
+                             Menu(QStringLiteral("Time history"))->menuAction()}) {
+        data->addAction(submenu);
         if (auto* button = qobject_cast<QToolButton*>(data->widgetForAction(submenu)))
             button->setPopupMode(QToolButton::InstantPopup);
+    }
     addBar("Misc toolbar", {"DisplayReportClick", "CreatePdfClick", "HelpClick"});
     addToolBarBreak();
     addBar("Recorder toolbar", {"RecorderInfoClick", "SetDateTimeClick", "SetParametersClick", "DataClearClick",
                                 "DoSingleMeasurementClick"});
-    QToolBar* radioBar = addBar("Radio toolbar", {"RadioConnectClick", "dxBarButton46Click"});
-    radioBar->addAction(selector);
-    radioBar->addAction(Command(QStringLiteral("RadioDisconnectClick")));
+    addBar("Radio toolbar", {"RadioConnectClick", "dxBarButton46Click", "cbRadioDevicesItem", "RadioDisconnectClick"});
     addBar("Style toolbar", {"dxBarButton39Click", "dxBarButton40Click"})->hide();
+}
 
-    ConnectReportCommands();
-
-    // Commands of this window.
+// The commands whose work is done by this window itself.
+void TfrmMain::ConnectWindowCommands()
+{
     OnCommand(QStringLiteral("dxBarButton6Click"), [this] { TileSubWindows(*FMdiArea, TTileMode::Vertical); });
     OnCommand(QStringLiteral("dxBarButton7Click"), [this] { TileSubWindows(*FMdiArea, TTileMode::Horizontal); });
     OnCommand(QStringLiteral("dxBarButton36Click"), [this] { FMdiArea->cascadeSubWindows(); });
@@ -497,11 +519,11 @@ TActiveChart TfrmMain::ActiveChart() const
     if (!window || !window->widget())
         return TActiveChart::None;
     const QWidget* widget = window->widget();
-    if (IsA(widget, MatrixChartClass))
+    if (qobject_cast<const TfrmChild2DGraphs*>(widget))
         return TActiveChart::Matrix;
-    if (IsA(widget, TimeHistChartClass))
+    if (qobject_cast<const TfrmChildTimeHist*>(widget))
         return TActiveChart::TimeHist;
-    if (IsA(widget, SlowTimeHistChartClass))
+    if (qobject_cast<const TfrmChildSlowTimeHist*>(widget))
         return TActiveChart::SlowTimeHist;
     return TActiveChart::Other;
 }
@@ -597,22 +619,6 @@ void TfrmMain::ShowResultMessage(std::uint16_t Code)
     case TMessageKind::Warning: Prompts().Warning(text); break;
     case TMessageKind::Error: Prompts().Error(text); break;
     }
-}
-
-int TfrmMain::RunRecorderAction(bool AllowAnyType, const std::function<int()>& Commands)
-{
-    TBusy busy(*this);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct TRestoreCursor {
-        ~TRestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    int code = WakeRecorder(AllowAnyType);
-    if (code == 0)
-        code = Commands();
-    QApplication::restoreOverrideCursor();
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
-    ShowResultMessage(static_cast<std::uint16_t>(code));
-    return code;
 }
 
 void TfrmMain::ShowDeviceIndicator(bool On)

@@ -47,8 +47,8 @@ struct TMainOptions {
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    // The create handler: caption, switches, status bar, folders (created when missing), current
-    // directory := settings folder.
+    // Caption, switches, menus, status bar and the program's folders (created when missing); the
+    // settings folder becomes the current directory.
     explicit TfrmMain(TMainOptions Options, QWidget* Parent = nullptr);
     ~TfrmMain() override;
 
@@ -63,7 +63,6 @@ public:
     int Style = 1;
     std::array<bool, ReportFlagCount> ReportFlags{};
     int ExtraWaitTime = 4;
-    std::int32_t TimeHistListCount = 0;
     QString ProjectName;  // from the command line or the settings, before FormShow opens it
     QString Build;        // [Main] Build as read at show
 
@@ -71,7 +70,8 @@ public:
     QString SettingsFile() const;
     QString ScratchProjectPath() const;  // DatabaseFolder + "<" + program name + ">"
 
-    // The show handler: placement, settings, admin mode, toolbar layout, splash, databases, idle handler.
+    // Runs once the window is shown: placement, settings, admin mode, toolbar layout, splash,
+    // databases, then the idle handler.
     void FormShow();
 
     QAction* Command(const QString& Name) const;
@@ -89,7 +89,8 @@ public:
     TMainLink* Link() const { return FLink; }
     void SetLink(TMainLink* Link) { FLink = Link; }
 
-    // The idle handler: enables the tagged commands, fills the statistics panel, sets the device lamp.
+    // Runs whenever the program is idle: enables the tagged commands, fills the statistics panel and
+    // sets the device lamp.
     void UpdateMainActions();
     // Makes UpdateMainActions the application's idle handler again (after a dialog had its own).
     void InstallIdleHandler();
@@ -109,9 +110,6 @@ public:
 
     int WakeRecorder(bool AllowAnyType);
     void ShowResultMessage(std::uint16_t Code);
-    // The pattern of every recorder action: hourglass, wake-up, Commands (the first non-zero code
-    // ends them), one result box; the window cannot close meanwhile. Returns the last code.
-    int RunRecorderAction(bool AllowAnyType, const std::function<int()>& Commands);
 
     void ShowDeviceIndicator(bool On);
     void ShowRecorderIndicator(bool On);
@@ -244,6 +242,15 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void BuildCommands();
+    void BuildFileMenu();
+    void BuildProjectMenu();
+    void BuildSetupMenu();
+    void BuildRadioMenu();
+    void BuildAdministrationMenu();
+    void BuildWindowMenu();
+    void BuildHelpAndStyleCommands();
+    void BuildToolBars();
+    void ConnectWindowCommands();
     QAction* Add(QMenu* Menu, const char* Name, const char* Caption, int Tag = 0);
     QMenu* AddMenu(QMenu* Parent, const char* Title, const char* Category);
     void RebuildRecentFilesMenu();

@@ -40,7 +40,6 @@ void ConnectLinkStatus(TfrmMain& Main, TfrmComm& Comm, bool StartPlugDetection)
                      [&Main](const TLinkStatusView& View) { ApplyLinkStatus(Main, View); });
     QObject::connect(&Comm, &TfrmComm::ActivityIndicatorChanged, &Main,
                      [&Main](bool On, bool Error) { Main.ShowActivityIndicator(On, Error); });
-    QObject::connect(&Comm, &TfrmComm::DeviceChanged, &Main, [&Main] { Main.TimeHistListCount = 0; });
     if (StartPlugDetection)
         Comm.StartPlugDetection();
 }

@@ -129,8 +129,8 @@ private:
     // already stored). A failure is reported, takes back the rows appended, and gives false.
     bool Store(TDataSet& Table, const std::function<TStoredRows()>& Add, const std::function<bool()>& EditDescription,
                const std::function<void(const TStoredRows&)>& Write, TStoredRows& Rows);
-    // Steps 1 to 3 of a time-history load: setup, ring state, the list when it changed. True when the
-    // list is ready; otherwise the message was shown.
+    // Before a time history is chosen: reads the setup and the ring state, and the recorder's list of
+    // time histories when it changed. True when the list is ready; otherwise the message was shown.
     bool PrepareTimeHistList(THistoryLink& Link);
     void Show(int Code);
     // False, said, when the open project's file cannot be written.

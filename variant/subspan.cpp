@@ -17,7 +17,7 @@ bool UsableBundleParameter(double Value)
     return std::isfinite(Value) && Value > 0.001;
 }
 
-// B(k): MinAmpli for k = 0, the upper bound of amplitude class k otherwise.
+// Amplitude bound k: MinAmpli for k = 0, the upper bound of amplitude class k otherwise.
 double AmpliBound(const TRecorderSetup& Setup, int k)
 {
     return k == 0 ? Setup.MinAmpli : Setup.AmpliBounds[k - 1];

@@ -351,156 +351,210 @@ QString TReportBuilder::ResolveText(const QString& Text)
     return result;
 }
 
-void TReportBuilder::FlowCrossTable(const TReportBand& Band, const TReportObject& Cross)
+// A cross table ready to be placed: its keys in print order, each cell's text and colours after the
+// program's formatting, and the measures of its rows and columns.
+struct TReportBuilder::TCrossTable {
+    explicit TCrossTable(const TReportObject& Object) : Cross(Object) {}
+
+    const TReportObject& Cross;
+    QStringList RowKeys, ColumnKeys;
+    std::vector<std::vector<TCrossCell>> Cells;  // [row][column]
+    QString RowTitle, ColumnTitle;
+    TReportFont HeaderFont;
+    double RowHeight = 0;
+    std::vector<double> ColumnWidths;
+    double RowHeaderWidth = 0;
+    int HeaderRows = 1;  // 2 with a column title above the column keys
+    double Left = 0;     // page coordinate of the row headers' left edge
+};
+
+namespace {
+
+// Blocks of columns [first, end) that each fit beside the row headers.
+std::vector<std::pair<int, int>> ColumnBlocks(const std::vector<double>& Widths, double RowHeaderWidth,
+                                              double Available)
+{
+    std::vector<std::pair<int, int>> blocks;
+    const int count = int(Widths.size());
+    for (int first = 0; first < count;) {
+        int end = first + 1;
+        double width = RowHeaderWidth + Widths[first];
+        while (end < count && width + Widths[end] <= Available)
+            width += Widths[end++];
+        blocks.emplace_back(first, end);
+        first = end;
+    }
+    return blocks;
+}
+
+}  // namespace
+
+TReportBuilder::TCrossTable TReportBuilder::CollectCrossCells(const TReportObject& Cross)
 {
     std::vector<TCrossValue> values;
     if (crossFill)
         crossFill(Cross.Name, values);
 
-    QStringList rowKeys, columnKeys;
+    TCrossTable table(Cross);
     QHash<QString, int> rowIndex, columnIndex;
-    std::map<std::pair<QString, QString>, QVariant> cells;
+    std::map<std::pair<QString, QString>, QVariant> sums;
     for (const auto& value : values) {
         if (!rowIndex.contains(value.Row)) {
-            rowIndex.insert(value.Row, int(rowKeys.size()));
-            rowKeys << value.Row;
+            rowIndex.insert(value.Row, int(table.RowKeys.size()));
+            table.RowKeys << value.Row;
         }
         if (!columnIndex.contains(value.Column)) {
-            columnIndex.insert(value.Column, int(columnKeys.size()));
-            columnKeys << value.Column;
+            columnIndex.insert(value.Column, int(table.ColumnKeys.size()));
+            table.ColumnKeys << value.Column;
         }
-        QVariant& cell = cells[{value.Row, value.Column}];
+        QVariant& cell = sums[{value.Row, value.Column}];
         cell = cell.isValid() ? SumCells(cell, value.Cell) : value.Cell;
     }
-    SortKeys(rowKeys, Cross.RowSort);
-    SortKeys(columnKeys, Cross.ColumnSort);
+    SortKeys(table.RowKeys, Cross.RowSort);
+    SortKeys(table.ColumnKeys, Cross.ColumnSort);
 
-    const QStringList headTexts = ResolveTexts(Band);
-    const double headHeight = Cross.Rect.top();
-    if (rowKeys.isEmpty() || columnKeys.isEmpty()) {
-        EnsureRoom(Band.Height);
-        PlaceBand(Band, y, headTexts, Band.Height, &Cross);
-        y += Band.Height;
-        pageHasContent = true;
-        return;
-    }
-
-    // Cell texts and colours, after the program's formatting.
-    std::vector<std::vector<TCrossCell>> grid(rowKeys.size(), std::vector<TCrossCell>(columnKeys.size()));
-    for (int r = 0; r < rowKeys.size(); ++r)
-        for (int c = 0; c < columnKeys.size(); ++c) {
-            TCrossCell& cell = grid[r][c];
+    table.Cells.assign(table.RowKeys.size(), std::vector<TCrossCell>(table.ColumnKeys.size()));
+    for (int r = 0; r < table.RowKeys.size(); ++r)
+        for (int c = 0; c < table.ColumnKeys.size(); ++c) {
+            TCrossCell& cell = table.Cells[r][c];
             cell.CrossName = Cross.Name;
-            cell.RowKey = rowKeys[r];
-            cell.ColumnKey = columnKeys[c];
-            const auto found = cells.find({rowKeys[r], columnKeys[c]});
-            if (found != cells.end()) {
+            cell.RowKey = table.RowKeys[r];
+            cell.ColumnKey = table.ColumnKeys[c];
+            const auto found = sums.find({table.RowKeys[r], table.ColumnKeys[c]});
+            if (found != sums.end()) {
                 cell.Value = found->second;
                 cell.Text = ValueText(cell.Value, Cross.CellFormat);
             }
             if (crossCell)
                 crossCell(cell);
         }
+    return table;
+}
 
-    const QString rowTitle = ResolveText(Cross.RowTitle);
-    const QString columnTitle = ResolveText(Cross.ColumnTitle);
-    TReportFont headerFont = Cross.Font;
-    headerFont.Bold = true;
-    const QFontMetricsF cellMetrics = Metrics(Cross.Font);
-    const QFontMetricsF headerMetrics = Metrics(headerFont);
+void TReportBuilder::MeasureCrossTable(TCrossTable& Table)
+{
+    const TReportObject& cross = Table.Cross;
+    Table.RowTitle = ResolveText(cross.RowTitle);
+    Table.ColumnTitle = ResolveText(cross.ColumnTitle);
+    Table.HeaderRows = Table.ColumnTitle.isEmpty() ? 1 : 2;
+    Table.HeaderFont = cross.Font;
+    Table.HeaderFont.Bold = true;
+    const QFontMetricsF cellMetrics = Metrics(cross.Font);
+    const QFontMetricsF headerMetrics = Metrics(Table.HeaderFont);
     const double pad = ReportTextPadding;
-    const double rowHeight = std::ceil(std::max(cellMetrics.height(), headerMetrics.height()) * 1.35);
-    std::vector<double> widths(columnKeys.size());
-    for (int c = 0; c < columnKeys.size(); ++c) {
-        double w = std::max(Cross.MinCellWidth, headerMetrics.horizontalAdvance(columnKeys[c]) + 2 * pad + 2);
-        for (int r = 0; r < rowKeys.size(); ++r) {
-            const QFontMetricsF& m = grid[r][c].Bold ? headerMetrics : cellMetrics;
-            w = std::max(w, m.horizontalAdvance(grid[r][c].Text) + 2 * pad + 2);
+    Table.RowHeight = std::ceil(std::max(cellMetrics.height(), headerMetrics.height()) * 1.35);
+    Table.ColumnWidths.assign(Table.ColumnKeys.size(), 0);
+    for (int c = 0; c < Table.ColumnKeys.size(); ++c) {
+        double w = std::max(cross.MinCellWidth, headerMetrics.horizontalAdvance(Table.ColumnKeys[c]) + 2 * pad + 2);
+        for (int r = 0; r < Table.RowKeys.size(); ++r) {
+            const TCrossCell& cell = Table.Cells[r][c];
+            const QFontMetricsF& m = cell.Bold ? headerMetrics : cellMetrics;
+            w = std::max(w, m.horizontalAdvance(cell.Text) + 2 * pad + 2);
         }
-        widths[c] = std::ceil(w);
+        Table.ColumnWidths[c] = std::ceil(w);
     }
-    double rowHeaderWidth = headerMetrics.horizontalAdvance(rowTitle) + 2 * pad + 2;
-    for (const auto& key : rowKeys)
+    double rowHeaderWidth = headerMetrics.horizontalAdvance(Table.RowTitle) + 2 * pad + 2;
+    for (const auto& key : Table.RowKeys)
         rowHeaderWidth = std::max(rowHeaderWidth, headerMetrics.horizontalAdvance(key) + 2 * pad + 2);
-    rowHeaderWidth = std::ceil(std::max(rowHeaderWidth, Cross.MinCellWidth));
+    Table.RowHeaderWidth = std::ceil(std::max(rowHeaderWidth, cross.MinCellWidth));
+    Table.Left = Origin().x() + cross.Rect.left();
+}
 
-    // Blocks of columns that fit beside the row headers.
-    const double available = PageWidth() - Cross.Rect.left();
-    std::vector<std::pair<int, int>> blocks;  // first, end
-    for (int first = 0; first < columnKeys.size();) {
-        int end = first + 1;
-        double width = rowHeaderWidth + widths[first];
-        while (end < columnKeys.size() && width + widths[end] <= available)
-            width += widths[end++];
-        blocks.emplace_back(first, end);
-        first = end;
+TPlacedItem TReportBuilder::CrossCellItem(const TCrossTable& Table, const QRectF& Rect, const QString& Text,
+                                          bool Header, Qt::Alignment Align) const
+{
+    TPlacedItem item;
+    item.Kind = TObjectKind::Text;
+    item.Rect = Rect;
+    item.Text = Text;
+    item.Font = Header ? Table.HeaderFont : Table.Cross.Font;
+    item.Align = Align | Qt::AlignVCenter;
+    item.Fill = Header ? Table.Cross.HeaderFill : QColor();
+    item.Frame = FrameAll;
+    item.FrameWidth = 0.5;
+    item.FrameColor = Table.Cross.FrameColor;
+    return item;
+}
+
+void TReportBuilder::PlaceCrossHeader(const TCrossTable& Table, int First, int End)
+{
+    const double left = Table.Left, rowHeight = Table.RowHeight;
+    double blockWidth = 0;
+    for (int c = First; c < End; ++c)
+        blockWidth += Table.ColumnWidths[c];
+    double top = Origin().y() + y;
+    if (Table.HeaderRows == 2) {
+        Page().Items.push_back(
+            CrossCellItem(Table, QRectF(left, top, Table.RowHeaderWidth, rowHeight), QString(), true, Qt::AlignLeft));
+        Page().Items.push_back(CrossCellItem(Table, QRectF(left + Table.RowHeaderWidth, top, blockWidth, rowHeight),
+                                             Table.ColumnTitle, true, Qt::AlignHCenter));
+        top += rowHeight;
     }
-    const int headerRows = columnTitle.isEmpty() ? 1 : 2;
+    Page().Items.push_back(
+        CrossCellItem(Table, QRectF(left, top, Table.RowHeaderWidth, rowHeight), Table.RowTitle, true, Qt::AlignLeft));
+    double x = left + Table.RowHeaderWidth;
+    for (int c = First; c < End; ++c) {
+        Page().Items.push_back(CrossCellItem(Table, QRectF(x, top, Table.ColumnWidths[c], rowHeight),
+                                             Table.ColumnKeys[c], true, Qt::AlignHCenter));
+        x += Table.ColumnWidths[c];
+    }
+    y += Table.HeaderRows * rowHeight;
+}
 
-    auto cellItem = [&](const QRectF& Rect, const QString& Text, bool Header, Qt::Alignment Align) {
-        TPlacedItem item;
-        item.Kind = TObjectKind::Text;
-        item.Rect = Rect;
-        item.Text = Text;
-        item.Font = Header ? headerFont : Cross.Font;
-        item.Align = Align | Qt::AlignVCenter;
-        item.Fill = Header ? Cross.HeaderFill : QColor();
-        item.Frame = FrameAll;
-        item.FrameWidth = 0.5;
-        item.FrameColor = Cross.FrameColor;
-        return item;
-    };
-    const double left = Origin().x() + Cross.Rect.left();
-    auto placeHeader = [&](int First, int End) {
-        double blockWidth = 0;
-        for (int c = First; c < End; ++c)
-            blockWidth += widths[c];
-        double top = Origin().y() + y;
-        if (headerRows == 2) {
-            Page().Items.push_back(cellItem(QRectF(left, top, rowHeaderWidth, rowHeight), QString(), true, Qt::AlignLeft));
-            Page().Items.push_back(
-                cellItem(QRectF(left + rowHeaderWidth, top, blockWidth, rowHeight), columnTitle, true, Qt::AlignHCenter));
-            top += rowHeight;
-        }
-        Page().Items.push_back(cellItem(QRectF(left, top, rowHeaderWidth, rowHeight), rowTitle, true, Qt::AlignLeft));
-        double x = left + rowHeaderWidth;
-        for (int c = First; c < End; ++c) {
-            Page().Items.push_back(cellItem(QRectF(x, top, widths[c], rowHeight), columnKeys[c], true, Qt::AlignHCenter));
-            x += widths[c];
-        }
-        y += headerRows * rowHeight;
-    };
+void TReportBuilder::PlaceCrossRow(const TCrossTable& Table, int Row, int First, int End)
+{
+    const double top = Origin().y() + y;
+    Page().Items.push_back(CrossCellItem(Table, QRectF(Table.Left, top, Table.RowHeaderWidth, Table.RowHeight),
+                                         Table.RowKeys[Row], true, Qt::AlignRight));
+    double x = Table.Left + Table.RowHeaderWidth;
+    for (int c = First; c < End; ++c) {
+        const TCrossCell& cell = Table.Cells[Row][c];
+        TPlacedItem item = CrossCellItem(Table, QRectF(x, top, Table.ColumnWidths[c], Table.RowHeight), cell.Text,
+                                         false, Qt::AlignRight);
+        item.Color = cell.Color;
+        item.Fill = cell.Fill;
+        item.Font.Bold = cell.Bold;
+        Page().Items.push_back(std::move(item));
+        x += Table.ColumnWidths[c];
+    }
+    y += Table.RowHeight;
+}
+
+void TReportBuilder::FlowCrossTable(const TReportBand& Band, const TReportObject& Cross)
+{
+    TCrossTable table = CollectCrossCells(Cross);
+    const QStringList headTexts = ResolveTexts(Band);
+    const double headHeight = Cross.Rect.top();
+    if (table.RowKeys.isEmpty() || table.ColumnKeys.isEmpty()) {
+        EnsureRoom(Band.Height);
+        PlaceBand(Band, y, headTexts, Band.Height, &Cross);
+        y += Band.Height;
+        pageHasContent = true;
+        return;
+    }
+    MeasureCrossTable(table);
+    const double rowHeight = table.RowHeight;
+    const int headerRows = table.HeaderRows;
 
     EnsureRoom(headHeight + (headerRows + 1) * rowHeight);
     PlaceBand(Band, y, headTexts, Band.Height, &Cross);
     y += headHeight;
     pageHasContent = true;
+    const auto blocks = ColumnBlocks(table.ColumnWidths, table.RowHeaderWidth, PageWidth() - Cross.Rect.left());
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const auto [first, end] = blocks[b];
         if (b > 0) {
             y += rowHeight;
             EnsureRoom((headerRows + 1) * rowHeight);
         }
-        placeHeader(first, end);
-        for (int r = 0; r < rowKeys.size(); ++r) {
+        PlaceCrossHeader(table, first, end);
+        for (int r = 0; r < table.RowKeys.size(); ++r) {
             if (y + rowHeight > Bottom()) {
                 BeginPage();
                 pageHasContent = true;
-                placeHeader(first, end);
+                PlaceCrossHeader(table, first, end);
             }
-            const double top = Origin().y() + y;
-            Page().Items.push_back(cellItem(QRectF(left, top, rowHeaderWidth, rowHeight), rowKeys[r], true, Qt::AlignRight));
-            double x = left + rowHeaderWidth;
-            for (int c = first; c < end; ++c) {
-                const TCrossCell& cell = grid[r][c];
-                TPlacedItem item = cellItem(QRectF(x, top, widths[c], rowHeight), cell.Text, false, Qt::AlignRight);
-                item.Color = cell.Color;
-                item.Fill = cell.Fill;
-                item.Font.Bold = cell.Bold;
-                Page().Items.push_back(std::move(item));
-                x += widths[c];
-            }
-            y += rowHeight;
+            PlaceCrossRow(table, r, first, end);
         }
     }
     y += std::max(0.0, Band.Height - Cross.Rect.bottom());

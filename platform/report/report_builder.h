@@ -100,7 +100,16 @@ private:
                    const TReportObject* Skip = nullptr);
     QString ResolveText(const QString& Text);
     QString ValueText(const QVariant& Value, const QString& Pattern) const;
+    // A cross table flows over as many pages as its rows need, in blocks of the columns that fit
+    // beside its row headers.
     void FlowCrossTable(const TReportBand& Band, const TReportObject& Cross);
+    struct TCrossTable;
+    TCrossTable CollectCrossCells(const TReportObject& Cross);
+    void MeasureCrossTable(TCrossTable& Table);
+    TPlacedItem CrossCellItem(const TCrossTable& Table, const QRectF& Rect, const QString& Text, bool Header,
+                              Qt::Alignment Align) const;
+    void PlaceCrossHeader(const TCrossTable& Table, int First, int End);
+    void PlaceCrossRow(const TCrossTable& Table, int Row, int First, int End);
     void EnsureRoom(double Height);
     TPreparedPage& Page() { return report.Pages.back(); }
     QPointF Origin() const { return {tmpl.Margins.left(), tmpl.Margins.top()}; }

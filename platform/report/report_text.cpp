@@ -71,8 +71,8 @@ QString DateTimeText(double DateTime, const QLocale& Locale)
 {
     if (!std::isfinite(DateTime) || std::abs(DateTime) > 3.0e6)
         return QString();
-    // Whole seconds, as a reader of a report counts them; Delphi-style negative values keep the
-    // time of day in the absolute fraction.
+    // Whole seconds, as a reader of a report counts them. Days count from 30 December 1899; before
+    // that day the whole part counts back and the fraction is still the time of day.
     const double wholeDays = std::trunc(DateTime);
     qint64 days = qint64(wholeDays);
     qint64 seconds = qint64(std::llround(std::abs(DateTime - wholeDays) * 86400.0));

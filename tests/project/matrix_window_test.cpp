@@ -1,4 +1,3 @@
-#include "chart_window_area.h"
 #include "project/dm_matrix_window_store.h"
 #include "project/frm_child_2d_graphs.h"
 #include "project/user_prompts.h"
@@ -518,13 +517,6 @@ TEST(MatrixWindowBundleProgram, ShowsSubspanAmplitudesWithTheWindowsOwnBundleDat
         row0 += matrix.Counts[0][f];
     const auto bars = qobject_cast<QCPBars*>(measured.Chart(TMatrixChart::Amplitude)->plottable(0));
     EXPECT_EQ(bars->data()->at(1)->value, row0);
-}
-
-TEST_F(MatrixWindow, OpensAtAReadableSizeInTheMainWindow)
-{
-    const int device = AddRecorder("1001", useFactor, 50);
-    auto window = Open(device, AddMatrix());
-    EXPECT_EQ(SizeInChildArea(window.get()), QSize(900, 620));
 }
 
 TEST_F(MatrixWindow, LegendsListOnlySeriesShown)

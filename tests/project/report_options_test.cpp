@@ -103,3 +103,23 @@ TEST(ReportOptions, OkTakesTheFlagsCancelKeepsThem)
 }
 
 }  // namespace
+
+TEST(ReportOptions, EachProgramTabsThroughItsBoxesInItsOwnOrder)
+{
+    const auto tabOrder = [](const TfrmReportOptions& d) {
+        QStringList names;
+        for (QWidget* w = d.nextInFocusChain(); w != &d; w = w->nextInFocusChain())
+            if (qobject_cast<QCheckBox*>(w))
+                names << w->objectName();
+        return names;
+    };
+    TfrmReportOptions ormalix(OrmalixVariant()), bundle(OrmalixQL2Variant());
+    EXPECT_EQ(tabOrder(ormalix), QStringList({"cbProjectData", "cbStatistics", "cbConductorData", "cbSetup", "cbMatrix",
+                                              "cbLifetime", "cbCharts", "cbAmpliChart", "cbFreqChart", "cbWindChart",
+                                              "cbAccuChart", "cbMaxAmpliChart"}));
+    EXPECT_EQ(tabOrder(bundle), QStringList({"cbCharts", "cbAmpliChart", "cbFreqChart", "cbWindChart", "cbProjectData",
+                                             "cbStatistics", "cbConductorData", "cbSetup", "cbMatrix",
+                                             "cbMaxAmpliChart"}));
+    EXPECT_EQ(ormalix.cbAccuChart->text(), "Acc amp cycles");
+    EXPECT_EQ(bundle.cbMatrix->text(), "Matrix data");
+}

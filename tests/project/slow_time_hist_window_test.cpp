@@ -1,4 +1,3 @@
-#include "chart_window_area.h"
 #include "project/frm_child_slow_time_hist.h"
 
 #include <QCoreApplication>
@@ -256,12 +255,6 @@ TEST(SlowTimeHistWindow, HistoriesThatCannotBeDrawnShowAMessage)
         QPainter painter(&page);
         window.DrawReportPicture(0, painter, QRectF(0, 0, 600, 400));
     }
-}
-
-TEST(SlowTimeHistWindow, OpensAtAReadableSizeInTheMainWindow)
-{
-    TfrmChildSlowTimeHist window(RecorderSetup(), Entries(), 8);
-    EXPECT_EQ(SizeInChildArea(&window), QSize(900, 620));
 }
 
 TEST(SlowTimeHistWindow, EveryDayPageIsLabelledFromItsMidnight)

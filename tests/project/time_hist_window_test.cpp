@@ -1,4 +1,3 @@
-#include "chart_window_area.h"
 #include "project/frm_child_time_hist.h"
 
 #include "variant/variant.h"
@@ -189,8 +188,3 @@ TEST(TimeHistWindow, ReportPicturesAreTheTwoCharts)
     }
 }
 
-TEST(TimeHistWindow, OpensAtAReadableSizeInTheMainWindow)
-{
-    TfrmChildTimeHist window(RecorderSetup(0), Recording(), 12);
-    EXPECT_EQ(SizeInChildArea(&window), QSize(900, 620));
-}

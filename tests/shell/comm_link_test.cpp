@@ -7,36 +7,37 @@ namespace {
 
 using TStrings = std::vector<std::string>;
 
-class CommLinkClose : public TRadioFixture {};
+struct TCloseCase {
+    const char* Name;
+    bool Linked;
+    TStrings Writes;
+};
 
-TEST_F(CommLinkClose, OnlyARecorderLinkedOverTheRadioIsDisconnected)
+class CommLinkClose : public TRadioFixture, public ::testing::WithParamInterface<TCloseCase> {};
+
+TEST_P(CommLinkClose, OnlyARecorderLinkedOverTheRadioIsDisconnected)
 {
-    struct TCase {
-        const char* Name;
-        bool Linked;
-        TStrings Writes;
-    };
-    const TCase Cases[] = {
-        {"dongle alone", false, {}},
-        {"recorder linked by radio", true, {"KDZ2DC3\r", "<CONFIG_MODE>\r\n#S03\r\n<\\CONFIG_MODE>\r\n"}},
-    };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        SetUp();
-        AttachDongle({Peer("AB12")});
-        if (Case.Linked) {
-            std::string Reply;
-            ASSERT_EQ(Comm->StartRadioConnect(Reply), rcOk);
-            ASSERT_EQ(Comm->DoRadioConnect("AB12", Reply), rcOk);
-            ASSERT_EQ(Comm->EndRadioConnect(Reply), rcOk);
-            Comm->Linked = true;
-            Writes();
-        }
-        TCommLink(*Comm).CloseDown();
-        EXPECT_EQ(Writes(), Case.Writes);
-        EXPECT_FALSE(Comm->Linked);
-        TearDown();
+    const TCloseCase& Case = GetParam();
+    AttachDongle({Peer("AB12")});
+    if (Case.Linked) {
+        std::string Reply;
+        ASSERT_EQ(Comm->StartRadioConnect(Reply), rcOk);
+        ASSERT_EQ(Comm->DoRadioConnect("AB12", Reply), rcOk);
+        ASSERT_EQ(Comm->EndRadioConnect(Reply), rcOk);
+        Comm->Linked = true;
+        Writes();
     }
+    TCommLink(*Comm).CloseDown();
+    EXPECT_EQ(Writes(), Case.Writes);
+    EXPECT_FALSE(Comm->Linked);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommLinkClose,
+    ::testing::Values(TCloseCase{"DongleAlone", false, {}},
+                      TCloseCase{"RecorderLinkedByRadio",
+                                 true,
+                                 {"KDZ2DC3\r", "<CONFIG_MODE>\r\n#S03\r\n<\\CONFIG_MODE>\r\n"}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

@@ -53,7 +53,6 @@ TEST(MainLinkStatus, CableRecorderShowsOnTheStatusBarAndGoesWhenUnplugged)
 {
     TWiredMain Wired({"/extra"});
     auto& [Home, Prompts, Bus, Comm, Link, Main] = Wired;
-    Main.TimeHistListCount = 7;
     // The poll lights the activity indicator only briefly; a loaded machine may run the on and the
     // off in one round of events, so the test notes what the bar showed at each change.
     bool activityShown = false;
@@ -72,7 +71,6 @@ TEST(MainLinkStatus, CableRecorderShowsOnTheStatusBarAndGoesWhenUnplugged)
     EXPECT_FALSE(Bar->Panel(5)->isHidden());
     EXPECT_EQ(Bar->BatteryBar()->value(), 95);
     EXPECT_TRUE(Bar->TextPanel(5)->text().endsWith(QString::fromUtf8("\u00B0C")));
-    EXPECT_EQ(Main.TimeHistListCount, 0);
     ASSERT_TRUE(PumpUntil([&] { return activityShown; }));
 
     Bus->Unplug("FT4XQ2ZB");

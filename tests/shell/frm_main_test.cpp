@@ -1,4 +1,4 @@
-#include "fake_charts.h"
+#include "chart_windows.h"
 #include "shell_fixtures.h"
 
 #include "platform/help/help_viewer.h"
@@ -190,9 +190,9 @@ TEST_F(MainWindow, IdleHandlerEnablesByLinkAndActiveWindow)
         {false, false, 0, [] () -> QWidget* { return nullptr; },
          {{"PrintClick", false}, {"DisplayReportClick", false}, {"CreatePdfClick", false}, {"MatrixLoadClick", false},
           {"FileNewClick", true}}},
-        {false, false, 0, [] () -> QWidget* { return new fake::TfrmChildTimeHist; },
+        {false, false, 0, &NewTimeHistChart,
          {{"PrintClick", true}, {"DisplayReportClick", false}}},
-        {false, false, 0, [] () -> QWidget* { return new fake::TfrmChild2DGraphs; },
+        {false, false, 0, &NewMatrixChart,
          {{"PrintClick", true}, {"DisplayReportClick", true}}},
         {false, false, 0, [] () -> QWidget* { return new QWidget; },
          {{"PrintClick", false}, {"DisplayReportClick", false}}},
@@ -462,22 +462,6 @@ TEST_F(MainWindow, CommandLineProjectWinsOverSettings)
     EXPECT_EQ(main->ProjectName, Home.SettingsFolder() + "lines/span");
 }
 
-TEST_F(MainWindow, CannotCloseWhileARecorderActionRuns)
-{
-    auto main = Make();
-    main->show();
-    main->FormShow();
-    Link.Replies = {0};
-    bool closedDuringAction = true;
-    main->RunRecorderAction(false, [&] {
-        closedDuringAction = main->close();
-        return 0;
-    });
-    EXPECT_FALSE(closedDuringAction);
-    EXPECT_TRUE(main->isVisible());
-    EXPECT_TRUE(main->close());
-}
-
 TEST_F(MainWindow, CloseQueryFollowsTheSaveAnswer)
 {
     struct {
@@ -542,33 +526,29 @@ TEST_F(MainWindow, ResultMessagesGoThroughThePrompts)
     EXPECT_EQ(Prompts.Shown[2].Text, "Timeout ERROR\rPlease check connection to recorder");
 }
 
-TEST_F(MainWindow, RecorderActionStopsAtWakeUpFailure)
+TEST_F(MainWindow, WakeUpOverTheLinkRefusesTheOtherGenerationUnlessAnyTypeIsAllowed)
 {
     auto main = Make();
     Link.FType = rtQL;
-    bool ran = false;
-    EXPECT_EQ(main->RunRecorderAction(false, [&] { ran = true; return 0; }), 10);
-    EXPECT_FALSE(ran);
+    EXPECT_EQ(main->WakeRecorder(false), 10);
     EXPECT_EQ(Link.Checks, 0);
+    main->ShowResultMessage(10);
     ASSERT_EQ(Prompts.Shown.size(), 1u);
     EXPECT_EQ(Prompts.Shown[0].Kind, "Warning");
 
-    Prompts.Shown.clear();
     Link.Replies = {0};
-    EXPECT_EQ(main->RunRecorderAction(true, [&] { ran = true; return 0; }), 0);
-    EXPECT_TRUE(ran);
-    ASSERT_EQ(Prompts.Shown.size(), 1u);
-    EXPECT_EQ(Prompts.Shown[0].Text, "Operation completed");
+    EXPECT_EQ(main->WakeRecorder(true), 0);
+    EXPECT_EQ(Link.Checks, 1);
 }
 
 TEST_F(MainWindow, WindowMenuClosesChartsAndListsWindows)
 {
     auto main = Make();
-    auto* matrix = main->MdiArea()->addSubWindow(new fake::TfrmChild2DGraphs);
+    auto* matrix = main->MdiArea()->addSubWindow(NewMatrixChart());
     matrix->setWindowTitle("Matrix 1");
-    auto* hist = main->MdiArea()->addSubWindow(new fake::TfrmChildTimeHist);
+    auto* hist = main->MdiArea()->addSubWindow(NewTimeHistChart());
     hist->setWindowTitle("Time history 1");
-    auto* slow = main->MdiArea()->addSubWindow(new fake::TfrmChildSlowTimeHist);
+    auto* slow = main->MdiArea()->addSubWindow(NewSlowTimeHistChart());
     slow->setWindowTitle("Wind 1");
     auto* other = main->MdiArea()->addSubWindow(new QWidget);
     other->setWindowTitle("Other");

@@ -101,14 +101,15 @@ TEST_F(ProgramDifferences, EachProgramAsksItsVariant)
         // other program; the own generation is woken.
         Link.FType = c.Refused;
         Link.Checks = 0;
-        EXPECT_EQ(main.RunRecorderAction(false, [] { return 0; }), 10);
+        EXPECT_EQ(main.WakeRecorder(false), 10);
         EXPECT_EQ(Link.Checks, 0);
+        main.ShowResultMessage(10);
         ASSERT_FALSE(Prompts.Shown.empty());
         EXPECT_EQ(Prompts.Shown.back().Kind, "Warning");
         EXPECT_EQ(Prompts.Shown.back().Text, c.RefusalText);
         Link.FType = c.Served;
         Link.Replies = {0};
-        EXPECT_EQ(main.RunRecorderAction(false, [] { return 0; }), 0);
+        EXPECT_EQ(main.WakeRecorder(false), 0);
         EXPECT_EQ(Link.Checks, 1);
         EXPECT_TRUE(main.close());
     }

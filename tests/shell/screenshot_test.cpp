@@ -1,5 +1,7 @@
 // Saves a picture of the main window with its Project menu open (artifacts/main_window.png in the
-// build folder) for a person to look at; checks only that a real picture came out.
+// build folder) for a person to look at, and checks what that person would see first: both menus whole
+// in the picture, the submenu beside its menu, and the download command not greyed out while a
+// recorder is linked.
 #include "shell_fixtures.h"
 
 #include "project/dm.h"
@@ -20,7 +22,7 @@
 
 namespace {
 
-TEST(MainWindowScreenshot, SavesThePictureWithAMenuOpen)
+TEST(MainWindowScreenshot, PictureShowsTheProjectMenuWithItsResultsBesideIt)
 {
     TTempHome home;
     TFakePrompts prompts;
@@ -54,15 +56,22 @@ TEST(MainWindowScreenshot, SavesThePictureWithAMenuOpen)
     QMenu* results = main.Menu("Measurement results");
     const QRect item = main.menuBar()->actionGeometry(menu->menuAction());
     const QPoint at = main.menuBar()->mapTo(&main, item.bottomLeft());
+    const QPoint resultsAt =
+        at + QPoint(menu->sizeHint().width() - 4, menu->actionGeometry(results->menuAction()).top());
     menu->popup(main.mapToGlobal(at));
-    results->popup(main.mapToGlobal(at + QPoint(menu->sizeHint().width() - 4, menu->actionGeometry(results->menuAction()).top())));
+    results->popup(main.mapToGlobal(resultsAt));
     QCoreApplication::processEvents();
+    const QPixmap menuPicture = menu->grab(), resultsPicture = results->grab();
     {
         QPainter painter(&picture);
-        painter.drawPixmap(at, menu->grab());
-        painter.drawPixmap(at + QPoint(menu->sizeHint().width() - 4, menu->actionGeometry(results->menuAction()).top()),
-                           results->grab());
+        painter.drawPixmap(at, menuPicture);
+        painter.drawPixmap(resultsAt, resultsPicture);
     }
+    const QRect menuRect(at, menuPicture.size()), resultsRect(resultsAt, resultsPicture.size());
+    EXPECT_TRUE(picture.rect().contains(menuRect));
+    EXPECT_TRUE(picture.rect().contains(resultsRect));
+    EXPECT_GE(resultsRect.left(), menuRect.center().x());  // beside, the menu's captions left readable
+    EXPECT_TRUE(main.Command("MatrixLoadClick")->isEnabled());
     results->hide();
     menu->hide();
 

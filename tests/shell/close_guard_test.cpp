@@ -1,0 +1,162 @@
+// The main window refuses to close while a recorder command runs: every command that talks to the
+// recorder is run through its menu entry against the simulated recorder, and the window is asked to
+// close at each request the recorder receives, at each dialog and at each message box on the way.
+// Dialogs are accepted, progress boxes cancelled.
+#include "actions_fixture.h"
+#include "comm/frm_progress_dlg.h"
+#include "shell/frm_main.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Asks the window to close and notes whether it did; the close question of a window that may close
+// is not asked again from inside that close.
+struct TCloseAttempts {
+    TfrmMain* Window = nullptr;
+    int Tries = 0;
+    int Closed = 0;
+    bool Inside = false;
+
+    void Try()
+    {
+        if (!Window || Inside)
+            return;
+        Inside = true;
+        ++Tries;
+        if (Window->close())
+            ++Closed;
+        Inside = false;
+    }
+};
+
+class TClosingPrompts : public TFakePrompts {
+public:
+    explicit TClosingPrompts(TCloseAttempts& Attempts) : Attempts(Attempts) {}
+    void Information(const QString& Text, const QString& Title) override
+    {
+        Attempts.Try();
+        TFakePrompts::Information(Text, Title);
+    }
+    void Warning(const QString& Text, const QString& Title) override
+    {
+        Attempts.Try();
+        TFakePrompts::Warning(Text, Title);
+    }
+    void Error(const QString& Text, const QString& Title) override
+    {
+        Attempts.Try();
+        TFakePrompts::Error(Text, Title);
+    }
+    TPromptAnswer Question(const QString& Text, bool Default, const QString& Title) override
+    {
+        Attempts.Try();
+        return TFakePrompts::Question(Text, Default, Title);
+    }
+
+private:
+    TCloseAttempts& Attempts;
+};
+
+// The main window with every recorder command connected to the simulated recorder; the window would
+// close without a question about unsaved data.
+class TClosingMain : public TSimRecorderRig {
+public:
+    TClosingMain()
+    {
+        Attach(DefaultSimRecorderState("RM"));
+        Main = MakeMain(Prompts);
+        Project = std::make_unique<TProjectFile>(DM, Prompts);
+        Main->ConnectProject(*Project, DM);
+        EXPECT_TRUE(Main->OpenDatabases());
+        Main->AskSaveChanges = [] { return 0; };
+        Main->ConnectRecorderActions(DM, *Comm);
+        Main->ConnectSetupActions(*Comm);
+        Main->show();
+        Attempts.Window = Main.get();
+
+        TSimRecorder& recorder = Device->Recorder();
+        recorder.Gate = [this, gate = recorder.Gate](TSimRecorder& R, const std::string& Text, TSimReply& Reply) {
+            Attempts.Try();
+            return gate && gate(R, Text, Reply);
+        };
+        QObject::connect(&AcceptDialogs, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            Attempts.Try();
+            if (auto* progress = qobject_cast<TfrmProgressDlg*>(dialog))
+                progress->Button1Click();  // the monitors run until cancelled
+            else
+                dialog->accept();
+        });
+        AcceptDialogs.start(5);
+    }
+
+    TTempHome Home;
+    TCloseAttempts Attempts;
+    TClosingPrompts Prompts{Attempts};
+    TDM DM{OrmalixVariant()};
+    std::unique_ptr<TfrmMain> Main;
+    std::unique_ptr<TProjectFile> Project;
+    QTimer AcceptDialogs;
+};
+
+TEST(CloseGuard, TheWindowStaysOpenWhileARecorderCommandRuns)
+{
+    const char* const commands[] = {
+        "MatrixLoadClick",
+        "LoadTimeHistoryClick",
+        "LoadAllTimeHistsClick",
+        "LoadSlowTimehistoryClick",
+        "dxBarButton49Click",  // firmware upgrade
+        "SetDateTimeClick",
+        "SetParametersClick",
+        "RecorderConfigurationClick",
+        "SaveCurrentSetupAsDefaultClick",
+        "ResetToFactoryDefaultsClick",
+        "ResetRecorderClick",
+        "DataClearClick",
+        "ResetBatteryClick",
+        "BatteryInfoClick",
+        "RecorderInfoClick",
+        "SwitchAnalogOnClick",
+        "SwitchAnalogOffClick",
+        "dxBarButton44Click",  // test-data fill of the wind/temperature ring
+        "DoSingleMeasurementClick",
+        "dxBarButton50Click",  // LVDT position monitor
+        "RadioConnectClick",
+        "dxBarButton46Click",  // connect
+        "RadioDisconnectClick",  // linked over the radio, below
+        "dxBarButton45Click",  // radio control window
+        "dxBarButton47Click",  // recorder radio setup
+        "MonitorMeasurementsClick",
+        "dxBarButton48Click",  // transfer test
+    };
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        TClosingMain rig;
+        rig.Prompts.Answers.assign(8, TPromptAnswer::Yes);
+        const std::string firmware = (rig.Home.Path() + "/fw.hex").toStdString();
+        std::ofstream(firmware) << ":020000040000FA\r\n:00000001FF\r\n";
+        rig.Prompts.FileNames.push_back(QString::fromStdString(firmware));
+        // A radio disconnect speaks to the recorder only while one is linked over the radio.
+        rig.Comm->IsRadio = rig.Comm->Linked = std::string(command) == "RadioDisconnectClick";
+
+        rig.Main->Command(QString::fromLatin1(command))->trigger();
+        EXPECT_GT(rig.Attempts.Tries, 0);
+        EXPECT_EQ(rig.Attempts.Closed, 0);
+        EXPECT_TRUE(rig.Main->isVisible());
+        // Once the command has ended, the window closes.
+        rig.Attempts.Window = nullptr;
+        EXPECT_TRUE(rig.Main->close());
+    }
+}
+
+}  // namespace
