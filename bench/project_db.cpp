@@ -6,6 +6,7 @@
 #include "peak_memory.h"
 #include "project/dm.h"
 #include "project/project_file.h"
+#include "silent_prompts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,18 +17,6 @@
 #include <memory>
 
 namespace {
-
-class TSilentPrompts : public TUserPrompts {
-public:
-    void Message(const QString&) override {}
-    void Information(const QString&, const QString&) override {}
-    void Warning(const QString&, const QString&) override {}
-    void Error(const QString&, const QString&) override {}
-    TPromptAnswer Question(const QString&, bool, const QString&) override { return TPromptAnswer::Cancel; }
-    QString OpenFileName(const TFileDialogOptions&) override { return {}; }
-    QString SaveFileName(const TFileDialogOptions&) override { return SaveAs; }
-    QString SaveAs;  // the file "Save as" is given
-};
 
 // Tenths of the 56 MB project, by benchmark argument.
 const std::map<int, int> TenthsOfSize = {{5, 1}, {56, 10}, {113, 20}, {500, 90}};

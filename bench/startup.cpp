@@ -4,6 +4,7 @@
 #include "project/dm.h"
 #include "project/project_file.h"
 #include "shell/frm_main.h"
+#include "silent_prompts.h"
 
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -11,17 +12,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class TSilentPrompts : public TUserPrompts {
-public:
-    void Message(const QString&) override {}
-    void Information(const QString&, const QString&) override {}
-    void Warning(const QString&, const QString&) override {}
-    void Error(const QString&, const QString&) override {}
-    TPromptAnswer Question(const QString&, bool, const QString&) override { return TPromptAnswer::No; }
-    QString OpenFileName(const TFileDialogOptions&) override { return {}; }
-    QString SaveFileName(const TFileDialogOptions&) override { return {}; }
-};
 
 void BM_StartUpToFirstIdle(benchmark::State& State)
 {
