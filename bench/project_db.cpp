@@ -82,6 +82,16 @@ struct TProgram {
         Project.DatabaseFolder = Big.Dir.path();
         Project.OpenConductorLibrary();
     }
+
+    // The change of the N-th round: one matrix's description. The change is the data set's work,
+    // not the save's, and is left out of the times.
+    void ChangeOneMatrix(int N)
+    {
+        DM.nxTMatrices.MoveTo(N % Big.Matrices);
+        DM.nxTMatrices.Edit();
+        DM.nxTMatrices.SetValue("DESC", "changed " + std::to_string(N));
+        DM.nxTMatrices.Post();
+    }
 };
 
 void BM_OpenProjectAndReadOneMatrix(benchmark::State& State)
@@ -110,17 +120,12 @@ BENCHMARK(BM_OpenProjectAndReadOneMatrix)->Unit(benchmark::kMillisecond)->Arg(5)
 void BM_SaveAfterOneChange(benchmark::State& State)
 {
     TProgram program(static_cast<int>(State.range(0)));
-    TDM& dm = program.DM;
     program.Project.OpenProject(program.Big.File);
     int n = 0;
     double peak = 0;
     for (auto _ : State) {
-        // The change itself is the data set's work, not the save's.
         State.PauseTiming();
-        dm.nxTMatrices.MoveTo(n % program.Big.Matrices);
-        dm.nxTMatrices.Edit();
-        dm.nxTMatrices.SetValue("DESC", "changed " + std::to_string(++n));
-        dm.nxTMatrices.Post();
+        program.ChangeOneMatrix(++n);
         State.ResumeTiming();
         const TPeakMemory memory;
         if (!program.Project.SaveProject())
@@ -153,17 +158,13 @@ BENCHMARK(BM_BareCommitOfOneChange)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(
 void BM_SaveProjectAs(benchmark::State& State)
 {
     TProgram program(static_cast<int>(State.range(0)));
-    TDM& dm = program.DM;
     program.Project.OpenProject(program.Big.File);
     program.Prompts.SaveAs = program.Big.Dir.filePath("copy.kd3");
     double peak = 0;
     int n = 0;
     for (auto _ : State) {
         State.PauseTiming();
-        dm.nxTMatrices.MoveTo(n % program.Big.Matrices);
-        dm.nxTMatrices.Edit();
-        dm.nxTMatrices.SetValue("DESC", "copied " + std::to_string(++n));
-        dm.nxTMatrices.Post();
+        program.ChangeOneMatrix(++n);
         State.ResumeTiming();
         const TPeakMemory memory;
         if (!program.Project.SaveProjectAs(false))

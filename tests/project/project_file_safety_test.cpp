@@ -1,6 +1,7 @@
 // The project file under the failures of a field engineer's laptop: a save that fails half way, a
 // process killed while it saves, a file that is damaged, hostile or cannot be written.
 #include "failing_vfs.h"
+#include "kill_during_save.h"
 #include "project/database_file_write.h"
 #include "project_file_fixture.h"
 
@@ -8,15 +9,8 @@
 
 #include <QFile>
 
-#include <chrono>
-#include <iostream>
-#include <map>
-#include <random>
-
-#include <csignal>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -168,50 +162,21 @@ TEST_F(ProjectFileSafety, SaveAsKilledAtAnyMomentLeavesTheOldFileOrTheWholeNewOn
     ASSERT_TRUE(Project.SaveProjectAs(true));
     ASSERT_EQ(Content(Doc("new.kd3")), "new with 30 matrices");
 
-    // How long a child takes to save, to spread the kills over that time.
     const QString target = Doc("target.kd3");
-    const auto saveInChild = [&] {
-        QFile::remove(target);
-        EXPECT_TRUE(QFile::copy(Doc("old.kd3"), target));
-        Prompts.Files = {target};
-        const pid_t child = fork();
-        if (child == 0)
-            _exit(Project.SaveProjectAs(false) ? 0 : 1);
-        return child;
-    };
-    const auto started = std::chrono::steady_clock::now();
-    const pid_t timed = saveInChild();
-    ASSERT_GT(timed, 0);
-    int timedStatus = 0;
-    ASSERT_EQ(waitpid(timed, &timedStatus, 0), timed);
-    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
-    ASSERT_TRUE(WIFEXITED(timedStatus) && WEXITSTATUS(timedStatus) == 0);
-    ASSERT_EQ(Content(target), "new with 30 matrices");
-
-    std::mt19937 random(17);
     // Mostly over the second half, where the copy is flushed and renamed.
-    std::uniform_int_distribution<long> delay(took.count() / 4, took.count() * 11 / 10);
-    std::map<std::string, int> outcomes;
-    for (int round = 0; round < 80; ++round) {
-        SCOPED_TRACE(round);
-        const pid_t child = saveInChild();
-        ASSERT_GT(child, 0);
-        usleep(static_cast<useconds_t>(delay(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        const std::string content = Content(target);
-        EXPECT_TRUE(content == "old with 1 matrices" || content == "new with 30 matrices") << content;
-        if (WIFEXITED(status)) {
-            EXPECT_EQ(content, "new with 30 matrices");
-        }
-        ++outcomes[content];
-    }
+    KillDuringSave(
+        {80, 17, 0.25, 1.1},
+        [&] {
+            QFile::remove(target);
+            EXPECT_TRUE(QFile::copy(Doc("old.kd3"), target));
+            Prompts.Files = {target};
+        },
+        [&] { return Project.SaveProjectAs(false); },
+        [&] {
+            const std::string content = Content(target);
+            return content == "old with 1 matrices" ? "old" : content == "new with 30 matrices" ? "new" : content;
+        });
     Prompts.Files.clear();
-    std::cout << "a save took " << took.count() << " us; ";
-    for (const auto& [content, count] : outcomes)
-        std::cout << count << " x " << content << "; ";
-    std::cout << "\n";
 }
 
 TEST_F(ProjectFileSafety, FilesWithTriggersOrViewsAreNotProjects)

@@ -2,21 +2,14 @@
 // stay byte for byte, a change is told by content and not by time stamps, and every refusal of a
 // file says why.
 #include "failing_vfs.h"
+#include "kill_during_save.h"
 #include "project_file_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 
-#include <chrono>
-#include <iostream>
-#include <map>
-#include <random>
-
-#include <csignal>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -203,55 +196,25 @@ TEST_F(ProjectFileSave, KilledAtAnyMomentOfTheSaveTheFileIsTheOldOrTheNewProject
         DM.nxTMatrices.Delete();
         SetProjectName("new");
     };
-    const auto saveInChild = [&] {
-        const pid_t child = fork();
-        if (child == 0)
-            _exit(Project.SaveProject() ? 0 : 1);
-        return child;
-    };
-    prepare();
-    const auto started = std::chrono::steady_clock::now();
-    const pid_t timed = saveInChild();
-    ASSERT_GT(timed, 0);
-    int timedStatus = 0;
-    ASSERT_EQ(waitpid(timed, &timedStatus, 0), timed);
-    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
-    ASSERT_TRUE(WIFEXITED(timedStatus) && WEXITSTATUS(timedStatus) == 0);
-    ASSERT_EQ(Content(target), "new with 31 matrices");
-
-    std::mt19937 random(23);
-    std::uniform_int_distribution<long> delay(0, took.count() * 11 / 10);
-    std::map<std::string, int> outcomes;
-    for (int round = 0; round < 60; ++round) {
-        SCOPED_TRACE(round);
-        prepare();
-        const pid_t child = saveInChild();
-        ASSERT_GT(child, 0);
-        usleep(static_cast<useconds_t>(delay(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        // Reading the file plays a killed commit's journal back. A journal killed before it counted
-        // may stay beside the file until the next save; nothing else may.
-        const std::string content = Content(target);
-        EXPECT_TRUE(content == "old with 2 matrices" || content == "new with 31 matrices") << content;
-        if (WIFEXITED(status)) {
-            EXPECT_EQ(content, "new with 31 matrices");
-        }
-        QStringList beside = QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden);
-        beside.removeAll("target.kd3-journal");
-        EXPECT_EQ(beside, QStringList{"target.kd3"});
-        ++outcomes[content];
+    KillDuringSave({60, 23, 0, 1.1}, [&] {
+        // The last round's session, whatever became of its save, is not this round's.
         Project.DiscardChanges();
-    }
+        prepare();
+    },
+                   [&] { return Project.SaveProject(); },
+                   [&] {
+                       // Reading the file plays a killed commit's journal back. A journal killed before
+                       // it counted may stay beside the file until the next save; nothing else may.
+                       const std::string content = Content(target);
+                       QStringList beside = QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden);
+                       beside.removeAll("target.kd3-journal");
+                       EXPECT_EQ(beside, QStringList{"target.kd3"});
+                       return content == "old with 2 matrices" ? "old" : content == "new with 31 matrices" ? "new" : content;
+                   });
     prepare();
     ASSERT_TRUE(Project.SaveProject());
     EXPECT_EQ(Content(target), "new with 31 matrices");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{"target.kd3"});
-    std::cout << "a save took " << took.count() << " us; ";
-    for (const auto& [content, count] : outcomes)
-        std::cout << count << " x " << content << "; ";
-    std::cout << "\n";
 }
 
 TEST_F(ProjectFileSave, EveryRefusedFileSaysWhy)
