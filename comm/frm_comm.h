@@ -162,7 +162,6 @@ public:
 signals:
     void LinkStatusChanged(const TLinkStatusView& View);
     void ActivityIndicatorChanged(bool On, bool Error);
-    void DeviceChanged();  // the list of time histories must be read again
     void PingEnded(bool WaitCounterSet);
     void PingError(int Result);
     void WaitDone();

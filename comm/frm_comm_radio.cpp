@@ -84,7 +84,6 @@ void TfrmComm::StartPlugDetection(bool StartPolling)
 
 void TfrmComm::FTDI_DevList1DataChange(std::uint32_t NumOfDevices, std::uint32_t OldNumOfDevices)
 {
-    emit DeviceChanged();
     IsRadio = false;
     int Attempts = 0;
     if (NumOfDevices == 0 && FTDI_Dev1.Connected())
