@@ -5,9 +5,23 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
+#include <sys/mman.h>
+
 namespace {
+
+// A project read into memory touches every page of its buffer at once: taking them from the system
+// in one call costs a fraction of a fault each. Only a hint; an older system ignores it.
+void TakePagesAtOnce(void* Buffer, std::size_t Size)
+{
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(Buffer, Size, MADV_POPULATE_WRITE);
+#else
+    ::madvise(Buffer, Size, 23 /* MADV_POPULATE_WRITE, Linux 5.14 */);
+#endif
+}
 
 [[noreturn]] void Fail(sqlite3* Db, const std::string& What)
 {
@@ -285,6 +299,7 @@ std::shared_ptr<TDatabase> TDatabase::MemoryCopy()
     auto* image = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(room)));
     if (!image)
         throw EDatabaseError("Cannot read \"" + Name + "\": out of memory");
+    TakePagesAtOnce(image, static_cast<std::size_t>(size));
     try {
         ReadFileBytes(image, size, 0);
     } catch (...) {
