@@ -7,20 +7,37 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include <sys/mman.h>
 
 namespace {
 
 // A project read into memory touches every page of its buffer at once: taking them from the system
-// in one call costs a fraction of a fault each. Only a hint; an older system ignores it.
-void TakePagesAtOnce(void* Buffer, std::size_t Size)
+// in one call each costs a fraction of a fault each, and a few threads share the work. Only a hint;
+// an older system ignores it.
+void TakePagesAtOnce(unsigned char* Buffer, std::size_t Size)
 {
-#ifdef MADV_POPULATE_WRITE
-    ::madvise(Buffer, Size, MADV_POPULATE_WRITE);
-#else
-    ::madvise(Buffer, Size, 23 /* MADV_POPULATE_WRITE, Linux 5.14 */);
+#ifndef MADV_POPULATE_WRITE
+    constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14
 #endif
+    constexpr std::size_t pageSize = 4096;
+    constexpr std::size_t minPart = std::size_t{16} << 20;
+    const std::size_t parts = std::clamp<std::size_t>(Size / minPart, 1, 4);
+    const std::size_t part = (Size / parts + pageSize - 1) / pageSize * pageSize;
+    const auto populate = [&](std::size_t From) {
+        const auto start = reinterpret_cast<std::uintptr_t>(Buffer + From) & ~(pageSize - 1);
+        const auto end = reinterpret_cast<std::uintptr_t>(Buffer + std::min(Size, From + part));
+        if (end > start)
+            ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < parts; ++i)
+        helpers.emplace_back(populate, i * part);
+    populate(0);
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 [[noreturn]] void Fail(sqlite3* Db, const std::string& What)
