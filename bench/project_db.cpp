@@ -25,6 +25,9 @@ struct TBigProject {
     QTemporaryDir Dir;
     QString File = Dir.filePath("big.kd3");
     int Matrices = 0;
+    // Changes made so far, in every run: a change never writes what a row holds already (SQLite
+    // would write nothing then).
+    int Changes = 0;
 
     explicit TBigProject(int Tenths) : Matrices(100 * Tenths)
     {
@@ -83,13 +86,14 @@ struct TProgram {
         Project.OpenConductorLibrary();
     }
 
-    // The change of the N-th round: one matrix's description. The change is the data set's work,
-    // not the save's, and is left out of the times.
-    void ChangeOneMatrix(int N)
+    // One change: a matrix's description. The change is the data set's work, not the save's, and is
+    // left out of the times.
+    void ChangeOneMatrix()
     {
-        DM.nxTMatrices.MoveTo(N % Big.Matrices);
+        const int n = ++Big.Changes;
+        DM.nxTMatrices.MoveTo(n % Big.Matrices);
         DM.nxTMatrices.Edit();
-        DM.nxTMatrices.SetValue("DESC", "changed " + std::to_string(N));
+        DM.nxTMatrices.SetValue("DESC", "changed " + std::to_string(n));
         DM.nxTMatrices.Post();
     }
 };
@@ -121,11 +125,10 @@ void BM_SaveAfterOneChange(benchmark::State& State)
 {
     TProgram program(static_cast<int>(State.range(0)));
     program.Project.OpenProject(program.Big.File);
-    int n = 0;
     double peak = 0;
     for (auto _ : State) {
         State.PauseTiming();
-        program.ChangeOneMatrix(++n);
+        program.ChangeOneMatrix();
         State.ResumeTiming();
         const TPeakMemory memory;
         if (!program.Project.SaveProject())
@@ -143,11 +146,11 @@ void BM_BareCommitOfOneChange(benchmark::State& State)
 {
     TBigProject& big = BigProject(static_cast<int>(State.range(0)));
     TDatabase db(QFile::encodeName(big.File).toStdString(), false);
-    int n = 0;
     for (auto _ : State) {
+        const int n = ++big.Changes;
         db.Begin();
         db.Scalar("UPDATE matrices SET \"DESC\" = ? WHERE \"ID\" = ?",
-                  {"bare " + std::to_string(++n), std::int64_t{n % big.Matrices + 1}});
+                  {"bare " + std::to_string(n), std::int64_t{n % big.Matrices + 1}});
         db.Commit();
     }
     State.counters["file_MB"] = big.Megabytes();
@@ -161,10 +164,9 @@ void BM_SaveProjectAs(benchmark::State& State)
     program.Project.OpenProject(program.Big.File);
     program.Prompts.SaveAs = program.Big.Dir.filePath("copy.kd3");
     double peak = 0;
-    int n = 0;
     for (auto _ : State) {
         State.PauseTiming();
-        program.ChangeOneMatrix(++n);
+        program.ChangeOneMatrix();
         State.ResumeTiming();
         const TPeakMemory memory;
         if (!program.Project.SaveProjectAs(false))

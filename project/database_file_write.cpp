@@ -196,13 +196,32 @@ void WriteChangedCopy(const std::string& File, const std::string& Version, const
     });
 }
 
-std::string SaveChangesInto(const std::string& File, const std::string& Version, const TBytes& Changes,
-                            TDatabase& Working)
+TDatabase& TSaveConnection::For(const std::string& File)
+{
+    struct stat st {};
+    const std::string identity = ::stat(File.c_str(), &st) == 0
+        ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
+        : std::string();
+    if (Db && Path == File && !identity.empty() && Identity == identity)
+        return *Db;
+    Db.reset();
+    Db = std::make_unique<TDatabase>(File, TOpenMode::Inspect);
+    Path = File;
+    Identity = identity;
+    // The journal's removal commits; only with its folder flushed is the commit on the disk.
+    Db->Exec("PRAGMA synchronous=EXTRA");
+    // The changes hold every row a cascade touched: the file must not cascade a second time.
+    Db->Exec("PRAGMA foreign_keys=OFF");
+    return *Db;
+}
+
+std::string SaveChangesInto(TSaveConnection& Connection, const std::string& File, const std::string& Version,
+                            const TBytes& Changes, TDatabase& Working)
 {
     if (const std::string why = WhyNotWritable(File); !why.empty())
         throw EDatabaseError(why);
-    {
-        TDatabase file(File, TOpenMode::Inspect);
+    try {
+        TDatabase& file = Connection.For(File);
         std::string expected = Version;
         if (file.Scalar("PRAGMA journal_mode") == TValue{std::string("wal")}) {
             // Another tool's write-ahead log: the project becomes one file with a rollback journal again.
@@ -211,10 +230,6 @@ std::string SaveChangesInto(const std::string& File, const std::string& Version,
             file.Exec("PRAGMA journal_mode=DELETE");
             expected = ContentVersion(file);
         }
-        // The journal's removal commits; only with its folder flushed is the commit on the disk.
-        file.Exec("PRAGMA synchronous=EXTRA");
-        // The changes hold every row a cascade touched: the file must not cascade a second time.
-        file.Exec("PRAGMA foreign_keys=OFF");
         file.Begin();
         try {
             if (ContentVersion(file) != expected)
@@ -246,6 +261,10 @@ std::string SaveChangesInto(const std::string& File, const std::string& Version,
             throw;
         }
         return ContentVersion(file);
+    } catch (...) {
+        // After any failure the next save starts from a fresh connection.
+        Connection.Close();
+        throw;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "project/database.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 // Fill writes the new content into a fresh database beside Target; that file is flushed to the disk
@@ -22,14 +23,28 @@ public:
     using EDatabaseError::EDatabaseError;
 };
 
+// The connection Save writes through, kept from one save to the next so that SQLite's cache of the
+// file stays warm; opened afresh when the path names another file than the one it holds open (a
+// sync tool's new copy, another project).
+class TSaveConnection {
+public:
+    TDatabase& For(const std::string& File);
+    void Close() { Db.reset(); }
+
+private:
+    std::unique_ptr<TDatabase> Db;
+    std::string Path;
+    std::string Identity;  // device and inode of the file opened
+};
+
 // Writes Changes (a changeset of Working's edits) and Working's AUTOINCREMENT counters into the
 // project file File in one transaction that SQLite's journal makes all or nothing, synced with its
 // folder. Version is File's content version as this session knows it: a file that holds anything
 // else throws EFileChangedMeanwhile and is left alone. Other failures throw EDatabaseError with the
 // file as it was, or EWriteNotConfirmed when the file took the changes but the disk did not confirm
 // them. Returns the file's new content version.
-std::string SaveChangesInto(const std::string& File, const std::string& Version, const TBytes& Changes,
-                            TDatabase& Working);
+std::string SaveChangesInto(TSaveConnection& Connection, const std::string& File, const std::string& Version,
+                            const TBytes& Changes, TDatabase& Working);
 
 // The same as WriteDatabaseCopy of Working, page by page in little memory: the project file File as
 // last saved (at Version, else EFileChangedMeanwhile and Target untouched) with Changes, the changeset

@@ -267,6 +267,7 @@ bool TProjectFile::OpenProject(const QString& Path, const std::function<void()>&
         // The scratch project lives only as long as no other project has been opened.
         if (!ScratchDb)
             return false;
+        FileConnection.Close();
         DM.CloseProjectTables();
         DM.OpenProjectTables(ScratchDb, FileSystemName(QFileInfo(Path).path()), name.toStdString());
         ScratchOpen = true;
@@ -286,6 +287,7 @@ bool TProjectFile::TakeProject(const QString& File, const TReadProject& Read, co
     // transaction, so a failed save or a crash leaves the file as last saved.
     if (BeforeSwitch)
         BeforeSwitch();
+    FileConnection.Close();
     DM.CloseProjectTables();
     ScratchDb.reset();
     ScratchOpen = false;
@@ -367,7 +369,8 @@ bool TProjectFile::SaveProject()
         if (!OpenFile.isEmpty()) {
             const TWaitCursor busy;
             OpenFileVersion =
-                SaveChangesInto(FileSystemName(OpenFile), OpenFileVersion, DM.EditChanges(), *DM.ProjectDatabase());
+                SaveChangesInto(FileConnection, FileSystemName(OpenFile), OpenFileVersion, DM.EditChanges(),
+                                *DM.ProjectDatabase());
         }
         DM.CommitEditTransaction();
         return true;
@@ -476,6 +479,7 @@ void TProjectFile::TakeWorkingCopyAs(const QString& Target)
     try {
         DM.CommitEditTransaction();
         const std::string version = ContentVersion(FileSystemName(Target));
+        FileConnection.Close();
         DM.OpenProjectTables(db, FileSystemName(QFileInfo(Target).path()), ProjectNameOf(Target).toStdString());
         ScratchDb.reset();
         ScratchOpen = false;

@@ -3,6 +3,7 @@
 // saving, discarding and saving under another name, the question before a project is left, the
 // recent-files list and the window caption. The main window's File commands call these.
 #include "project/database.h"
+#include "project/database_file_write.h"
 #include "project/dm.h"
 #include "project/user_prompts.h"
 
@@ -109,6 +110,7 @@ private:
     std::shared_ptr<TDatabase> ScratchDb;  // the in-memory project, alive until another project opens
     bool ScratchOpen = false;
     QString OpenFile;
+    TSaveConnection FileConnection;  // Save's connection to the open file
     std::string OpenFileVersion;  // the open file's content as this session last read or wrote it
     QString OpenProblem;
 };

@@ -90,6 +90,9 @@ TEST_F(ProjectFileSave, SaveWritesIntoTheFileTheUserKeeps)
         SCOPED_TRACE(c.Name);
         Prompts.Shown.clear();
         ASSERT_TRUE(Project.OpenProject(c.Opened));
+        // A first save, whose connection to the file the next one goes on with.
+        SetProjectName("first");
+        ASSERT_TRUE(Project.SaveProject());
         c.Before();
         const struct stat before = StatOf(real);
         ChangeToNew();
