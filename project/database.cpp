@@ -47,18 +47,6 @@ void TakePagesAtOnce(unsigned char* Buffer, std::size_t Size)
 
 }  // namespace
 
-std::string Latin1ToUtf8(const std::string& Text)
-{
-    return CodePageToUtf8(Text);
-}
-
-std::string Utf8ToLatin1(const std::string& Text)
-{
-    // A character the code page cannot hold (a file edited by another tool) reads as '?'; the row
-    // writes back only the fields the user changed, so the file keeps it.
-    return Utf8ToCodePage(Text);
-}
-
 TStatement::TStatement(sqlite3* Db, const std::string& Sql) : Db(Db)
 {
     if (sqlite3_prepare_v2(Db, Sql.c_str(), static_cast<int>(Sql.size()), &Stmt, nullptr) != SQLITE_OK)
@@ -80,7 +68,7 @@ void TStatement::Bind(int Index, const TValue& Value)
     } else if (auto d = std::get_if<double>(&Value)) {
         rc = sqlite3_bind_double(Stmt, Index, *d);
     } else if (auto s = std::get_if<std::string>(&Value)) {
-        const std::string utf8 = Latin1ToUtf8(*s);
+        const std::string utf8 = CodePageToUtf8(*s);
         rc = sqlite3_bind_text(Stmt, Index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
     } else {
         const TBytes& b = std::get<TBytes>(Value);
@@ -129,7 +117,9 @@ TValue TStatement::Column(int Index) const
         return sqlite3_column_double(Stmt, Index);
     case SQLITE_TEXT: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(Stmt, Index));
-        return Utf8ToLatin1(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(Stmt, Index))));
+        // A character the code page cannot hold (a file edited by another tool) reads as '?'; a row
+        // writes back only the fields the user changed, so the file keeps it.
+        return Utf8ToCodePage(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(Stmt, Index))));
     }
     case SQLITE_BLOB: {
         const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(Stmt, Index));

@@ -32,7 +32,8 @@ public:
     TStatement(const TStatement&) = delete;
     TStatement& operator=(const TStatement&) = delete;
 
-    // Parameters are numbered from 1; text goes in as UTF-8 of the 8-bit (Latin-1) string.
+    // Parameters are numbered from 1. 8-bit text is the Western code page in memory (records/code_page.h)
+    // and UTF-8 in the file, so the files read well with any tool.
     void Bind(int Index, const TValue& Value);
     // True while a row is there; false when done. Throws on failure.
     bool Step();
@@ -127,8 +128,3 @@ private:
     TDatabase& Db;
     bool Own;
 };
-
-// 8-bit text is the Western code page in memory (records/code_page.h) and UTF-8 in the file, so
-// the files read well with any tool.
-std::string Latin1ToUtf8(const std::string& Text);
-std::string Utf8ToLatin1(const std::string& Text);

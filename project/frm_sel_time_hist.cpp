@@ -1,5 +1,6 @@
 #include "project/frm_sel_time_hist.h"
 
+#include "platform/screen/wait_cursor.h"
 #include "project/locale_numbers.h"
 #include "project/matrix_charts.h"
 #include "project/ok_cancel_row.h"
@@ -9,7 +10,6 @@
 
 #include <qcustomplot.h>
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -155,11 +155,10 @@ void TfrmSelTimeHist::ShowPreview()
         ShowTimeHistPreview(Chart1, nullptr);
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TWaitCursor busy;
     TTimeHistData data;
     const bool ok = FFetch && FFetch(FStats[row].Number, data) == 0;
     ShowTimeHistPreview(Chart1, ok ? &data : nullptr);
-    QApplication::restoreOverrideCursor();
 }
 
 void TfrmSelTimeHist::done(int Result)

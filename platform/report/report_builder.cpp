@@ -1,6 +1,7 @@
 #include "platform/report/report_builder.h"
 
 #include "platform/report/report_text.h"
+#include "records/code_page_text.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -279,8 +280,11 @@ QString TReportBuilder::ValueText(const QVariant& Value, const QString& Pattern)
     switch (Value.typeId()) {
     case QMetaType::QString:
         return Value.toString();
-    case QMetaType::QByteArray:
-        return QString::fromLatin1(Value.toByteArray());
+    case QMetaType::QByteArray: {
+        // Stored 8-bit text is the Western code page, like every record text.
+        const QByteArray bytes = Value.toByteArray();
+        return FromCodePage(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    }
     case QMetaType::Bool:
         return Value.toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
     case QMetaType::QDateTime:

@@ -47,6 +47,20 @@ protected:
         AddMatrix("1");
         SetProjectName("new");
     }
+
+    // Saves the new changes to A.kd3 while Fault fails its files: the save fails with one message.
+    void SaveNewUnder(TFailingVfs::TFault Fault)
+    {
+        MakeSavedProjectAndLeaveIt();
+        ASSERT_TRUE(Project.OpenProject(Doc("A.kd3")));
+        ChangeToNew();
+        Prompts.Shown.clear();
+        TFailingVfs::Instance().Set(Fault, Native(Docs));
+        EXPECT_FALSE(Project.SaveProject());
+        EXPECT_GT(TFailingVfs::Instance().FailuresSeen(), 0);
+        TFailingVfs::Instance().Clear();
+        ASSERT_EQ(Prompts.Shown.size(), 1);
+    }
 };
 
 }  // namespace
@@ -158,15 +172,7 @@ TEST_F(ProjectFileSave, SaveLeavesTextNobodyEditedByteForByte)
 
 TEST_F(ProjectFileSave, AFailedFolderFlushAfterTheCommitIsToldAndSavingGoesOn)
 {
-    MakeSavedProjectAndLeaveIt();
-    ASSERT_TRUE(Project.OpenProject(Doc("A.kd3")));
-    ChangeToNew();
-    Prompts.Shown.clear();
-    TFailingVfs::Instance().Set(TFailingVfs::TFault::FolderSyncFails, Native(Docs));
-    EXPECT_FALSE(Project.SaveProject());
-    EXPECT_GT(TFailingVfs::Instance().FailuresSeen(), 0);
-    TFailingVfs::Instance().Clear();
-    ASSERT_EQ(Prompts.Shown.size(), 1);
+    ASSERT_NO_FATAL_FAILURE(SaveNewUnder(TFailingVfs::TFault::FolderSyncFails));
     EXPECT_TRUE(Prompts.Shown[0].startsWith("Error||Cannot confirm that the project was saved:\r" + Doc("A.kd3")))
         << Prompts.Shown[0].toStdString();
     EXPECT_TRUE(Prompts.Shown[0].contains("The file holds every change"));
@@ -295,14 +301,7 @@ TEST_F(ProjectFileSave, OpeningAProjectInWriteAheadLogModeLeavesItAsItIs)
 
 TEST_F(ProjectFileSave, AFullDiskIsNamedAsTheReason)
 {
-    MakeSavedProjectAndLeaveIt();
-    ASSERT_TRUE(Project.OpenProject(Doc("A.kd3")));
-    ChangeToNew();
-    Prompts.Shown.clear();
-    TFailingVfs::Instance().Set(TFailingVfs::TFault::DiskFull, Native(Docs));
-    EXPECT_FALSE(Project.SaveProject());
-    TFailingVfs::Instance().Clear();
-    ASSERT_EQ(Prompts.Shown.size(), 1);
+    ASSERT_NO_FATAL_FAILURE(SaveNewUnder(TFailingVfs::TFault::DiskFull));
     EXPECT_TRUE(Prompts.Shown[0].contains("database or disk is full")) << Prompts.Shown[0].toStdString();
     EXPECT_EQ(Content(Doc("A.kd3")), "old with 2 matrices");
 }

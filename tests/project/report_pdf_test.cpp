@@ -97,9 +97,13 @@ TEST(ReportPdf, MatrixReportOfARealisticSeason)
 // of the template's own text follow the locale like the values do.
 TEST(ReportPdf, DownloadedMatrixInGermanShowsNoEntriesAndLocalNumbers)
 {
-    const QLocale previous;
+    // German for this test only, also when an assertion ends it early.
+    struct TGermanDefault {
+        QLocale Previous;
+        TGermanDefault() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+        ~TGermanDefault() { QLocale::setDefault(Previous); }
+    } germanDefault;
     const QLocale german(QLocale::German, QLocale::Germany);
-    QLocale::setDefault(german);
     for (const TVariant* variant : {&OrmalixVariant(), &OrmalixQL2Variant()}) {
         TMatrixReportData data = SampleMatrixReportData(*variant);
         data.Matrix.NoOfEntries = 0;
@@ -116,7 +120,6 @@ TEST(ReportPdf, DownloadedMatrixInGermanShowsNoEntriesAndLocalNumbers)
         EXPECT_TRUE(all.contains(QString::fromUtf8("20 × 0,5 s"))) << variant->ProgramName;
         EXPECT_FALSE(all.contains(QString::fromUtf8("0.5"))) << variant->ProgramName;
     }
-    QLocale::setDefault(previous);
 }
 
 // Each page of a paged chart is drawn only when its report page is (shown, printed or exported): a
