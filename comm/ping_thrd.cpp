@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr double UnixEpochDays = 25569.0;  // 1970-01-01 counted from 1899-12-30
-
 std::string ZeroEndedText(const TReplyBuffer& Buffer, std::size_t Offset)
 {
     std::string Text;

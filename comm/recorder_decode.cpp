@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr TDateTime UnixEpochDays = 25569.0;  // 1970-01-01 as a date/time
-
 std::string Text(TReplyCursor& Cursor, int Width)
 {
     std::string Value;

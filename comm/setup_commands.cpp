@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double UnixEpoch = 25569.0;  // 1970-01-01 as a date/time
 constexpr double SecondsPerDay = 86400.0;
 
 // Nearest integer, halves to the even neighbour (the default rounding mode).
@@ -86,7 +85,7 @@ bool WindToRaw(double MetresPerSecond, double& Raw)
 
 bool DateTimeToUnixSeconds(TDateTime Value, std::uint32_t& Seconds)
 {
-    const double Total = RoundEven((Value - UnixEpoch) * SecondsPerDay);
+    const double Total = RoundEven((Value - UnixEpochDays) * SecondsPerDay);
     // Beyond +-2^63 there is no integer to take the low bits of.
     if (!std::isfinite(Total) || std::fabs(Total) >= 9.2e18)
         return false;

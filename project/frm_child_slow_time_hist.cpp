@@ -26,7 +26,7 @@ const QString UnzoomHint = QStringLiteral("Drag mouse from upper right to lower 
 // Chart keys are seconds since 1970-01-01 read as UTC, so recorder times show as recorded.
 double Key(TDateTime Value)
 {
-    return (Value - 25569.0) * 86400.0;
+    return (Value - UnixEpochDays) * 86400.0;
 }
 
 QToolButton* NavigatorButton(QWidget* Parent, Qt::ArrowType Arrow, const QString& Tip, bool Double)

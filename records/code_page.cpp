@@ -12,8 +12,6 @@ constexpr std::array<char16_t, 32> HighControls = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-constexpr char32_t Invalid = 0xFFFFFFFF;
-
 void AppendUtf8(std::string& Out, char32_t C)
 {
     if (C < 0x80) {
@@ -33,25 +31,24 @@ void AppendUtf8(std::string& Out, char32_t C)
     }
 }
 
-// The character starting at Pos, Pos moved past it; Invalid for a byte sequence that is no UTF-8.
-char32_t NextCharacter(std::string_view Text, std::size_t& Pos)
+}  // namespace
+
+char32_t NextUtf8Character(std::string_view Text, std::size_t& Pos)
 {
     const auto lead = static_cast<unsigned char>(Text[Pos++]);
     if (lead < 0x80)
         return lead;
     const int extra = lead >= 0xF0 && lead < 0xF8 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
     if (extra < 0 || lead >= 0xF8)
-        return Invalid;
+        return InvalidUtf8;
     char32_t code = lead & (0x3F >> extra);
     for (int k = 0; k < extra; ++k) {
         if (Pos >= Text.size() || (static_cast<unsigned char>(Text[Pos]) & 0xC0) != 0x80)
-            return Invalid;
+            return InvalidUtf8;
         code = (code << 6) | (static_cast<unsigned char>(Text[Pos++]) & 0x3F);
     }
     return code;
 }
-
-}  // namespace
 
 char32_t CodePageCharacter(unsigned char Byte)
 {
@@ -87,8 +84,8 @@ std::string Utf8ToCodePage(std::string_view Utf8)
     std::string out;
     out.reserve(Utf8.size());
     for (std::size_t pos = 0; pos < Utf8.size();) {
-        const char32_t c = NextCharacter(Utf8, pos);
-        const auto byte = c == Invalid ? std::nullopt : CodePageByte(c);
+        const char32_t c = NextUtf8Character(Utf8, pos);
+        const auto byte = c == InvalidUtf8 ? std::nullopt : CodePageByte(c);
         out += byte ? static_cast<char>(*byte) : '?';
     }
     return out;
@@ -98,8 +95,8 @@ std::u32string CharactersNotInCodePage(std::string_view Utf8)
 {
     std::u32string out;
     for (std::size_t pos = 0; pos < Utf8.size();) {
-        const char32_t c = NextCharacter(Utf8, pos);
-        if (c != Invalid && !CodePageByte(c) && out.find(c) == std::u32string::npos)
+        const char32_t c = NextUtf8Character(Utf8, pos);
+        if (c != InvalidUtf8 && !CodePageByte(c) && out.find(c) == std::u32string::npos)
             out += c;
     }
     return out;

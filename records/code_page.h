@@ -12,6 +12,11 @@ char32_t CodePageCharacter(unsigned char Byte);
 // The byte of a character; nullopt for a character the code page cannot hold.
 std::optional<unsigned char> CodePageByte(char32_t Character);
 
+// What NextUtf8Character gives for a byte sequence that is no UTF-8.
+constexpr char32_t InvalidUtf8 = 0xFFFFFFFF;
+// The character of the UTF-8 text starting at Pos, Pos moved past it.
+char32_t NextUtf8Character(std::string_view Text, std::size_t& Pos);
+
 std::string CodePageToUtf8(std::string_view Text);
 // Characters the code page cannot hold (and bytes that are no UTF-8) become '?': for text written
 // by another tool, where no one can be asked.

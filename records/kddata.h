@@ -8,6 +8,8 @@
 #include <vector>
 
 using TDateTime = double;  // days since 1899-12-30 00:00, fraction = time of day
+// 1970-01-01 00:00, where Unix time counts from.
+constexpr TDateTime UnixEpochDays = 25569.0;
 
 constexpr int MaxAmpliClasses = 32;
 constexpr int MaxFreqClasses = 32;

@@ -1,5 +1,6 @@
 #include "shell/hex_file.h"
 
+#include "records/code_page.h"
 #include "records/regular_file.h"
 
 #include <cmath>
@@ -46,18 +47,10 @@ bool DecodeText(std::string_view Bytes, TEmit&& Emit)
     }
     if (Bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
         for (std::size_t i = 3; i < Bytes.size();) {
-            const unsigned char lead = byte(i);
-            const int more = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
-            if (more < 0 || i + more >= Bytes.size())
+            const char32_t c = NextUtf8Character(Bytes, i);
+            if (c == InvalidUtf8)
                 return false;
-            char32_t c = more == 0 ? lead : lead & (0x3F >> more);
-            for (int k = 1; k <= more; ++k) {
-                if ((byte(i + k) & 0xC0) != 0x80)
-                    return false;
-                c = c << 6 | (byte(i + k) & 0x3F);
-            }
             Emit(c);
-            i += 1 + more;
         }
         return true;
     }
