@@ -59,7 +59,7 @@ struct TBigProject {
             dm.WriteSlowTimeHistData(dm.nxTSlowTimeHist, setup, entries);
             dm.nxTSlowTimeHist.Post();
         }
-        dm.CommitEditTransaction();
+        dm.TakeEditsAsSaved();
     }
     double Megabytes() const { return double(QFileInfo(File).size()) / (1024 * 1024); }
 };

@@ -1,5 +1,7 @@
 #include "project/cursor.h"
 
+#include "records/code_page.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -89,6 +91,39 @@ TValue Coerce(const TFieldDef& Field, const TValue& Value)
     return Value;
 }
 
+// SQLite's order of values: NULL, numbers, text (by its UTF-8 bytes), blobs.
+int OrderClass(const TValue& Value)
+{
+    if (IsNull(Value))
+        return 0;
+    if (std::holds_alternative<std::int64_t>(Value) || std::holds_alternative<double>(Value))
+        return 1;
+    return std::holds_alternative<std::string>(Value) ? 2 : 3;
+}
+
+int CompareValues(const TValue& A, const TValue& B)
+{
+    const int classA = OrderClass(A), classB = OrderClass(B);
+    if (classA != classB || classA == 0)
+        return classA - classB;
+    if (classA == 1) {
+        const auto* intA = std::get_if<std::int64_t>(&A);
+        const auto* intB = std::get_if<std::int64_t>(&B);
+        if (intA && intB)
+            return *intA < *intB ? -1 : *intA > *intB;
+        const double a = intA ? static_cast<double>(*intA) : std::get<double>(A);
+        const double b = intB ? static_cast<double>(*intB) : std::get<double>(B);
+        return a < b ? -1 : a > b;
+    }
+    if (classA == 2) {
+        const int order = CodePageToUtf8(std::get<std::string>(A)).compare(CodePageToUtf8(std::get<std::string>(B)));
+        return order < 0 ? -1 : order > 0;
+    }
+    const TBytes& a = std::get<TBytes>(A);
+    const TBytes& b = std::get<TBytes>(B);
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end()) ? -1 : a != b;
+}
+
 }  // namespace
 
 TDataSet::TDataSet(const TTableDef& Def, QObject* Parent) : QObject(Parent), TableDef(Def)
@@ -145,12 +180,7 @@ void TDataSet::Load(std::int64_t KeepId)
     Rows.clear();
     Cur = -1;
     if (Db) {
-        std::string columns;
-        for (std::size_t i = 0; i < TableDef.Fields.size(); ++i) {
-            const TFieldDef& f = TableDef.Fields[i];
-            columns += (i ? ", " : "") + (f.Type == TFieldType::BlobMemo ? std::string("NULL") : Quote(f.Name));
-        }
-        std::string sql = "SELECT " + columns + " FROM " + Quote(TableDef.Name);
+        std::string sql = "SELECT " + SelectColumns() + " FROM " + Quote(TableDef.Name);
         const bool linked = MasterSet && LinkColumn >= 0;
         const std::int64_t masterId = linked ? MasterSet->CurrentId() : 0;
         if (!linked || masterId != 0) {
@@ -182,6 +212,82 @@ void TDataSet::Load(std::int64_t KeepId)
     emit CurrentChanged(Cur);
     for (TDataSet* detail : Details)
         detail->MasterMoved();
+}
+
+std::string TDataSet::SelectColumns() const
+{
+    // Blobs are read when asked for, never kept with the rows.
+    std::string columns;
+    for (std::size_t i = 0; i < TableDef.Fields.size(); ++i) {
+        const TFieldDef& f = TableDef.Fields[i];
+        columns += (i ? ", " : "") + (f.Type == TFieldType::BlobMemo ? std::string("NULL") : Quote(f.Name));
+    }
+    return columns;
+}
+
+std::vector<TValue> TDataSet::ReadRow(std::int64_t Id) const
+{
+    TStatement st(Db->Handle(), "SELECT " + SelectColumns() + " FROM " + Quote(TableDef.Name) + " WHERE \"ID\" = ?");
+    st.Bind(1, Id);
+    std::vector<TValue> row;
+    if (st.Step())
+        for (int c = 0; c < static_cast<int>(TableDef.Fields.size()); ++c)
+            row.push_back(st.Column(c));
+    return row;
+}
+
+bool TDataSet::BelongsHere(const std::vector<TValue>& Row) const
+{
+    if (!MasterSet || LinkColumn < 0)
+        return true;
+    const std::int64_t masterId = MasterSet->CurrentId();
+    return masterId != 0 && Row[static_cast<std::size_t>(LinkColumn)] == TValue{masterId};
+}
+
+bool TDataSet::OrderedBefore(const std::vector<TValue>& A, const std::vector<TValue>& B) const
+{
+    for (const std::string& field : OrderFields) {
+        const auto c = static_cast<std::size_t>(ColumnOf(field));
+        if (const int order = CompareValues(A[c], B[c]); order != 0)
+            return order < 0;
+    }
+    return false;
+}
+
+int TDataSet::PlaceRow(std::vector<TValue> Row)
+{
+    if (Row.empty() || !BelongsHere(Row))
+        return -1;
+    const auto at = std::upper_bound(Rows.begin(), Rows.end(), Row,
+                                     [this](const auto& A, const auto& B) { return OrderedBefore(A, B); });
+    const auto index = at - Rows.begin();
+    Rows.insert(at, std::move(Row));
+    return static_cast<int>(index);
+}
+
+void TDataSet::ShowRows(int Current, bool CurrentIdChanged)
+{
+    Cur = Rows.empty() ? -1 : std::clamp(Current, 0, RecordCount() - 1);
+    AtBof = true;
+    AtEof = Rows.empty();
+    emit RowsReset();
+    emit CurrentChanged(Cur);
+    if (CurrentIdChanged)
+        for (TDataSet* detail : Details)
+            detail->MasterMoved();
+}
+
+void TDataSet::RequireRoomForNewId() const
+{
+    if (TableDef.Fields.empty() || TableDef.Fields[0].Type != TFieldType::AutoInc)
+        return;
+    const std::string table = Quote(TableDef.Name);
+    const TValue top = Db->Scalar("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = ?), 0), "
+                                  "coalesce((SELECT max(\"ID\") FROM " + table + "), 0))",
+                                  {TableDef.Name});
+    if (const auto* id = std::get_if<std::int64_t>(&top); id && *id >= LastRowId)
+        throw EDatabaseError("The row IDs of " + TableName + " have reached " + std::to_string(LastRowId) +
+                             ", the most this program can address: no row can be added.");
 }
 
 void TDataSet::MasterMoved()
@@ -335,11 +441,15 @@ void TDataSet::Append()
     if (!Db)
         throw EDatabaseError("Cannot insert: table " + TableName + " is not open");
     CheckBrowseMode();
+    // A row without its master's ID would belong to nothing and never be shown.
+    if (MasterSet && LinkColumn >= 0 && MasterSet->CurrentId() == 0)
+        throw EDatabaseError("Cannot insert: table " + MasterSet->TableName + " has no current row for " + TableName);
+    RequireRoomForNewId();
     if (BeforeInsert)
         BeforeInsert(*this);
     Buffer.assign(TableDef.Fields.size(), TValue{});
     Modified.assign(TableDef.Fields.size(), false);
-    if (MasterSet && LinkColumn >= 0 && MasterSet->CurrentId() != 0) {
+    if (MasterSet && LinkColumn >= 0) {
         Buffer[static_cast<std::size_t>(LinkColumn)] = MasterSet->CurrentId();
         Modified[static_cast<std::size_t>(LinkColumn)] = true;
     }
@@ -378,6 +488,8 @@ void TDataSet::Post()
         if (Modified[c])
             columns.push_back(c);
     std::int64_t id = 0;
+    const std::int64_t shownId = CurrentId();
+    std::vector<TValue> posted;
     if (CurState == TDataSetState::Insert) {
         std::string names, marks;
         for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -392,9 +504,12 @@ void TDataSet::Post()
             st.Bind(static_cast<int>(i) + 1, Buffer[columns[i]]);
         st.Step();
         id = Db->LastInsertId();
+        posted = ReadRow(id);
     } else {
         id = RowId(Cur);
-        if (!columns.empty()) {
+        if (columns.empty()) {
+            posted = Rows[static_cast<std::size_t>(Cur)];
+        } else {
             std::string sets;
             for (std::size_t i = 0; i < columns.size(); ++i)
                 sets += (i ? ", " : "") + Quote(TableDef.Fields[columns[i]].Name) + " = ?";
@@ -403,12 +518,16 @@ void TDataSet::Post()
                 st.Bind(static_cast<int>(i) + 1, Buffer[columns[i]]);
             st.Bind(static_cast<int>(columns.size()) + 1, id);
             st.Step();
+            posted = ReadRow(id);
         }
+        Rows.erase(Rows.begin() + Cur);
     }
     Buffer.clear();
     Modified.clear();
     SetState(TDataSetState::Browse);
-    Load(id);
+    // Only the posted row changed: it takes its place among the rows shown, which are not read again.
+    const int at = PlaceRow(std::move(posted));
+    ShowRows(at < 0 ? 0 : at, at < 0 || RowId(at) != shownId);
     AtBof = AtEof = false;
 }
 
@@ -437,9 +556,9 @@ void TDataSet::Delete()
     TStatement st(Db->Handle(), "DELETE FROM " + Quote(TableDef.Name) + " WHERE \"ID\" = ?");
     st.Bind(1, RowId(row));
     st.Step();
-    const int next = std::min(row + 1, RecordCount() - 1);
-    const std::int64_t keep = next > row ? RowId(next) : (row > 0 ? RowId(row - 1) : 0);
-    Load(keep);
+    // The next row becomes current, or the one before when the last went.
+    Rows.erase(Rows.begin() + row);
+    ShowRows(row < RecordCount() ? row : row - 1, true);
 }
 
 int TDataSet::ColumnOf(const std::string& Field) const

@@ -4,6 +4,7 @@
 // the hooks the data module hangs its transaction rule and new-record values on. Blob fields are read
 // from the file when asked for, never kept with the rows.
 #include "project/database.h"
+#include "project/row_id.h"
 #include "project/schema.h"
 
 #include <QObject>
@@ -120,6 +121,16 @@ private:
     TValue LookupValue(const TLookup& Lookup, int Row) const;
     std::int64_t RowId(int Row) const;
     void Load(std::int64_t KeepId);
+    std::string SelectColumns() const;
+    // The stored row as Load reads it (blob fields empty); empty when it is gone.
+    std::vector<TValue> ReadRow(std::int64_t Id) const;
+    bool BelongsHere(const std::vector<TValue>& Row) const;
+    bool OrderedBefore(const std::vector<TValue>& A, const std::vector<TValue>& B) const;
+    // Puts a posted row where a reload would show it, without reading the others again; -1 when it
+    // does not belong to the current master row.
+    int PlaceRow(std::vector<TValue> Row);
+    void ShowRows(int Current, bool CurrentIdChanged);
+    void RequireRoomForNewId() const;
     void SetCurrent(int Row);
     void SetState(TDataSetState State);
     void MasterMoved();

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <thread>
 #include <vector>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -40,12 +42,41 @@ void TakePagesAtOnce(unsigned char* Buffer, std::size_t Size)
         helper.join();
 }
 
+// SQLite's message, with the system's reason when the system refused (a full disk says "unable to
+// open database file" when its journal cannot be created).
+std::string ErrorText(sqlite3* Db)
+{
+    if (!Db)
+        return "out of memory";
+    std::string text = sqlite3_errmsg(Db);
+    const int primary = sqlite3_extended_errcode(Db) & 0xff;
+    const int error = sqlite3_system_errno(Db);
+    if (error != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL ||
+                       primary == SQLITE_READONLY)) {
+        const std::string reason = std::strerror(error);
+        if (text.find(reason) == std::string::npos)
+            text += " (" + reason + ")";
+    }
+    return text;
+}
+
+int ErrorCode(sqlite3* Db)
+{
+    return Db ? sqlite3_extended_errcode(Db) : SQLITE_NOMEM;
+}
+
 [[noreturn]] void Fail(sqlite3* Db, const std::string& What)
 {
-    throw EDatabaseError(What + ": " + (Db ? sqlite3_errmsg(Db) : "out of memory"));
+    throw EDatabaseError(What + ": " + ErrorText(Db), ErrorCode(Db));
 }
 
 }  // namespace
+
+bool EDatabaseError::IsBusy() const
+{
+    const int primary = ResultCode & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
 
 TStatement::TStatement(sqlite3* Db, const std::string& Sql) : Db(Db)
 {
@@ -87,9 +118,10 @@ bool TStatement::Step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const std::string message = sqlite3_errmsg(Db);
+    const std::string message = ErrorText(Db);
+    const int code = ErrorCode(Db);
     sqlite3_reset(Stmt);
-    throw EDatabaseError(message);
+    throw EDatabaseError(message, code);
 }
 
 void TStatement::Reset()
@@ -133,22 +165,33 @@ TValue TStatement::Column(int Index) const
 
 TDatabase::TDatabase(const std::string& FileName, TOpenMode Mode) : Name(FileName)
 {
-    const int flags = SQLITE_OPEN_READWRITE | (Mode == TOpenMode::Create ? SQLITE_OPEN_CREATE : 0);
+    const bool create = Mode == TOpenMode::Create || Mode == TOpenMode::NewCopy;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(FileName.c_str(), &Db, flags, nullptr) != SQLITE_OK) {
-        const std::string message = Db ? sqlite3_errmsg(Db) : "out of memory";
+        const std::string message = ErrorText(Db);
+        const int code = ErrorCode(Db);
         sqlite3_close(Db);
-        throw EDatabaseError("Cannot open \"" + FileName + "\": " + message);
+        throw EDatabaseError("Cannot open \"" + FileName + "\": " + message, code);
     }
     sqlite3_extended_result_codes(Db, 1);
     sqlite3_busy_timeout(Db, 2000);
     // A file may come from anywhere: its schema must not make the program run SQL it did not write,
-    // nor may a statement of ours write into the file's structures behind SQLite's back.
-    sqlite3_db_config(Db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    // nor may a statement of ours write into the file's structures behind SQLite's back. A new copy
+    // is this process's own file, and defensive mode would keep it from going without a journal.
+    sqlite3_db_config(Db, SQLITE_DBCONFIG_DEFENSIVE, Mode == TOpenMode::NewCopy ? 0 : 1, nullptr);
     sqlite3_db_config(Db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     try {
         // The first statement also proves the file is a database at all.
         if (Mode == TOpenMode::Inspect) {
+            // Closing the last connection would move another program's log into the file; an empty
+            // log is left to go as usual, so that reading leaves nothing behind.
+            struct stat log {};
+            if (::stat((FileName + "-wal").c_str(), &log) == 0 && log.st_size > 0)
+                sqlite3_db_config(Db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             Exec("SELECT count(*) FROM sqlite_master");
+        } else if (Mode == TOpenMode::NewCopy) {
+            Exec("PRAGMA journal_mode=OFF");
+            Exec("PRAGMA synchronous=OFF");
         } else {
             // A closed project is one file; a crash inside a transaction leaves a hot journal that the
             // next opening rolls back.
@@ -159,7 +202,7 @@ TDatabase::TDatabase(const std::string& FileName, TOpenMode Mode) : Name(FileNam
     } catch (const EDatabaseError& e) {
         sqlite3_close(Db);
         Db = nullptr;
-        throw EDatabaseError("Cannot open \"" + FileName + "\": " + e.what());
+        throw EDatabaseError("Cannot open \"" + FileName + "\": " + e.what(), e.Code());
     }
 }
 
@@ -181,9 +224,8 @@ void TDatabase::Exec(const std::string& Sql)
 {
     char* error = nullptr;
     if (sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : sqlite3_errmsg(Db);
         sqlite3_free(error);
-        throw EDatabaseError(message);
+        throw EDatabaseError(ErrorText(Db), ErrorCode(Db));
     }
 }
 
@@ -253,24 +295,9 @@ void TDatabase::CopyInto(TDatabase& Target)
     sqlite3_backup* backup = sqlite3_backup_init(Target.Db, "main", Db, "main");
     if (!backup)
         Fail(Target.Db, "Cannot copy \"" + Name + "\"");
-    sqlite3_backup_step(backup, -1);
-    if (sqlite3_backup_finish(backup) != SQLITE_OK)
+    const int step = sqlite3_backup_step(backup, -1);
+    if (sqlite3_backup_finish(backup) != SQLITE_OK || step != SQLITE_DONE)
         Fail(Target.Db, "Cannot copy \"" + Name + "\"");
-}
-
-void TDatabase::WriteImage(const std::function<void(const std::uint8_t* Data, std::size_t Size)>& Write)
-{
-    sqlite3_int64 size = 0;
-    unsigned char* pages = sqlite3_serialize(Db, "main", &size, 0);
-    if (!pages)
-        Fail(Db, "Cannot copy \"" + Name + "\"");
-    try {
-        Write(pages, static_cast<std::size_t>(size));
-    } catch (...) {
-        sqlite3_free(pages);
-        throw;
-    }
-    sqlite3_free(pages);
 }
 
 void TDatabase::ReadFileBytes(void* Buffer, std::int64_t Size, std::int64_t Offset)
@@ -345,14 +372,6 @@ TReadLock::~TReadLock()
     } catch (const EDatabaseError&) {
         // A read transaction holds no changes; closing the connection ends it as well.
     }
-}
-
-void TDatabase::TakeImage(const std::uint8_t* Data, std::size_t Size)
-{
-    const auto size = static_cast<sqlite3_int64>(Size);
-    if (sqlite3_deserialize(Db, "main", const_cast<std::uint8_t*>(Data), size, size, SQLITE_DESERIALIZE_READONLY) !=
-        SQLITE_OK)
-        Fail(Db, "Cannot read the copy of \"" + Name + "\"");
 }
 
 bool TDatabase::HasTable(const std::string& Table)

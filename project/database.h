@@ -14,10 +14,19 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// The one exception type of the data layer; callers report its message.
+// The one exception type of the data layer; callers report its message. Code is SQLite's extended
+// result code when SQLite gave the error (0 otherwise), so that callers can tell a lock from damage.
 class EDatabaseError : public std::runtime_error {
 public:
-    explicit EDatabaseError(const std::string& Message) : std::runtime_error(Message) {}
+    explicit EDatabaseError(const std::string& Message, int Code = 0) : std::runtime_error(Message), ResultCode(Code)
+    {
+    }
+    int Code() const { return ResultCode; }
+    // Another connection holds a lock that kept this one waiting past its time-out.
+    bool IsBusy() const;
+
+private:
+    int ResultCode;
 };
 
 // A column value as the data layer holds it: empty, integer, real, 8-bit text or bytes.
@@ -57,8 +66,11 @@ enum class TOpenMode {
     ReadWrite,
     Create,
     // For reading: the file keeps its journal mode and content (a crash's journal is played back,
-    // which only restores what was last committed).
+    // which only restores what was last committed; a write-ahead log is left as it is).
     Inspect,
+    // A new file only this process knows, written whole and renamed into place: no journal, no syncs
+    // of its own (the caller flushes it once).
+    NewCopy,
 };
 
 class TDatabase {
@@ -95,7 +107,8 @@ public:
     bool HoldsTriggersOrViews();
     // "ok", or the first damage SQLite's quick check finds (an unreadable file included).
     std::string QuickCheck();
-    // Replaces Target's content by a page-for-page copy of this database. Throws EDatabaseError.
+    // Replaces Target's content by a page-for-page copy of this database, as its last commit left it.
+    // Throws EDatabaseError.
     void CopyInto(TDatabase& Target);
     // A copy of this file's database in memory, read in one piece. Throws EDatabaseError.
     std::shared_ptr<TDatabase> MemoryCopy();
@@ -103,11 +116,6 @@ public:
     // another one and closing it would drop every lock SQLite holds on the file in this process); what
     // lies beyond the end of the file reads as zeros. Throws EDatabaseError.
     void ReadFileBytes(void* Buffer, std::int64_t Size, std::int64_t Offset);
-    // Hands Write the database's pages as this connection sees them, an open transaction's changes
-    // included. Throws EDatabaseError.
-    void WriteImage(const std::function<void(const std::uint8_t* Data, std::size_t Size)>& Write);
-    // Reads the pages Data (which must outlive this connection) as this database, read-only.
-    void TakeImage(const std::uint8_t* Data, std::size_t Size);
     std::vector<std::string> ColumnNames(const std::string& Table);
 
 private:

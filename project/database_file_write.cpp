@@ -2,10 +2,16 @@
 
 #include "project/edit_session.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <memory>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,7 +116,44 @@ std::string LogVersion(const std::string& Log)
     struct stat st {};
     const ssize_t got = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::pread(fd, header, sizeof header, 0) : 0;
     ::close(fd);
-    return Hex(header, got > 0 ? static_cast<std::size_t>(got) : 0) + ":" + std::to_string(st.st_size);
+    // A log without its header holds nothing: a reader leaves such an empty one behind.
+    if (got < static_cast<ssize_t>(sizeof header))
+        return "none";
+    return Hex(header, sizeof header) + ":" + std::to_string(st.st_size);
+}
+
+// A digest of the file's bytes, read in pieces through the connection.
+std::string FileDigest(TDatabase& File, std::int64_t Size)
+{
+    constexpr std::int64_t piece = std::int64_t{1} << 20;
+    std::vector<std::uint64_t> words(piece / 8);
+    std::uint64_t digest = 0x9e3779b97f4a7c15ULL;
+    for (std::int64_t at = 0; at < Size; at += piece) {
+        const std::int64_t n = std::min(piece, Size - at);
+        std::fill(words.begin(), words.end(), 0);
+        File.ReadFileBytes(words.data(), n, at);
+        for (std::int64_t w = 0; w < (n + 7) / 8; ++w) {
+            digest = (digest ^ words[static_cast<std::size_t>(w)]) * 0x100000001b3ULL;
+            digest ^= digest >> 29;
+        }
+    }
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&digest);
+    return Hex(bytes, sizeof digest);
+}
+
+// Each save leaves a stamp of its own in the header's user version, which no tool of SQLite's
+// touches: a copy with another history then differs even where its counters agree.
+void WriteSaveStamp(TDatabase& File)
+{
+    static std::mt19937 generator{std::random_device{}()};
+    const std::int32_t stamp = static_cast<std::int32_t>(generator() | 1u);
+    File.Exec("PRAGMA user_version=" + std::to_string(stamp));
+}
+
+EFileChangedMeanwhile ChangedMeanwhile()
+{
+    return EFileChangedMeanwhile("The file was changed by another program since it was opened; saving would "
+                                 "overwrite those changes");
 }
 
 void CopySequences(TDatabase& From, TDatabase& To)
@@ -133,14 +176,56 @@ void CopySequences(TDatabase& From, TDatabase& To)
 // The edits into File, inside its open transaction.
 void ApplyEdits(TDatabase& File, const TBytes& Changes, TDatabase& Working)
 {
-    ApplyChangeset(File, Changes);
+    try {
+        ApplyChangeset(File, Changes);
+    } catch (const EChangesetConflict&) {
+        // Rows the edits were made on are no longer as they were read: another program changed them.
+        throw ChangedMeanwhile();
+    }
     CopySequences(Working, File);
+    WriteSaveStamp(File);
 }
 
-EFileChangedMeanwhile ChangedMeanwhile()
+[[noreturn]] void FailInUse(const EDatabaseError& Error)
 {
-    return EFileChangedMeanwhile("The file was changed by another program since it was opened; saving would "
-                                 "overwrite those changes");
+    throw EFileInUse(std::string("The file is in use by another program (") + Error.what() + ")");
+}
+
+// The connection a save writes through, opened for this save only.
+std::unique_ptr<TDatabase> OpenForSave(const std::string& File)
+{
+    if (::access(File.c_str(), F_OK) != 0)
+        throw EFileGone("The file is no longer there: it was moved, renamed or deleted, or its medium was "
+                        "removed, since it was opened");
+    std::unique_ptr<TDatabase> db;
+    try {
+        db = std::make_unique<TDatabase>(File, TOpenMode::Inspect);
+    } catch (const EDatabaseError& e) {
+        if (e.IsBusy())
+            FailInUse(e);
+        if ((e.Code() & 0xff) == SQLITE_NOTADB)
+            throw ChangedMeanwhile();
+        throw;
+    }
+    // The journal's removal commits; only with its folder flushed is the commit on the disk.
+    db->Exec("PRAGMA synchronous=EXTRA");
+    // The changes hold every row a cascade touched: the file must not cascade a second time.
+    db->Exec("PRAGMA foreign_keys=OFF");
+    return db;
+}
+
+// A file another tool put into write-ahead-log mode becomes one file with a rollback journal again;
+// Version follows at once, so a save that fails after this still knows the file.
+void LeaveWriteAheadLog(TDatabase& File, std::string& Version)
+{
+    if (File.Scalar("PRAGMA journal_mode") != TValue{std::string("wal")})
+        return;
+    if (ContentVersion(File) != Version)
+        throw ChangedMeanwhile();
+    // SQLite leaves the mode as it is while another connection has the file open.
+    if (File.Scalar("PRAGMA journal_mode=DELETE") != TValue{std::string("delete")})
+        throw EFileInUse("The file is in use by another program (it has the file open)");
+    Version = ContentVersion(File);
 }
 
 }  // namespace
@@ -160,10 +245,8 @@ std::string WhyNotWritable(const std::string& File)
 void WriteDatabaseFile(const std::string& Target, const std::function<void(TDatabase&)>& Fill)
 {
     ReplaceWhole(Target, [&Fill](const std::string& Part) {
-        TDatabase db(Part, true);
         // The rename makes the new file appear whole; a journal of its own would only cost time.
-        db.Exec("PRAGMA journal_mode=OFF");
-        db.Exec("PRAGMA synchronous=OFF");
+        TDatabase db(Part, TOpenMode::NewCopy);
         Fill(db);
     });
 }
@@ -171,115 +254,75 @@ void WriteDatabaseFile(const std::string& Target, const std::function<void(TData
 void WriteDatabaseCopy(TDatabase& Source, const std::string& Target)
 {
     WriteDatabaseFile(Target, [&Source](TDatabase& Part) {
-        // The pages as the source's connection sees them, copied page by page into the new file.
-        Source.WriteImage([&Part](const std::uint8_t* Data, std::size_t Size) {
-            TDatabase image(":memory:", true);
-            image.TakeImage(Data, Size);
-            image.CopyInto(Part);
-        });
+        Source.CopyInto(Part);
+        WriteSaveStamp(Part);
     });
 }
 
-void WriteChangedCopy(const std::string& File, const std::string& Version, const TBytes& Changes,
-                      TDatabase& Working, const std::string& Target)
-{
-    TDatabase source(File, TOpenMode::Inspect);
-    const TReadLock lock(source);
-    if (ContentVersion(source) != Version)
-        throw ChangedMeanwhile();
-    WriteDatabaseFile(Target, [&](TDatabase& Part) {
-        source.CopyInto(Part);
-        Part.Exec("PRAGMA foreign_keys=OFF");
-        Part.Exec("BEGIN");
-        ApplyEdits(Part, Changes, Working);
-        Part.Exec("COMMIT");
-    });
-}
-
-TDatabase& TSaveConnection::For(const std::string& File)
-{
-    struct stat st {};
-    const std::string identity = ::stat(File.c_str(), &st) == 0
-        ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
-        : std::string();
-    if (Db && Path == File && !identity.empty() && Identity == identity)
-        return *Db;
-    Db.reset();
-    Db = std::make_unique<TDatabase>(File, TOpenMode::Inspect);
-    Path = File;
-    Identity = identity;
-    // The journal's removal commits; only with its folder flushed is the commit on the disk.
-    Db->Exec("PRAGMA synchronous=EXTRA");
-    // The changes hold every row a cascade touched: the file must not cascade a second time.
-    Db->Exec("PRAGMA foreign_keys=OFF");
-    return *Db;
-}
-
-std::string SaveChangesInto(TSaveConnection& Connection, const std::string& File, const std::string& Version,
-                            const TBytes& Changes, TDatabase& Working)
+void SaveChangesInto(const std::string& File, std::string& Version, const TBytes& Changes, TDatabase& Working)
 {
     if (const std::string why = WhyNotWritable(File); !why.empty())
         throw EDatabaseError(why);
+    const std::unique_ptr<TDatabase> connection = OpenForSave(File);
+    TDatabase& file = *connection;
     try {
-        TDatabase& file = Connection.For(File);
-        std::string expected = Version;
-        if (file.Scalar("PRAGMA journal_mode") == TValue{std::string("wal")}) {
-            // Another tool's write-ahead log: the project becomes one file with a rollback journal again.
-            if (ContentVersion(file) != Version)
-                throw ChangedMeanwhile();
-            file.Exec("PRAGMA journal_mode=DELETE");
-            expected = ContentVersion(file);
-        }
+        LeaveWriteAheadLog(file, Version);
         file.Begin();
-        try {
-            if (ContentVersion(file) != expected)
-                throw ChangedMeanwhile();
-            ApplyEdits(file, Changes, Working);
-        } catch (...) {
-            file.Rollback();
-            throw;
-        }
-        try {
-            file.Commit();
-        } catch (const EDatabaseError& e) {
-            if (file.InTransaction()) {
-                // Readers of another program hold the commit up past the wait: the file stays as it was.
-                file.Rollback();
-                throw EDatabaseError(std::string("The file is in use by another program (") + e.what() + ")");
-            }
-            // SQLite gave the transaction up, or the commit landed and only its confirmation failed:
-            // the file's content decides, once a crash's journal has been played back.
-            const std::string message = e.what();
-            std::string now;
-            try {
-                now = ContentVersion(File);
-            } catch (const EDatabaseError&) {
-                throw EDatabaseError(message);
-            }
-            if (now != expected)
-                throw EWriteNotConfirmed(message);
-            throw;
-        }
-        return ContentVersion(file);
-    } catch (...) {
-        // After any failure the next save starts from a fresh connection.
-        Connection.Close();
+    } catch (const EDatabaseError& e) {
+        if (e.IsBusy())
+            FailInUse(e);
         throw;
     }
+    try {
+        if (ContentVersion(file) != Version)
+            throw ChangedMeanwhile();
+        ApplyEdits(file, Changes, Working);
+    } catch (...) {
+        file.Rollback();
+        throw;
+    }
+    try {
+        file.Commit();
+    } catch (const EDatabaseError& e) {
+        if (file.InTransaction()) {
+            // Readers of another program hold the commit up past the wait: the file stays as it was.
+            file.Rollback();
+            FailInUse(e);
+        }
+        // SQLite gave the transaction up, or the commit landed and only its confirmation failed:
+        // the file's content decides, once a crash's journal has been played back.
+        const std::string message = e.what();
+        std::string now;
+        try {
+            now = ContentVersion(File);
+        } catch (const EDatabaseError&) {
+            throw EDatabaseError(message, e.Code());
+        }
+        if (now != Version) {
+            Version = now;
+            throw EWriteNotConfirmed(message);
+        }
+        throw;
+    }
+    Version = ContentVersion(file);
 }
 
 std::string ContentVersion(TDatabase& File)
 {
     unsigned char header[100] = {};
-    {
-        const TReadLock lock(File);
-        File.ReadFileBytes(header, sizeof header, 0);
+    const TReadLock lock(File);
+    File.ReadFileBytes(header, sizeof header, 0);
+    // Change counter and page count; schema cookie; save stamp.
+    std::string version = Hex(header + 24, 8) + ":" + Hex(header + 40, 4) + ":" + Hex(header + 60, 4);
+    // A write-ahead log keeps its commits out of the header, and a checkpoint moves them into the
+    // file without a trace there: the log's own header and the pages tell them.
+    if (header[18] == 2 || header[19] == 2) {
+        const std::int64_t sizeField = header[16] * 256 + header[17];
+        const std::int64_t pageSize = sizeField == 1 ? 65536 : sizeField;
+        const std::int64_t pages =
+            (std::int64_t{header[28]} << 24) | (header[29] << 16) | (header[30] << 8) | header[31];
+        version += ":" + LogVersion(File.FileName() + "-wal") + ":" + FileDigest(File, pageSize * pages);
     }
-    // Change counter and page count; then the schema cookie.
-    std::string version = Hex(header + 24, 8) + ":" + Hex(header + 40, 4);
-    // A write-ahead log keeps its commits out of the header: its own header and size tell them.
-    if (header[18] == 2 || header[19] == 2)
-        version += ":" + LogVersion(File.FileName() + "-wal");
     return version;
 }
 

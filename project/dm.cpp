@@ -97,7 +97,7 @@ std::vector<TDataSet*> TDM::PostOrder()
 void TDM::InstallProjectHandlers()
 {
     for (TDataSet* table : {&nxTProjects, &nxTDevices, &nxTLayers, &nxTMatrices, &nxTTimeHist, &nxTSlowTimeHist}) {
-        auto begin = [this](TDataSet&) { BeginEditTransaction(); };
+        auto begin = [this](TDataSet&) { MarkEdited(); };
         table->BeforeInsert = begin;
         table->BeforeEdit = begin;
         table->BeforeDelete = begin;
@@ -107,7 +107,7 @@ void TDM::InstallProjectHandlers()
     }
     nxTDevices.BeforeDelete = [this](TDataSet& devices) {
         CheckDeviceDeletable(devices);
-        BeginEditTransaction();
+        MarkEdited();
     };
 }
 
@@ -151,6 +151,7 @@ void TDM::OpenProjectTables(std::shared_ptr<TDatabase> Database, const std::stri
     Folder = FolderName;
     Name = ProjectName;
     try {
+        Edits = std::make_unique<TEditSession>(*ProjectDb);
         for (TDataSet* table : ProjectTables()) {
             table->TableName = NestedTableName(Name, table->Def());
             table->Open(*ProjectDb);
@@ -166,65 +167,65 @@ void TDM::CloseProjectTables()
     for (TDataSet* table : ProjectTables())
         table->Close();
     Edits.reset();
-    try {
-        if (ProjectDb)
-            ProjectDb->Rollback();  // an open edit transaction is not committed by closing
-    } catch (const EDatabaseError&) {
-        // The connection is dropped below; SQLite rolls back what is left.
-    }
+    Unsaved = false;
     ProjectDb.reset();
     Folder.clear();
     Name.clear();
     NotWritable.clear();
 }
 
-void TDM::BeginEditTransaction()
+void TDM::MarkEdited()
 {
-    if (!ProjectDb || ProjectDb->InTransaction())
-        return;
-    ProjectDb->Begin();
-    try {
-        Edits = std::make_unique<TEditSession>(*ProjectDb);
-    } catch (...) {
-        ProjectDb->Rollback();
-        throw;
-    }
+    if (ProjectDb)
+        Unsaved = true;
 }
 
 TBytes TDM::EditChanges() const
 {
-    if (!InTransaction())
+    if (!ProjectDb)
         return {};
-    // A transaction begun around the recording would save nothing and still be taken as saved.
     if (!Edits)
         throw EDatabaseError("The changes of the open project were not recorded");
     return Edits->Changeset();
 }
 
-void TDM::CommitEditTransaction()
+void TDM::TakeEditsAsSaved()
 {
-    if (!InTransaction())
+    if (!ProjectDb)
         return;
-    try {
-        ProjectDb->Commit();
-    } catch (const EDatabaseError&) {
-        // When the engine had to give the transaction up, the tables show what the file holds.
-        if (!ProjectDb->InTransaction()) {
-            Edits.reset();
-            nxTProjects.Refresh();
-        }
-        throw;
-    }
-    // The tables already show what was committed: reloading them would cost the project's size.
+    // A fresh record before the old one goes: a failure leaves the edits recorded and unsaved.
+    auto fresh = std::make_unique<TEditSession>(*ProjectDb);
     Edits.reset();
+    Edits = std::move(fresh);
+    Unsaved = false;
 }
 
-void TDM::RollbackEditTransaction()
+void TDM::DiscardEdits()
 {
-    if (!InTransaction())
+    if (!HasUnsavedChanges())
         return;
-    Edits.reset();
-    ProjectDb->Rollback();
+    const TBytes undo = InvertChangeset(EditChanges());
+    // Taking the edits back is not an edit, and must not cascade once more: the changes hold every
+    // row a cascade touched. Should it fail, the record of the edits stays as it was.
+    Edits->Pause(true);
+    try {
+        ProjectDb->Exec("PRAGMA foreign_keys=OFF");
+        ProjectDb->Begin();
+        try {
+            ApplyChangeset(*ProjectDb, undo);
+            ProjectDb->Commit();
+        } catch (...) {
+            ProjectDb->Rollback();
+            throw;
+        }
+        ProjectDb->Exec("PRAGMA foreign_keys=ON");
+    } catch (...) {
+        ProjectDb->Exec("PRAGMA foreign_keys=ON");
+        Edits->Pause(false);
+        throw;
+    }
+    Edits = std::make_unique<TEditSession>(*ProjectDb);
+    Unsaved = false;
     nxTProjects.Refresh();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The data module: owns the open project's database with its six (ORMALIX_QL2: five) tables, the
-// conductor library, the blob writers and readers of the stored measurements, and the edit
-// transaction that the first change of the open project begins and Save or Discard ends.
+// conductor library, the blob writers and readers of the stored measurements, and the record of what
+// the open project's edits changed since it was last saved, which Save or Discard ends.
 #include "project/blob_layouts.h"
 #include "project/cursor.h"
 #include "project/database.h"
@@ -55,13 +55,16 @@ public:
     const std::string& ProjectNotWritable() const { return NotWritable; }
     void SetProjectNotWritable(const std::string& Reason) { NotWritable = Reason; }
 
-    bool InTransaction() const { return ProjectDb && ProjectDb->InTransaction(); }
-    // The first change opens the transaction and starts recording what the edits change.
-    void BeginEditTransaction();
-    // Commit: on failure throws; a commit refused for a lock keeps the transaction and its changes.
-    void CommitEditTransaction();
-    void RollbackEditTransaction();
-    // What the open edit transaction changed, as a changeset (empty without one). Throws EDatabaseError.
+    // Every edit is committed to the working copy at once; these say and handle what the edits since
+    // the last save changed.
+    bool HasUnsavedChanges() const { return ProjectDb && Unsaved; }
+    // Called before each change of a project table.
+    void MarkEdited();
+    // The file now holds the edits: recording starts afresh.
+    void TakeEditsAsSaved();
+    // Takes every edit since the last save back out of the working copy. Throws EDatabaseError.
+    void DiscardEdits();
+    // What the edits since the last save changed, as a changeset. Throws EDatabaseError.
     TBytes EditChanges() const;
 
     // The three library files in Folder: "conductors.kd3", "layers.kd3", "materials.kd3". Creates and
@@ -87,7 +90,8 @@ private:
 
     const TVariant& ProgramVariant;
     std::shared_ptr<TDatabase> ProjectDb;
-    std::unique_ptr<TEditSession> Edits;  // alive exactly while the edit transaction is
+    std::unique_ptr<TEditSession> Edits;  // alive while a project is open
+    bool Unsaved = false;
     std::unique_ptr<TDatabase> ConductorsDb, CondLayersDb, MaterialsDb;
     std::string Folder, Name;
     std::string NotWritable;

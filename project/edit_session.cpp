@@ -34,6 +34,28 @@ TBytes TEditSession::Changeset() const
     return changes;
 }
 
+TBytes InvertChangeset(const TBytes& Changeset)
+{
+    if (Changeset.empty())
+        return {};
+    int size = 0;
+    void* data = nullptr;
+    const int rc = sqlite3changeset_invert(static_cast<int>(Changeset.size()), Changeset.data(), &size, &data);
+    if (rc != SQLITE_OK) {
+        sqlite3_free(data);
+        throw EDatabaseError(std::string("Cannot take the changes back: ") + sqlite3_errstr(rc));
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    TBytes inverted(bytes, bytes + size);
+    sqlite3_free(data);
+    return inverted;
+}
+
+void TEditSession::Pause(bool Paused)
+{
+    sqlite3session_enable(Session, Paused ? 0 : 1);
+}
+
 namespace {
 
 struct TConflicts {
@@ -65,7 +87,7 @@ void ApplyChangeset(TDatabase& Target, const TBytes& Changeset)
                                              const_cast<std::uint8_t*>(Changeset.data()), nullptr, &StopAtConflict,
                                              &conflicts, nullptr, nullptr, SQLITE_CHANGESETAPPLY_NOSAVEPOINT);
     if (conflicts.Count > 0)
-        throw EDatabaseError("The file's table " + conflicts.FirstTable +
+        throw EChangesetConflict("The file's table " + conflicts.FirstTable +
                              " does not hold what the open project was read from");
     // The connection's own message is reset by the time the apply returns: the code tells.
     if (rc != SQLITE_OK)

@@ -28,6 +28,18 @@ QString NothingLost()
                           "or discard the changes.");
 }
 
+QString NothingLostInUse()
+{
+    return QStringLiteral("\r\rNothing was lost: every change is still in the open project. Close the other program "
+                          "and save again, or save the project under another name (\"Save as\").");
+}
+
+QString NothingLostGone()
+{
+    return QStringLiteral("\r\rNothing was lost: every change is still in the open project. Save the project under "
+                          "another name (\"Save as\"), or put the file back and save again.");
+}
+
 QString NothingLostOfBoth()
 {
     return QStringLiteral("\r\rNothing was lost: every change is still in the open project. To keep both, save the "
@@ -267,7 +279,6 @@ bool TProjectFile::OpenProject(const QString& Path, const std::function<void()>&
         // The scratch project lives only as long as no other project has been opened.
         if (!ScratchDb)
             return false;
-        FileConnection.Close();
         DM.CloseProjectTables();
         DM.OpenProjectTables(ScratchDb, FileSystemName(QFileInfo(Path).path()), name.toStdString());
         ScratchOpen = true;
@@ -287,7 +298,6 @@ bool TProjectFile::TakeProject(const QString& File, const TReadProject& Read, co
     // transaction, so a failed save or a crash leaves the file as last saved.
     if (BeforeSwitch)
         BeforeSwitch();
-    FileConnection.Close();
     DM.CloseProjectTables();
     ScratchDb.reset();
     ScratchOpen = false;
@@ -336,7 +346,7 @@ bool TProjectFile::AllTablesOpen() const
 
 int TProjectFile::AskSaveChanges()
 {
-    if (!AllTablesOpen() || !DM.InTransaction())
+    if (!AllTablesOpen() || !DM.HasUnsavedChanges())
         return 0;
     switch (Prompts.Question(QStringLiteral("Save changes?"), true)) {
     case TPromptAnswer::Yes: return 1;
@@ -360,32 +370,35 @@ bool TProjectFile::PostPendingEdits()
 
 bool TProjectFile::SaveProject()
 {
-    if (!DM.InTransaction())
+    if (!DM.HasUnsavedChanges())
         return true;
     if (!PostPendingEdits())
         return false;
     // The file gets the session's changes first; only then does the working copy take them as saved.
+    const QString cannotSave = QStringLiteral("Cannot save database:\r") + OpenFile + QStringLiteral("\r\r");
     try {
         if (!OpenFile.isEmpty()) {
             const TWaitCursor busy;
-            OpenFileVersion =
-                SaveChangesInto(FileConnection, FileSystemName(OpenFile), OpenFileVersion, DM.EditChanges(),
-                                *DM.ProjectDatabase());
+            SaveChangesInto(FileSystemName(OpenFile), OpenFileVersion, DM.EditChanges(), *DM.ProjectDatabase());
         }
-        DM.CommitEditTransaction();
+        DM.TakeEditsAsSaved();
         return true;
     } catch (const EWriteNotConfirmed& e) {
         // The file took the changes: taking them as saved keeps it and the session alike.
         try {
-            OpenFileVersion = ContentVersion(FileSystemName(OpenFile));
-            DM.CommitEditTransaction();
+            DM.TakeEditsAsSaved();
         } catch (const EDatabaseError&) {
         }
         Prompts.Error(NotConfirmed(OpenFile, e));
         return false;
     } catch (const EFileChangedMeanwhile& e) {
-        Prompts.Error(QStringLiteral("Cannot save database:\r") + OpenFile + QStringLiteral("\r\r") +
-                      QString::fromLocal8Bit(e.what()) + QStringLiteral(".") + NothingLostOfBoth());
+        Prompts.Error(cannotSave + QString::fromLocal8Bit(e.what()) + QStringLiteral(".") + NothingLostOfBoth());
+        return false;
+    } catch (const EFileInUse& e) {
+        Prompts.Error(cannotSave + QString::fromLocal8Bit(e.what()) + QStringLiteral(".") + NothingLostInUse());
+        return false;
+    } catch (const EFileGone& e) {
+        Prompts.Error(cannotSave + QString::fromLocal8Bit(e.what()) + QStringLiteral(".") + NothingLostGone());
         return false;
     } catch (const EDatabaseError& e) {
         Prompts.Error(QStringLiteral("Cannot save database:\r") + OpenFile + QStringLiteral("\r\r") +
@@ -396,11 +409,17 @@ bool TProjectFile::SaveProject()
 
 void TProjectFile::DiscardChanges()
 {
-    if (!DM.InTransaction())
+    if (!DM.HasUnsavedChanges())
         return;
     for (TDataSet* table : DM.PostOrder())
         table->Cancel();
-    DM.RollbackEditTransaction();
+    try {
+        DM.DiscardEdits();
+    } catch (const EDatabaseError& e) {
+        Prompts.Error(QStringLiteral("Cannot discard the changes:\r") + QString::fromLocal8Bit(e.what()) +
+                      QStringLiteral("\r\rThe open project still holds them."));
+        return;
+    }
     for (TDataSet* table : DM.PostOrder())
         table->First();
 }
@@ -441,7 +460,9 @@ bool TProjectFile::SaveProjectAs(bool ReopenAfterSave)
         return false;
     try {
         const TWaitCursor busy;
-        WriteCopyAs(chosen);
+        // The working copy alone is the project with its changes: the file it came from may be the
+        // very thing that failed.
+        WriteDatabaseCopy(*DM.ProjectDatabase(), FileSystemName(chosen));
     } catch (const EWriteNotConfirmed& e) {
         Prompts.Error(NotConfirmed(chosen, e));
     } catch (const EDatabaseError& e) {
@@ -456,30 +477,13 @@ bool TProjectFile::SaveProjectAs(bool ReopenAfterSave)
     return true;
 }
 
-void TProjectFile::WriteCopyAs(const QString& Target)
-{
-    // The file as last saved plus the session's changes passes page by page; a scratch project, or a
-    // file another program changed meanwhile, is copied from the working copy.
-    if (!OpenFile.isEmpty()) {
-        try {
-            WriteChangedCopy(FileSystemName(OpenFile), OpenFileVersion, DM.EditChanges(), *DM.ProjectDatabase(),
-                             FileSystemName(Target));
-            return;
-        } catch (const EFileChangedMeanwhile&) {
-        }
-    }
-    WriteDatabaseCopy(*DM.ProjectDatabase(), FileSystemName(Target));
-}
-
 void TProjectFile::TakeWorkingCopyAs(const QString& Target)
 {
     // The new file holds exactly the working copy with its changes: it goes on as that file's session
     // without being read back.
     const std::shared_ptr<TDatabase> db = DM.ProjectDatabaseShared();
     try {
-        DM.CommitEditTransaction();
         const std::string version = ContentVersion(FileSystemName(Target));
-        FileConnection.Close();
         DM.OpenProjectTables(db, FileSystemName(QFileInfo(Target).path()), ProjectNameOf(Target).toStdString());
         ScratchDb.reset();
         ScratchOpen = false;

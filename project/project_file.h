@@ -99,8 +99,6 @@ private:
     std::optional<TReadProject> ReadProjectFile(const QString& File, QString& Problem) const;
     // Takes a read file as the open project.
     bool TakeProject(const QString& File, const TReadProject& Read, const std::function<void()>& BeforeSwitch);
-    // Writes the open project, with the session's changes, whole into the file Target.
-    void WriteCopyAs(const QString& Target);
     // "Save as" when it is done: the working copy now is the file Target, or a file that only needs the
     // folder's flush confirmed.
     void TakeWorkingCopyAs(const QString& Target);
@@ -110,7 +108,6 @@ private:
     std::shared_ptr<TDatabase> ScratchDb;  // the in-memory project, alive until another project opens
     bool ScratchOpen = false;
     QString OpenFile;
-    TSaveConnection FileConnection;  // Save's connection to the open file
     std::string OpenFileVersion;  // the open file's content as this session last read or wrote it
     QString OpenProblem;
 };

@@ -538,7 +538,7 @@ void TfrmMain::UpdateMainActions()
             action->setEnabled(*enabled && (allOpen || !StoresIntoProject(action->objectName().toStdString())));
     }
     cbRadioDevices->setEnabled(EnabledByTag(7, link, active).value_or(true));
-    Command(QStringLiteral("FileSaveClick"))->setEnabled(allOpen && InTransaction());
+    Command(QStringLiteral("FileSaveClick"))->setEnabled(allOpen && HasUnsavedChanges());
     Command(QStringLiteral("FileSaveAsClick"))->setEnabled(allOpen);
     if (AdminMode && FLink) {
         FStatusBar->SetPanelText(4, QStringLiteral("Timeout: %1, Dataerror: %2, Rec-CRC-Err: %3, Send-CRC-Err: %4")
@@ -857,6 +857,6 @@ void TfrmMain::ConnectProject(TProjectFile& Project, TDM& DM)
     for (const char* name : {"FileNewClick", "FileOpenClick", "FileSaveClick", "FileSaveAsClick"})
         connect(Command(QString::fromLatin1(name)), &QAction::triggered, this, &TfrmMain::RebuildRecentFilesMenu);
     AllTablesOpen = [&Project] { return Project.AllTablesOpen(); };
-    InTransaction = [&DM] { return DM.InTransaction(); };
+    HasUnsavedChanges = [&DM] { return DM.HasUnsavedChanges(); };
     ReportDM = &DM;
 }

@@ -151,7 +151,7 @@ public:
     std::function<void()> DiscardChanges = [] {};
     std::function<QString()> OpenProjectPath = [] { return QString(); };  // "" for the scratch project
     std::function<bool()> AllTablesOpen = [] { return false; };
-    std::function<bool()> InTransaction = [] { return false; };
+    std::function<bool()> HasUnsavedChanges = [] { return false; };
     std::function<bool()> OpenDatabases;  // start-up step after the splash; false ends the program
     std::function<void(const QStringList& Files)> HandleDropFiles;
     void DropFiles(const QStringList& Files);

@@ -123,7 +123,7 @@ TEST_P(BoundEdits, ShowWhatIsStoredAndReadBack)
 
     // OK of the editor, then the project opened again.
     DM.nxTProjects.CheckBrowseMode();
-    DM.CommitEditTransaction();
+    DM.TakeEditsAsSaved();
     Reopen();
     EXPECT_EQ(FieldText(DM.nxTProjects, c.Field), c.Shown);
 }
@@ -176,7 +176,7 @@ TEST(BoundEditsFile, TextOutsideTheCodePageStaysInTheFileUnlessEdited)
     BindLineEdit(&span, dm.nxTProjects, "SPAN");
     span.insert("120");
     dm.nxTProjects.CheckBrowseMode();
-    dm.CommitEditTransaction();
+    dm.TakeEditsAsSaved();
 
     const std::string line = "SELECT CAST(LINE AS BLOB) FROM " + dm.nxTProjects.Def().Name;
     const TValue foreign = TBytes{0xC5, 0x81, 0xC3, 0xB3, 'd', 0xC5, 0xBA};

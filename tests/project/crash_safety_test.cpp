@@ -62,14 +62,13 @@ TEST(CrashSafety, AKilledWriterLeavesExactlyTheLastCommittedState)
         dm.nxTProjects.Edit();
         dm.nxTProjects.SetValue("NAME", std::string("batch 0"));
         dm.nxTProjects.Post();
-        dm.CommitEditTransaction();
+        dm.TakeEditsAsSaved();
     }
 
-    // Killed with its transaction open and written but not committed: nothing of it remains.
+    // Killed with a batch in its working copy, not saved: nothing of it reaches the file.
     for (int round = 0; round < 3; ++round) {
         QProcess child;
         RunUntil(child, file, "hold", [](const std::string& l) { return l == "written"; });
-        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(file + "-journal")));
         child.kill();
         child.waitForFinished(5000);
         const TFileState s = ReadState(file);

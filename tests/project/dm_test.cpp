@@ -352,11 +352,11 @@ TEST(DataModule, FirstChangeOpensTheTransactionAndDiscardForgetsEverythingSinceS
     dm.OpenLibraryTables(dir.path().toStdString());
     OpenNewProject(dm, TempPath(dir, "P.kd3"), OrmalixVariant());
     AddDevice(dm, "1");
-    dm.CommitEditTransaction();
-    EXPECT_FALSE(dm.InTransaction());
+    dm.TakeEditsAsSaved();
+    EXPECT_FALSE(dm.HasUnsavedChanges());
 
     dm.nxTMatrices.Append();
-    EXPECT_TRUE(dm.InTransaction());
+    EXPECT_TRUE(dm.HasUnsavedChanges());
     const std::int64_t first = dm.nxTMatrices.CurrentId();
     EXPECT_GT(first, 0);
     dm.nxTMatrices.Edit();
@@ -368,8 +368,8 @@ TEST(DataModule, FirstChangeOpensTheTransactionAndDiscardForgetsEverythingSinceS
     dm.nxTConductors.SetValue("NAME", std::string("ACSR 240/40"));
     dm.nxTConductors.Post();
 
-    dm.RollbackEditTransaction();
-    EXPECT_FALSE(dm.InTransaction());
+    dm.DiscardEdits();
+    EXPECT_FALSE(dm.HasUnsavedChanges());
     EXPECT_TRUE(dm.nxTMatrices.IsEmpty());
     EXPECT_TRUE(dm.nxTMatrices.Bof() && dm.nxTMatrices.Eof());
     EXPECT_TRUE(IsNull(dm.ProjectDatabase()->Scalar("SELECT 1 FROM matrices")));
@@ -398,18 +398,18 @@ TEST(DataModule, DeletingARecorderTakesItsLayersAndIsRefusedWhileItHasMeasuremen
         for (TDataSet* t : {&dm.nxTMatrices, &dm.nxTTimeHist, &dm.nxTSlowTimeHist})
             if (t->Def().Name == table)
                 t->Append();
-        dm.CommitEditTransaction();
+        dm.TakeEditsAsSaved();
         dm.nxTDevices.Locate("SERIALNO", std::string("1"));
         if (table.empty()) {
             dm.nxTDevices.Delete();
             EXPECT_EQ(dm.nxTDevices.RecordCount(), 1);
             EXPECT_EQ(std::get<std::int64_t>(dm.ProjectDatabase()->Scalar("SELECT COUNT(*) FROM layers")), 0);
-            dm.RollbackEditTransaction();
+            dm.DiscardEdits();
             EXPECT_EQ(std::get<std::int64_t>(dm.ProjectDatabase()->Scalar("SELECT COUNT(*) FROM layers")), 2);
         } else {
             EXPECT_THROW(dm.nxTDevices.Delete(), EDatabaseError);
             EXPECT_EQ(dm.nxTDevices.RecordCount(), 2);
-            EXPECT_FALSE(dm.InTransaction());
+            EXPECT_FALSE(dm.HasUnsavedChanges());
             EXPECT_EQ(dm.nxTLayers.RecordCount(), 2);
         }
     }

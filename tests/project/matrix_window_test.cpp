@@ -246,7 +246,7 @@ TEST_F(MatrixWindow, GridSaveWritesEveryCellOrNothing)
 {
     const int device = AddRecorder("1001", useFactor, 50);
     const int matrix = AddMatrix();
-    DM.CommitEditTransaction();
+    DM.TakeEditsAsSaved();
     auto w = Open(device, matrix);
     QTableWidget* grid = w->Grid();
     ASSERT_EQ(grid->rowCount(), 17);
@@ -266,12 +266,12 @@ TEST_F(MatrixWindow, GridSaveWritesEveryCellOrNothing)
     EXPECT_EQ(Prompts.Errors[0], "'4294967296' is not a valid integer value");
     EXPECT_EQ(w->Matrix().Counts[1][2], Matrix.Counts[1][2]);  // the window's copy is untouched
     EXPECT_EQ(Stored(matrix).Counts[1][2], Matrix.Counts[1][2]);
-    EXPECT_FALSE(DM.InTransaction());  // nothing written
+    EXPECT_FALSE(DM.HasUnsavedChanges());  // nothing written
     EXPECT_TRUE(w->Modified());
 
     grid->item(5, 5)->setText("7");
     ASSERT_TRUE(w->btnSaveClick());
-    EXPECT_TRUE(DM.InTransaction());  // inside the project's edit transaction
+    EXPECT_TRUE(DM.HasUnsavedChanges());  // inside the project's edit transaction
     EXPECT_EQ(w->Matrix().Counts[1][2], 4294967295u);
     const TMatrixData stored = Stored(matrix);
     EXPECT_EQ(stored.Counts[1][2], 4294967295u);
@@ -288,7 +288,7 @@ TEST_F(MatrixWindow, SaveIsRefusedWhenTheRowsAreGoneOrNoLongerBelongTogether)
     const int matrix = AddMatrix();
     const int other = AddRecorder("1002", useFactor, 50);
     const int otherMatrix = AddMatrix();
-    DM.CommitEditTransaction();
+    DM.TakeEditsAsSaved();
 
     struct Case {
         const char* Name;
@@ -303,7 +303,7 @@ TEST_F(MatrixWindow, SaveIsRefusedWhenTheRowsAreGoneOrNoLongerBelongTogether)
         EXPECT_FALSE(w->btnSaveClick());
         EXPECT_EQ(Prompts.Errors.size(), 1u);
         EXPECT_FALSE(w->CheckRows());
-        EXPECT_FALSE(DM.InTransaction());
+        EXPECT_FALSE(DM.HasUnsavedChanges());
     }
     // After a discard the rows of an unsaved download are gone.
     auto w = Open(other, otherMatrix);
@@ -312,7 +312,7 @@ TEST_F(MatrixWindow, SaveIsRefusedWhenTheRowsAreGoneOrNoLongerBelongTogether)
     const int newDevice = static_cast<int>(DM.nxTDevices.CurrentId());
     const int newMatrix = AddMatrix();
     auto fresh = Open(newDevice, newMatrix);
-    DM.RollbackEditTransaction();
+    DM.DiscardEdits();
     EXPECT_FALSE(fresh->CheckRows());
     EXPECT_TRUE(w->CheckRows());
     // The next download may be given the same IDs again; it is another measurement all the same.

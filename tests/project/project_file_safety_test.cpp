@@ -88,7 +88,7 @@ TEST_F(ProjectFileSafety, AFailedSaveKeepsEveryChangeAndTheNextSaveWritesThemAll
         ASSERT_EQ(Prompts.Shown.size(), 1);
         EXPECT_TRUE(Prompts.Shown[0].startsWith("Error||Cannot save database:\r" + Doc("A.kd3") + "\r\r"));
         EXPECT_TRUE(Prompts.Shown[0].contains("Nothing was lost: every change is still in the open project."));
-        EXPECT_TRUE(DM.InTransaction());
+        EXPECT_TRUE(DM.HasUnsavedChanges());
         EXPECT_EQ(OpenMatrices(), 5);
         EXPECT_EQ(Project.Caption(), "ORMALIX - " + QDir::toNativeSeparators(Doc("A.kd3")));
 
@@ -99,7 +99,7 @@ TEST_F(ProjectFileSafety, AFailedSaveKeepsEveryChangeAndTheNextSaveWritesThemAll
         EXPECT_FALSE(Project.Settle());
         EXPECT_EQ(Prompts.Questions, 2);
         EXPECT_EQ(Prompts.Shown.size(), 1);
-        EXPECT_TRUE(DM.InTransaction());
+        EXPECT_TRUE(DM.HasUnsavedChanges());
 
         c.Mend();
         EXPECT_EQ(Content(Doc("A.kd3")), "New project with 2 matrices");
@@ -109,7 +109,7 @@ TEST_F(ProjectFileSafety, AFailedSaveKeepsEveryChangeAndTheNextSaveWritesThemAll
         Prompts.Shown.clear();
         EXPECT_TRUE(Project.SaveProject());
         EXPECT_TRUE(Prompts.Shown.isEmpty()) << Prompts.Shown.join("\n").toStdString();
-        EXPECT_FALSE(DM.InTransaction());
+        EXPECT_FALSE(DM.HasUnsavedChanges());
         EXPECT_EQ(Content(Doc("A.kd3")), "New project with 5 matrices");
         EXPECT_EQ(RowsInFile(Doc("A.kd3"), "devices"), 3);
         EXPECT_EQ(DM.nxTConductors.RecordCount(), 1);
@@ -137,7 +137,7 @@ TEST_F(ProjectFileSafety, AFailedSaveAsKeepsTheChangesAndTheTargetsOldContent)
     EXPECT_TRUE(Prompts.Shown[0].contains("Nothing was lost"));
     EXPECT_GT(TFailingVfs::Instance().FailuresSeen(), 0);
     EXPECT_EQ(Content(Doc("B.kd3")), "old with 2 matrices");
-    EXPECT_TRUE(DM.InTransaction());
+    EXPECT_TRUE(DM.HasUnsavedChanges());
     EXPECT_EQ(Project.OpenFileName(), Doc("A.kd3"));
 
     TFailingVfs::Instance().Clear();
@@ -307,7 +307,7 @@ TEST_F(ProjectFileSafety, AProjectThatCannotBeWrittenIsSaidAtOpenAndSavedOnlyEls
             EXPECT_FALSE(Project.SaveProject());
             ASSERT_EQ(Prompts.Shown.size(), 1);
             EXPECT_TRUE(Prompts.Shown[0].contains(c.Reason));
-            EXPECT_TRUE(DM.InTransaction());
+            EXPECT_TRUE(DM.HasUnsavedChanges());
             EXPECT_EQ(Content(Doc("A.kd3")), "New project with 2 matrices");
 
             Prompts.Shown.clear();
@@ -345,7 +345,7 @@ TEST_F(ProjectFileSafety, ASaveNeverOverwritesWhatAnotherProgramSavedMeanwhile)
     EXPECT_TRUE(Prompts.Shown[0].contains("The file was changed by another program since it was opened"));
     EXPECT_TRUE(Prompts.Shown[0].contains("Nothing was lost"));
     EXPECT_EQ(Content(Doc("A.kd3")), "theirs with 2 matrices");
-    EXPECT_TRUE(DM.InTransaction());
+    EXPECT_TRUE(DM.HasUnsavedChanges());
 
     // Both are kept: ours under another name.
     Prompts.Shown.clear();

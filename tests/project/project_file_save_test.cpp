@@ -178,7 +178,7 @@ TEST_F(ProjectFileSave, AFailedFolderFlushAfterTheCommitIsToldAndSavingGoesOn)
     EXPECT_TRUE(Prompts.Shown[0].contains("The file holds every change"));
     EXPECT_FALSE(Prompts.Shown[0].contains("Nothing was lost"));
     EXPECT_EQ(Content(Doc("A.kd3")), "new with 3 matrices");
-    EXPECT_FALSE(DM.InTransaction());
+    EXPECT_FALSE(DM.HasUnsavedChanges());
 
     // The file is this session's own: the next change saves without a word.
     Prompts.Shown.clear();

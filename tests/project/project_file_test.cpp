@@ -52,7 +52,7 @@ TEST_F(LifeCycle, ChangesAreDiscardedSavedOrCarriedIntoANewFile)
          [&] {
              Prompts.Answers = {TPromptAnswer::Cancel};
              Project.FileOpenClick();
-             EXPECT_TRUE(DM.InTransaction());
+             EXPECT_TRUE(DM.HasUnsavedChanges());
              Project.SaveProject();
          },
          4, -1, "A.kd3", 1},
@@ -71,13 +71,13 @@ TEST_F(LifeCycle, ChangesAreDiscardedSavedOrCarriedIntoANewFile)
         AddMatrix("1");
         AddMatrix("2");
         AddConductor("ACSR");
-        ASSERT_TRUE(DM.InTransaction());
+        ASSERT_TRUE(DM.HasUnsavedChanges());
         c.Act();
         Prompts.Answers.clear();
 
         EXPECT_EQ(Project.OpenFileName(), Doc(c.OpenFile));
         EXPECT_EQ(Project.Caption(), "ORMALIX - " + QDir::toNativeSeparators(Doc(c.OpenFile)));
-        EXPECT_FALSE(DM.InTransaction());
+        EXPECT_FALSE(DM.HasUnsavedChanges());
         EXPECT_EQ(OpenMatrices(), c.OpenFile == std::string("B.kd3") ? c.MatricesInB : c.MatricesInA);
         EXPECT_EQ(DM.nxTConductors.RecordCount(), c.Conductors);
         EXPECT_EQ(RowsInFile(Doc("A.kd3"), "matrices"), c.MatricesInA);
@@ -117,14 +117,14 @@ TEST_F(LifeCycle, ScratchProject)
     EXPECT_TRUE(Project.IsScratchProject());
     EXPECT_EQ(Project.Caption(), "ORMALIX");
     EXPECT_EQ(DM.nxTProjects.RecordCount(), 1);
-    EXPECT_FALSE(DM.InTransaction());
+    EXPECT_FALSE(DM.HasUnsavedChanges());
     EXPECT_FALSE(QFileInfo::exists(Project.ScratchPath() + ".kd3"));
 
     // Save asks for a file name; cancelling keeps the changes.
     AddMatrix("1");
     Prompts.Files = {QString()};
     Project.FileSaveClick();
-    EXPECT_TRUE(DM.InTransaction());
+    EXPECT_TRUE(DM.HasUnsavedChanges());
     EXPECT_EQ(OpenMatrices(), 1);
     EXPECT_EQ(Prompts.LastDialog.Title, "Save as");
     EXPECT_EQ(Prompts.LastDialog.Folder, Docs);
@@ -135,7 +135,7 @@ TEST_F(LifeCycle, ScratchProject)
     Prompts.Files = {QString()};
     EXPECT_FALSE(Project.Settle());
     EXPECT_EQ(Prompts.Questions, 2);
-    EXPECT_TRUE(DM.InTransaction());
+    EXPECT_TRUE(DM.HasUnsavedChanges());
 
     // New with No: a fresh empty scratch project.
     Prompts.Answers = {TPromptAnswer::No};
@@ -144,7 +144,7 @@ TEST_F(LifeCycle, ScratchProject)
     EXPECT_TRUE(Project.IsScratchProject());
     EXPECT_EQ(DM.nxTProjects.RecordCount(), 1);
     EXPECT_TRUE(DM.nxTDevices.IsEmpty());
-    EXPECT_FALSE(DM.InTransaction());
+    EXPECT_FALSE(DM.HasUnsavedChanges());
     EXPECT_TRUE(Prompts.Shown.isEmpty());
 }
 
@@ -175,7 +175,7 @@ TEST_F(LifeCycle, WhatIsNotAProjectIsRefusedAndTheOpenProjectStays)
         Project.HandleDropFiles({file});
         EXPECT_EQ(Prompts.Shown, QStringList{"Warning||Invalid file format:\r" + file + "\r\r" + why});
         EXPECT_EQ(Prompts.Questions, 0);
-        EXPECT_TRUE(DM.InTransaction());
+        EXPECT_TRUE(DM.HasUnsavedChanges());
 
         Prompts.Shown.clear();
         Prompts.Answers = {TPromptAnswer::Yes};
@@ -252,7 +252,7 @@ TEST_F(LifeCycle, SaveAsOntoTheOpenFileUnderAnotherSpellingSavesInPlace)
         AddMatrix("1");
         Prompts.Files = {spelling};
         EXPECT_FALSE(Project.SaveProjectAs(true));
-        EXPECT_FALSE(DM.InTransaction());
+        EXPECT_FALSE(DM.HasUnsavedChanges());
         EXPECT_EQ(Project.OpenFileName(), Doc("A.kd3"));
         EXPECT_TRUE(QFileInfo(Doc("link.kd3")).isSymLink());
     }
@@ -272,7 +272,7 @@ TEST_F(LifeCycle, AFailedSaveIsReportedAndLosesNothing)
     ASSERT_EQ(Prompts.Shown.size(), 1);
     EXPECT_TRUE(Prompts.Shown[0].startsWith("Error||Cannot create database:\r" + nowhere));
     EXPECT_FALSE(QFileInfo::exists(nowhere + ".part"));
-    EXPECT_TRUE(DM.InTransaction());
+    EXPECT_TRUE(DM.HasUnsavedChanges());
     EXPECT_EQ(OpenMatrices(), 3);
 
     // The save writes into the file: another process in the middle of reading it holds the commit
@@ -286,14 +286,14 @@ TEST_F(LifeCycle, AFailedSaveIsReportedAndLosesNothing)
         ASSERT_EQ(Prompts.Shown.size(), 1);
         EXPECT_TRUE(Prompts.Shown[0].contains("The file is in use by another program")) << Prompts.Shown[0].toStdString();
         EXPECT_TRUE(Prompts.Shown[0].contains("Nothing was lost"));
-        EXPECT_TRUE(DM.InTransaction());
+        EXPECT_TRUE(DM.HasUnsavedChanges());
         EXPECT_EQ(reader.Scalar("SELECT COUNT(*) FROM matrices"), TValue{std::int64_t{2}});
         reader.Exec("COMMIT");
     }
     Prompts.Shown.clear();
     EXPECT_TRUE(Project.SaveProject());
     EXPECT_TRUE(Prompts.Shown.isEmpty());
-    EXPECT_FALSE(DM.InTransaction());
+    EXPECT_FALSE(DM.HasUnsavedChanges());
     EXPECT_EQ(RowsInFile(Doc("A.kd3"), "matrices"), 3);
 }
 
@@ -329,7 +329,7 @@ TEST_F(LifeCycle, CreatingOverAnExistingProjectLeavesAnEmptyOne)
     EXPECT_EQ(RowsInFile(Doc("A.kd3"), "project"), 1);
     EXPECT_EQ(RowsInFile(Doc("A.kd3"), "devices"), 0);
     EXPECT_EQ(RowsInFile(Doc("A.kd3"), "matrices"), 0);
-    EXPECT_FALSE(DM.InTransaction());
+    EXPECT_FALSE(DM.HasUnsavedChanges());
     // The scratch project went with the engine restart of the opening.
     EXPECT_FALSE(Project.OpenProject(Project.ScratchPath()));
 }

@@ -21,7 +21,7 @@ inline void OpenNewProject(TDM& DM, const std::string& FileName, const TVariant&
     CreateProjectTables(*db, Variant);
     DM.OpenProjectTables(std::move(db), "", "P");
     DM.nxTProjects.Append();
-    DM.CommitEditTransaction();
+    DM.TakeEditsAsSaved();
 }
 
 inline void AddDevice(TDM& DM, const std::string& Serial)

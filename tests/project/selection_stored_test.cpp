@@ -99,17 +99,17 @@ TEST_F(StoredSelection, TypedDescriptionsBelongToTheEditTransaction)
 {
     AddDevice(DM, "1001");
     AddMatrixRow("old");
-    DM.CommitEditTransaction();
+    DM.TakeEditsAsSaved();
     TfrmSelectMatrix dlg(DM);
     dlg.show();
     QAbstractItemModel* matrices = dlg.DetailGrid->model();
     EXPECT_FALSE(matrices->flags(matrices->index(0, 0)) & Qt::ItemIsEditable);
     ASSERT_TRUE(matrices->setData(matrices->index(0, 3), "typed", Qt::EditRole));
-    EXPECT_TRUE(DM.InTransaction());
+    EXPECT_TRUE(DM.HasUnsavedChanges());
     dlg.CancelButton->click();  // the dialog does not undo it
     DM.nxTMatrices.CheckBrowseMode();
     EXPECT_EQ(DM.nxTMatrices.AsString("DESC"), "typed");
-    DM.RollbackEditTransaction();  // only a discard does
+    DM.DiscardEdits();  // only a discard does
     DM.nxTMatrices.First();
     EXPECT_EQ(DM.nxTMatrices.AsString("DESC"), "old");
 }
@@ -160,7 +160,7 @@ TEST_F(StoredSelection, DescriptionDialogsEditTheCurrentRows)
 {
     AddDevice(DM, "1001");
     AddMatrixRow("");
-    DM.CommitEditTransaction();
+    DM.TakeEditsAsSaved();
     InfoPrompts prompts;
     TfrmEditRecDesc rec(DM, prompts);
     EXPECT_EQ(rec.SerialNo->text(), "1001");
@@ -170,7 +170,7 @@ TEST_F(StoredSelection, DescriptionDialogsEditTheCurrentRows)
     rec.Description->setText("Span 12, phase L1");
     emit rec.Description->textEdited(rec.Description->text());
     EXPECT_TRUE(DM.nxTDevices.Editing());
-    EXPECT_TRUE(DM.InTransaction());
+    EXPECT_TRUE(DM.HasUnsavedChanges());
     rec.HelpButton->click();
     EXPECT_EQ(prompts.Shown, std::vector<QString>{"Sorry, currently no Help available."});
     DM.nxTDevices.Post();

@@ -88,7 +88,7 @@ TEST_F(MatrixActions, DownloadStoreSaveReopenOpenDelete)
                            "Question: Delete recorder no. 04711234"}));
     EXPECT_EQ(Rows("matrices"), 0);
     EXPECT_EQ(Rows("devices"), 0);
-    EXPECT_TRUE(DM.InTransaction());  // deletions wait for Save like every change
+    EXPECT_TRUE(DM.HasUnsavedChanges());  // deletions wait for Save like every change
 }
 
 TEST_F(MatrixActions, CancelledDescriptionsKeepTheRowsAndStillStoreTheBlob)
@@ -164,7 +164,7 @@ TEST_F(MatrixActions, FailuresStoreNothing)
         EXPECT_EQ(Rows("devices"), 0) << c.Name;
         EXPECT_EQ(Rows("matrices"), 0) << c.Name;
         EXPECT_TRUE(Charts.empty()) << c.Name;
-        EXPECT_FALSE(DM.InTransaction()) << c.Name;
+        EXPECT_FALSE(DM.HasUnsavedChanges()) << c.Name;
     }
 }
 

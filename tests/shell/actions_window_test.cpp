@@ -54,7 +54,7 @@ TEST_F(ActionsWindow, MatrixLoadThroughTheMenuCommand)
     EXPECT_EQ(chart->DeviceID(), DM.nxTDevices.CurrentId());
     EXPECT_EQ(chart->Matrix().Counts, Device->Recorder().State.Counts);
     EXPECT_EQ(Main->ActiveChart(), TActiveChart::Matrix);
-    EXPECT_TRUE(DM.InTransaction());
+    EXPECT_TRUE(DM.HasUnsavedChanges());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -397,10 +397,10 @@ TEST_F(MainWindow, StartUpOpensTheNamedProjectOrTheScratchProject)
     main->UpdateMainActions();
     EXPECT_FALSE(main->Command("FileSaveClick")->isEnabled());
     EXPECT_TRUE(main->Command("FileSaveAsClick")->isEnabled());
-    DM->BeginEditTransaction();
+    DM->MarkEdited();
     main->UpdateMainActions();
     EXPECT_TRUE(main->Command("FileSaveClick")->isEnabled());
-    DM->RollbackEditTransaction();
+    DM->DiscardEdits();
 
     ASSERT_TRUE(main->close());
     EXPECT_EQ(TMyIniFile(main->SettingsFile()).ReadString("Project", "Name", "x"), "");

@@ -130,14 +130,14 @@ TEST_F(ProjectEditor, NumericEditsWriteTheRowInsideTheEditTransaction)
 {
     AddRecorder("1001", 1);
     AddRecorder("1002", 1);
-    DM.CommitEditTransaction();
+    DM.TakeEditsAsSaved();
     TfrmEditProject dlg(DM, Prompts);
     DM.nxTDevices.Locate("SERIALNO", std::string("1001"));
     EXPECT_EQ(dlg.NumEditSTRESS->GetValue(), 50);  // filled from the row without writing
-    EXPECT_FALSE(DM.InTransaction());
+    EXPECT_FALSE(DM.HasUnsavedChanges());
     dlg.NumEditSTRESS->SetValue(75);
     EXPECT_TRUE(DM.nxTDevices.Editing());
-    EXPECT_TRUE(DM.InTransaction());
+    EXPECT_TRUE(DM.HasUnsavedChanges());
     dlg.UpdateControls();  // the next idle moment posts
     EXPECT_FALSE(DM.nxTDevices.Editing());
     EXPECT_EQ(DM.nxTDevices.AsFloat("STRESS"), 75);
@@ -148,7 +148,7 @@ TEST_F(ProjectEditor, NumericEditsWriteTheRowInsideTheEditTransaction)
     DM.nxTDevices.Locate("SERIALNO", std::string("1002"));  // switching reloads without writing
     EXPECT_EQ(dlg.NumEditSTRESS->GetValue(), 50);
     EXPECT_FALSE(DM.nxTDevices.Editing());
-    DM.RollbackEditTransaction();
+    DM.DiscardEdits();
     DM.nxTDevices.Locate("SERIALNO", std::string("1001"));
     EXPECT_EQ(DM.nxTDevices.AsFloat("STRESS"), 50);
 }
@@ -170,7 +170,7 @@ TEST_F(ProjectEditor, PostingAtIdleKeepsTheTextBeingTyped)
 TEST_F(ProjectEditor, ClosingWithPendingEditsAsks)
 {
     AddRecorder("1001", 1);
-    DM.CommitEditTransaction();
+    DM.TakeEditsAsSaved();
     TfrmEditProject dlg(DM, Prompts);
     dlg.show();
     dlg.NumEditDOUT->SetValue(4.5);

@@ -74,6 +74,6 @@ TEST_F(BundleMatrixActions, OtherGenerationIsRefusedWithCode10)
         EXPECT_EQ(Device->RequestCount(), 1);
         EXPECT_EQ(Rows("devices"), 0);
         EXPECT_TRUE(Charts.empty());
-        EXPECT_FALSE(DM.InTransaction());
+        EXPECT_FALSE(DM.HasUnsavedChanges());
     }
 }

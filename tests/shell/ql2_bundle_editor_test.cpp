@@ -30,7 +30,7 @@ protected:
         DM.nxTDevices.SetValue("FORCE", Force);
         DM.nxTDevices.SetValue("BUNDLETYP", std::string("Twin bundle"));
         DM.nxTDevices.Post();
-        DM.CommitEditTransaction();
+        DM.TakeEditsAsSaved();
     }
 
     static std::vector<TFloatEdit*> Edits(const TfrmEditProject& Dlg)
@@ -82,7 +82,7 @@ TEST_F(BundleEditor, EmptyProjectTypingCreatesNoRecorder)
     dlg.DBComboBox1->setCurrentIndex(1);
     EXPECT_EQ(DM.nxTDevices.RecordCount(), 0);
     EXPECT_FALSE(DM.nxTDevices.Editing());
-    EXPECT_FALSE(DM.InTransaction());
+    EXPECT_FALSE(DM.HasUnsavedChanges());
     dlg.reject();
     EXPECT_TRUE(Prompts.Shown.empty());
 }
@@ -95,7 +95,7 @@ TEST_F(BundleEditor, EditsWriteTheRowAndStayPendingUntilTheCloseQuestion)
     dlg.show();
     DM.nxTDevices.Locate("SERIALNO", std::string("1001"));
     EXPECT_EQ(dlg.NumEditFORCE->GetValue(), 20000);  // loaded without writing
-    EXPECT_FALSE(DM.InTransaction());
+    EXPECT_FALSE(DM.HasUnsavedChanges());
 
     dlg.NumEditFORCE->SetValue(25000);
     EXPECT_TRUE(DM.nxTDevices.Editing());
@@ -136,5 +136,5 @@ TEST_F(BundleEditor, OkPostsTheBundleValues)
     EXPECT_FALSE(DM.nxTDevices.Editing());
     EXPECT_EQ(DM.nxTDevices.AsFloat("SUBSPAN"), 52.5);
     EXPECT_EQ(DM.nxTDevices.AsString("BUNDLETYP"), "Quad bundle");
-    EXPECT_TRUE(DM.InTransaction());  // the shell's Save commits
+    EXPECT_TRUE(DM.HasUnsavedChanges());  // the shell's Save commits
 }

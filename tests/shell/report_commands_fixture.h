@@ -96,7 +96,7 @@ public:
         DM->nxTProjects.Edit();
         DM->nxTProjects.SetValue("NAME", std::string("Line 17 Riverside crossing"));
         DM->nxTProjects.Post();
-        DM->CommitEditTransaction();
+        DM->TakeEditsAsSaved();
         Store = std::make_unique<TDMMatrixWindowStore>(*DM);
     }
 

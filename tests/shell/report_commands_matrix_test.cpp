@@ -66,7 +66,7 @@ TEST_F(ReportCommands, RefusedWhenTheWindowsRowsAreGone)
         {"discarded", [](ReportCommands& t, std::pair<int, int>) { t.Project->DiscardChanges(); }},
         {"matrix deleted",
          [](ReportCommands& t, std::pair<int, int> rows) {
-             t.DM->CommitEditTransaction();
+             t.DM->TakeEditsAsSaved();
              ASSERT_TRUE(t.DM->nxTDevices.Locate("ID", std::int64_t{rows.first}));
              ASSERT_TRUE(t.DM->nxTMatrices.Locate("ID", std::int64_t{rows.second}));
              t.DM->nxTMatrices.Delete();

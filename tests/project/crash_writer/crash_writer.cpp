@@ -1,7 +1,9 @@
-// Writes into a project file until it is killed, telling its parent on stdout what it has done.
-//   crash_writer FILE hold    one uncommitted batch, then "written" and wait to be killed
-//   crash_writer FILE commit  batches 1, 2, ... each committed, then "committed N"
+// Works on a project file as the program does (a working copy in memory, saved into the file) until
+// it is killed, telling its parent on stdout what it has done.
+//   crash_writer FILE hold    one unsaved batch, then "written" and wait to be killed
+//   crash_writer FILE commit  batches 1, 2, ... each saved, then "committed N"
 // A batch is five stored matrices of one recorder and the project NAME "batch N".
+#include "project/database_file_write.h"
 #include "project/dm.h"
 
 #include <cstdio>
@@ -34,7 +36,15 @@ int main(int argc, char** argv)
         return 2;
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     TDM dm(OrmalixVariant());
-    dm.OpenProjectTables(std::make_shared<TDatabase>(argv[1], false), "", "P");
+    std::string version;
+    std::shared_ptr<TDatabase> workingCopy;
+    {
+        TDatabase file(argv[1], TOpenMode::Inspect);
+        const TReadLock lock(file);
+        version = ContentVersion(file);
+        workingCopy = file.MemoryCopy();
+    }
+    dm.OpenProjectTables(workingCopy, "", "P");
     dm.nxTDevices.First();
     const std::string mode = argv[2];
     int batch = std::stoi(dm.nxTProjects.AsString("NAME").substr(6));
@@ -46,7 +56,8 @@ int main(int argc, char** argv)
     }
     for (;;) {
         WriteBatch(dm, ++batch);
-        dm.CommitEditTransaction();
+        SaveChangesInto(argv[1], version, dm.EditChanges(), *dm.ProjectDatabase());
+        dm.TakeEditsAsSaved();
         std::printf("committed %d\n", batch);
     }
 }
