@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -85,6 +86,8 @@ void TMyIniFile::ReadFile()
         FBom = true;
         text.remove_prefix(Utf8Bom.size());
     }
+    // Counted first: a growing vector would hold twice the lines at its peak.
+    FLines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t begin = 0;
     while (begin < text.size()) {
         const std::size_t lf = text.find('\n', begin);
