@@ -28,7 +28,7 @@ TValues AllValues(const TMyIniFile& ini)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Every write is synced to disk; in memory that costs nothing.
+    // Every save is synced to disk; in memory that costs nothing.
     static QTemporaryDir dir((QFile::exists("/dev/shm") ? QString("/dev/shm") : QDir::tempPath()) +
                              "/fuzz_settings_XXXXXX");
     const QString path = dir.filePath("fuzz.ini");
@@ -45,6 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QString section = size > 0 && data[0] < 128 ? QStringLiteral("Main") : QStringLiteral("Fuzz");
     Check(ini.WriteString(section, "Build", "7\n[X]"));
+    if (size > static_cast<std::size_t>(MaxSettingsFileSize)) {
+        Check(!ini.UpdateFile());  // refused by its size: never written
+        return 0;
+    }
+    Check(ini.UpdateFile());
     const TMyIniFile again(path);
     Check(again.ReadString(section, "build", QString()) == "7 [X]");
     TValues after = AllValues(again);

@@ -1,12 +1,20 @@
 #include "records/my_ini_file.h"
 
 #include "records/number_text.h"
+#include "records/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QtDebug>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -36,34 +44,63 @@ QByteArray EncodeValue(const QString& Value)
 
 }  // namespace
 
+const QString TMyIniFile::TLine::NoName;
+
 TMyIniFile::TMyIniFile(const QString& FileName) : FFileName(FileName)
 {
-    QFile file(FFileName);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        FReadable = false;
-        FLastError = QStringLiteral("cannot read %1: %2").arg(FFileName, file.errorString());
-        qWarning().noquote() << "settings file:" << FLastError;
-        return;
+    ReadFile();
+}
+
+TMyIniFile::~TMyIniFile()
+{
+    UpdateFile();
+}
+
+void TMyIniFile::Refuse(const QString& Reason)
+{
+    FReadable = false;
+    FLastError = QStringLiteral("cannot read %1: %2; default settings are used and the file is left as it is")
+                     .arg(FFileName, Reason);
+    std::fprintf(stderr, "settings file: %s\n", qPrintable(FLastError));
+}
+
+void TMyIniFile::ReadFile()
+{
+    std::string data;
+    const TFileReadResult read =
+        ReadRegularFile(QFile::encodeName(FFileName).toStdString(), MaxSettingsFileSize, data);
+    switch (read.Outcome) {
+    case TFileRead::Done:
+        break;
+    case TFileRead::NotRegular:
+        return Refuse(QStringLiteral("it is not a regular file"));
+    case TFileRead::TooLarge:
+        return Refuse(QStringLiteral("it is larger than %1 bytes, more than any settings file").arg(MaxSettingsFileSize));
+    case TFileRead::CannotRead:
+        if (read.Error == ENOENT)
+            return;  // no settings yet
+        return Refuse(QString::fromLocal8Bit(std::strerror(read.Error)));
     }
-    QByteArray data = file.readAll();
-    if (data.startsWith(Utf8Bom)) {
+    std::string_view text = data;
+    if (text.starts_with(std::string_view(Utf8Bom.constData(), Utf8Bom.size()))) {
         FBom = true;
-        data.remove(0, Utf8Bom.size());
+        text.remove_prefix(Utf8Bom.size());
     }
-    QList<QByteArray> lines = data.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();  // the final line end
-    if (!lines.isEmpty() && lines.first().endsWith('\r'))
-        FLineEnd = "\r\n";
-    FLines.reserve(lines.size());
-    for (QByteArray& raw : lines) {
-        const bool crlf = raw.endsWith('\r');
+    // Counted first: a growing vector would hold twice the lines at its peak.
+    FLines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const std::size_t lf = text.find('\n', begin);
+        const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
+        std::string_view raw = text.substr(begin, end - begin);
+        const bool crlf = raw.ends_with('\r');
         if (crlf)
-            raw.chop(1);
-        FLines.push_back(ParseLine(raw));
-        FLines.back().End = crlf ? "\r\n" : "\n";
+            raw.remove_suffix(1);
+        if (FLines.empty())
+            FCrlf = crlf;
+        FLines.push_back(ParseLine(QByteArray(raw.data(), static_cast<qsizetype>(raw.size()))));
+        FLines.back().Crlf = crlf;
+        begin = end + 1;
     }
 }
 
@@ -71,12 +108,15 @@ TMyIniFile::TLine TMyIniFile::ParseLine(const QByteArray& Raw) const
 {
     TLine line;
     line.Raw = Raw;
-    line.End = FLineEnd;
+    line.Crlf = FCrlf;
+    if (Raw.trimmed().isEmpty())
+        return line;
     const QString text = DecodeText(Raw).trimmed();
     if (text.startsWith(u'[')) {
         const qsizetype close = text.indexOf(u']');
         if (close > 0)
-            line.Section = text.mid(1, close - 1).trimmed();
+            line.Name = text.mid(1, close - 1).trimmed();
+        line.IsSection = !line.Name.isEmpty();
         return line;
     }
     if (text.startsWith(u';') || text.startsWith(u'#'))
@@ -84,8 +124,8 @@ TMyIniFile::TLine TMyIniFile::ParseLine(const QByteArray& Raw) const
     const qsizetype equals = Raw.indexOf('=');
     if (equals < 0)
         return line;
-    line.Key = DecodeText(Raw.left(equals)).trimmed();
-    if (!line.Key.isEmpty())
+    line.Name = DecodeText(Raw.left(equals)).trimmed();
+    if (!line.Name.isEmpty())
         line.ValueStart = static_cast<int>(equals) + 1;
     return line;
 }
@@ -93,7 +133,7 @@ TMyIniFile::TLine TMyIniFile::ParseLine(const QByteArray& Raw) const
 int TMyIniFile::FindSection(const QString& Section) const
 {
     for (std::size_t i = 0; i < FLines.size(); ++i)
-        if (!FLines[i].Section.isEmpty() && SameName(FLines[i].Section, Section))
+        if (!FLines[i].Section().isEmpty() && SameName(FLines[i].Section(), Section))
             return static_cast<int>(i);
     return -1;
 }
@@ -101,7 +141,7 @@ int TMyIniFile::FindSection(const QString& Section) const
 int TMyIniFile::SectionEnd(int Header) const
 {
     int i = Header + 1;
-    while (i < static_cast<int>(FLines.size()) && FLines[i].Section.isEmpty())
+    while (i < static_cast<int>(FLines.size()) && FLines[i].Section().isEmpty())
         ++i;
     return i;
 }
@@ -113,7 +153,7 @@ int TMyIniFile::FindKey(const QString& Section, const QString& Ident) const
         return -1;
     const int end = SectionEnd(header);
     for (int i = header + 1; i < end; ++i)
-        if (FLines[i].ValueStart >= 0 && SameName(FLines[i].Key, Ident))
+        if (FLines[i].ValueStart >= 0 && SameName(FLines[i].Key(), Ident))
             return i;
     return -1;
 }
@@ -165,7 +205,8 @@ bool TMyIniFile::WriteString(const QString& Section, const QString& Ident, const
     if (existing >= 0) {
         TLine& line = FLines[existing];
         line.Raw = line.Raw.left(line.ValueStart) + value;  // the key keeps its spelling
-        return Save();
+        FChanged = true;
+        return true;
     }
     const TLine keyLine = ParseLine(ident.toUtf8() + '=' + value);
     const int header = FindSection(section);
@@ -183,7 +224,8 @@ bool TMyIniFile::WriteString(const QString& Section, const QString& Ident, const
         FLines.push_back(ParseLine('[' + section.toUtf8() + ']'));
         FLines.push_back(keyLine);
     }
-    return Save();
+    FChanged = true;
+    return true;
 }
 
 bool TMyIniFile::WriteInteger(const QString& Section, const QString& Ident, int Value)
@@ -219,8 +261,8 @@ QStringList TMyIniFile::ReadSection(const QString& Section) const
         return keys;
     const int end = SectionEnd(header);
     for (int i = header + 1; i < end; ++i)
-        if (FLines[i].ValueStart >= 0 && !keys.contains(FLines[i].Key, Qt::CaseInsensitive))
-            keys << FLines[i].Key;
+        if (FLines[i].ValueStart >= 0 && !keys.contains(FLines[i].Key(), Qt::CaseInsensitive))
+            keys << FLines[i].Key();
     return keys;
 }
 
@@ -228,8 +270,8 @@ QStringList TMyIniFile::ReadSections() const
 {
     QStringList sections;
     for (const TLine& line : FLines)
-        if (!line.Section.isEmpty() && !sections.contains(line.Section, Qt::CaseInsensitive))
-            sections << line.Section;
+        if (!line.Section().isEmpty() && !sections.contains(line.Section(), Qt::CaseInsensitive))
+            sections << line.Section();
     return sections;
 }
 
@@ -239,7 +281,8 @@ bool TMyIniFile::EraseSection(const QString& Section)
     if (header < 0)
         return true;
     FLines.erase(FLines.begin() + header, FLines.begin() + SectionEnd(header));
-    return Save();
+    FChanged = true;
+    return true;
 }
 
 bool TMyIniFile::DeleteKey(const QString& Section, const QString& Ident)
@@ -248,11 +291,15 @@ bool TMyIniFile::DeleteKey(const QString& Section, const QString& Ident)
     if (i < 0)
         return true;
     FLines.erase(FLines.begin() + i);
-    return Save();
+    FChanged = true;
+    return true;
 }
 
-bool TMyIniFile::Save()
+bool TMyIniFile::UpdateFile()
 {
+    if (!FChanged)
+        return Ok();
+    FChanged = false;
     auto fail = [this](const QString& reason) {
         FLastError = QStringLiteral("cannot write %1: %2").arg(FFileName, reason);
         qWarning().noquote() << "settings file:" << FLastError;
@@ -270,7 +317,7 @@ bool TMyIniFile::Save()
     if (FBom)
         data += Utf8Bom;
     for (const TLine& line : FLines)
-        data += line.Raw + line.End;
+        data += line.Raw + (line.Crlf ? "\r\n" : "\n");
     QSaveFile file(FFileName);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());

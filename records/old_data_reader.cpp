@@ -36,14 +36,15 @@ bool ParseIntegerLine(std::string_view text, std::int64_t& value)
 std::string ReadOldDataFileText(const std::string& FileName)
 {
     std::string text;
-    const TFileReadResult read = ReadRegularFile(FileName, std::string().max_size(), text);
+    const TFileReadResult read = ReadRegularFile(FileName, static_cast<std::size_t>(MaxOldFileSize), text);
     switch (read.Outcome) {
     case TFileRead::Done:
         return text;
     case TFileRead::NotRegular:
         throw std::runtime_error("Cannot open file \"" + FileName + "\": it is not a regular file");
     case TFileRead::TooLarge:
-        throw std::runtime_error("Cannot open file \"" + FileName + "\": it is too large");
+        throw std::runtime_error("Cannot open file \"" + FileName + "\": it is larger than an old data file can be (at most " +
+                                 std::to_string(MaxOldFileSize) + " bytes)");
     case TFileRead::CannotRead:
         break;
     }
@@ -60,7 +61,7 @@ void TOldDataReader::Fail(const std::string& Message) const
     Fail(FLine, Message);
 }
 
-void TOldDataReader::Fail(int Line, const std::string& Message) const
+void TOldDataReader::Fail(std::int64_t Line, const std::string& Message) const
 {
     throw std::runtime_error(FSource + ", line " + std::to_string(Line) + ": " + Message);
 }
@@ -108,7 +109,7 @@ double TOldDataReader::ReadNumber(const char* What)
     return value;
 }
 
-void TOldDataReader::CheckRange(int Line, const char* What, std::int64_t Value, std::int64_t Min,
+void TOldDataReader::CheckRange(std::int64_t Line, const char* What, std::int64_t Value, std::int64_t Min,
                                 std::int64_t Max) const
 {
     if (Value < Min || Value > Max)
@@ -119,7 +120,7 @@ void TOldDataReader::CheckRange(int Line, const char* What, std::int64_t Value, 
 std::int64_t TOldDataReader::ReadWholeNumber(const char* What, std::int64_t Min, std::int64_t Max)
 {
     const double value = ReadNumber(What);
-    const int line = FLine - 1;
+    const std::int64_t line = FLine - 1;
     if (value != std::floor(value) || value < double(Min) || value > double(Max)) {
         std::ostringstream text;
         text.imbue(std::locale::classic());
@@ -132,7 +133,7 @@ std::int64_t TOldDataReader::ReadWholeNumber(const char* What, std::int64_t Min,
 
 bool TOldDataReader::TryReadIntegerLine(const char* What, std::int64_t Min, std::int64_t Max, std::int64_t& Value)
 {
-    const int line = FLine;
+    const std::int64_t line = FLine;
     if (!ParseIntegerLine(ReadLine(), Value))
         return false;
     CheckRange(line, What, Value, Min, Max);
@@ -141,7 +142,7 @@ bool TOldDataReader::TryReadIntegerLine(const char* What, std::int64_t Min, std:
 
 std::int64_t TOldDataReader::ReadIntegerLine(const char* What, std::int64_t Min, std::int64_t Max)
 {
-    const int line = FLine;
+    const std::int64_t line = FLine;
     const std::string text = ReadLine();
     std::int64_t value = 0;
     if (!ParseIntegerLine(text, value))

@@ -11,7 +11,18 @@
 #include <string>
 #include <string_view>
 
-// The whole file as 8-bit text; raises std::runtime_error when it cannot be read.
+// The largest file the format can mean: at most 32 x 32 cells of at most 0xFFFF partial counts, each
+// a line of at most ten digits and CR LF; the other lines (header, classes, the skipped blocks of at
+// most 0xFFFF + 2 lines each, timing, the counts' trailing blocks, closing) numbers of at most 64
+// characters with their line end. A larger file is refused before it is read.
+constexpr std::int64_t MaxOldFileParts = 0xFFFF;
+constexpr std::int64_t MaxOldFileCountLines = 32 * 32 * MaxOldFileParts;
+constexpr std::int64_t MaxOldFileOtherLines =
+    2 + 2 * (3 + 32) + 2 * (1 + MaxOldFileParts + 2) + 4 + 32 * MaxOldFileParts + 2 * MaxOldFileParts + 4;
+constexpr std::int64_t MaxOldFileSize = MaxOldFileCountLines * 12 + MaxOldFileOtherLines * 64;
+
+// The whole file as 8-bit text; raises std::runtime_error when it cannot be read or is larger than
+// MaxOldFileSize.
 std::string ReadOldDataFileText(const std::string& FileName);
 
 class TOldDataReader {
@@ -29,18 +40,18 @@ public:
     // Consumes the next line; false when it is not an integer. An integer outside Min..Max raises.
     bool TryReadIntegerLine(const char* What, std::int64_t Min, std::int64_t Max, std::int64_t& Value);
 
-    int LineNumber() const { return FLine; }  // 1-based number of the line read next
+    std::int64_t LineNumber() const { return FLine; }  // 1-based number of the line read next
     [[noreturn]] void Fail(const std::string& Message) const;
-    [[noreturn]] void Fail(int Line, const std::string& Message) const;
+    [[noreturn]] void Fail(std::int64_t Line, const std::string& Message) const;
 
 private:
     bool AtEnd() const { return FPos >= FText.size(); }
-    void CheckRange(int Line, const char* What, std::int64_t Value, std::int64_t Min, std::int64_t Max) const;
+    void CheckRange(std::int64_t Line, const char* What, std::int64_t Value, std::int64_t Min, std::int64_t Max) const;
 
     std::string_view FText;
     std::string FSource;
     std::size_t FPos = 0;
-    int FLine = 1;
+    std::int64_t FLine = 1;  // a file of line ends alone holds more than an int can count
 };
 
 // The serial number held in characters 7 to 10 of the second header line (as many as exist).

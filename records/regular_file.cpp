@@ -42,10 +42,13 @@ TFileReadResult ReadRegularFile(const std::string& FileName, std::size_t MaxByte
         return {TFileRead::NotRegular};
     constexpr std::size_t Chunk = 65536;
     const std::size_t limit = MaxBytes < SIZE_MAX ? MaxBytes + 1 : MaxBytes;
+    // One byte beyond the stated size holds the read that finds the end: the string is never grown
+    // past what was reserved unless the file grows while it is read.
     Bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), MaxBytes) + 1);
     while (Bytes.size() < limit) {
         const std::size_t before = Bytes.size();
-        Bytes.resize(before + std::min(Chunk, limit - before));
+        const std::size_t room = Bytes.capacity() > before ? Bytes.capacity() - before : Chunk;
+        Bytes.resize(before + std::min({Chunk, room, limit - before}));
         const ssize_t got = ::read(file.Fd, Bytes.data() + before, Bytes.size() - before);
         Bytes.resize(before + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
         if (got == 0)

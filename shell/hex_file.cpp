@@ -4,14 +4,9 @@
 #include "records/regular_file.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace {
-
-std::string UnsendableMessage(std::size_t Line, const std::string& Name)
-{
-    return "Line " + std::to_string(Line + 1) +
-           " of the firmware file holds characters that cannot be sent to the recorder:\r" + Name;
-}
 
 std::string TooLargeMessage(const std::string& Name)
 {
@@ -19,7 +14,72 @@ std::string TooLargeMessage(const std::string& Name)
            std::to_string(MaxFirmwareFileSize) + " bytes):\r" + Name;
 }
 
-bool Sendable(char32_t C) { return C >= 0x20 && C != 0x7F && C <= 0xFF; }
+std::string LineMessage(std::size_t Line, const std::string& What, const std::string& Name)
+{
+    return "Line " + std::to_string(Line + 1) + " of the firmware file " + What + ":\r" + Name;
+}
+
+int HexDigit(char C)
+{
+    if (C >= '0' && C <= '9')
+        return C - '0';
+    if (C >= 'A' && C <= 'F')
+        return C - 'A' + 10;
+    if (C >= 'a' && C <= 'f')
+        return C - 'a' + 10;
+    return -1;
+}
+
+enum THexRecordType { DataRecord = 0, EndOfFileRecord = 1 };
+
+struct THexRecord {
+    std::string Fault;  // empty for a record
+    int Type = -1;
+    std::size_t DataBytes = 0;
+};
+
+// The byte count each record type other than data must have (types 0 to 5).
+constexpr int FixedByteCount[] = {-1, 0, 2, 4, 2, 4};
+
+THexRecord ParseHexRecord(std::string_view Line)
+{
+    THexRecord record;
+    if (Line.empty() || Line[0] != ':') {
+        record.Fault = "it does not start with ':'";
+        return record;
+    }
+    const std::string_view digits = Line.substr(1);
+    for (const char c : digits)
+        if (HexDigit(c) < 0) {
+            record.Fault = "it holds a character that is not a hexadecimal digit";
+            return record;
+        }
+    const auto byteAt = [&](std::size_t i) { return HexDigit(digits[2 * i]) * 16 + HexDigit(digits[2 * i + 1]); };
+    // Byte count, two address bytes, type, the data and the checksum.
+    if (digits.size() < 10 || digits.size() != 2 * (5 + static_cast<std::size_t>(byteAt(0)))) {
+        record.Fault = "its length does not match its byte count";
+        return record;
+    }
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < digits.size() / 2; ++i)
+        sum += static_cast<unsigned>(byteAt(i));
+    if (sum % 256 != 0) {
+        record.Fault = "its checksum is wrong";
+        return record;
+    }
+    const int type = byteAt(3);
+    if (type >= static_cast<int>(std::size(FixedByteCount))) {
+        record.Fault = "its record type is unknown";
+        return record;
+    }
+    record.DataBytes = static_cast<std::size_t>(byteAt(0));
+    if (FixedByteCount[type] >= 0 && static_cast<int>(record.DataBytes) != FixedByteCount[type]) {
+        record.Fault = "its byte count does not fit its record type";
+        return record;
+    }
+    record.Type = type;
+    return record;
+}
 
 // Passes the file's characters to Emit one by one, so that the text is never held a second time in
 // a wider form. False when the bytes do not form text of the encoding the mark names.
@@ -81,13 +141,10 @@ THexLines SplitHexText(std::string_view Bytes, const std::string& Name)
         return result;
     }
     THexLineList& lines = result.Lines;
-    std::string unsendable;  // the message for the first line with a character beyond 8 bits
-    bool lineStarted = false, wide = false, afterCR = false;
+    bool lineStarted = false, afterCR = false;
     const auto endLine = [&] {
-        if (wide && unsendable.empty())
-            unsendable = UnsendableMessage(lines.size(), Name);
         lines.EndLine();
-        lineStarted = wide = false;
+        lineStarted = false;
     };
     const bool decoded = DecodeText(Bytes, [&](char32_t c) {
         const bool lfOfCRLF = afterCR && c == U'\n';
@@ -99,7 +156,7 @@ THexLines SplitHexText(std::string_view Bytes, const std::string& Name)
             return;
         }
         lineStarted = true;
-        wide = wide || c > 0xFF;
+        // A character beyond 8 bits is no hexadecimal digit either: the check names its line.
         lines.Append(c > 0xFF ? '?' : static_cast<char>(c));
     });
     if (!decoded) {
@@ -109,7 +166,7 @@ THexLines SplitHexText(std::string_view Bytes, const std::string& Name)
     }
     if (lineStarted)
         endLine();
-    result.Error = unsendable.empty() ? CheckHexLines(lines, Name) : unsendable;
+    result.Error = CheckHexLines(lines, Name);
     return result;
 }
 
@@ -131,19 +188,29 @@ THexLines LoadHexFile(const std::string& FileName)
 
 std::string CheckHexLines(const THexLineList& Lines, const std::string& Name)
 {
-    bool anyText = false;
+    bool anyRecord = false, anyData = false;
+    std::size_t endRecord = 0;  // the line after the end-of-file record; 0 while none was seen
     for (std::size_t i = 0; i < Lines.size(); ++i) {
         const std::string_view line = Lines[i];
-        if (line.size() > FirmwareBlockSize)
-            return "Line " + std::to_string(i + 1) + " of the firmware file is longer than " +
-                   std::to_string(FirmwareBlockSize) + " characters:\r" + Name;
-        for (const char c : line)
-            if (!Sendable(static_cast<unsigned char>(c)))
-                return UnsendableMessage(i, Name);
-        anyText = anyText || !line.empty();
+        if (line.empty())
+            continue;
+        // What follows the end would still reach the boot loader, which reads on past it.
+        if (endRecord != 0)
+            return LineMessage(i, "follows the end-of-file record in line " + std::to_string(endRecord), Name);
+        const THexRecord record = ParseHexRecord(line);
+        if (!record.Fault.empty())
+            return LineMessage(i, "is not an Intel HEX record (" + record.Fault + ")", Name);
+        anyRecord = true;
+        anyData = anyData || (record.Type == DataRecord && record.DataBytes > 0);
+        if (record.Type == EndOfFileRecord)
+            endRecord = i + 1;
     }
-    if (!anyText)
+    if (!anyRecord)
         return "The firmware file holds no lines:\r" + Name;
+    if (endRecord == 0)
+        return "The firmware file has no end-of-file record (:00000001FF):\r" + Name;
+    if (!anyData)
+        return "The firmware file holds no data records:\r" + Name;
     return {};
 }
 

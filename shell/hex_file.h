@@ -1,8 +1,8 @@
 #pragma once
 // A firmware image in Intel HEX text form, as the boot loader takes it: the file's lines passed
 // through as 8-bit text and packed, whole lines only, into blocks of at most FirmwareBlockSize
-// characters. The records themselves are not interpreted; the checks only make sure that every line
-// can be sent, so that the recorder's memory is never erased for a file that cannot be uploaded.
+// characters. Every line is checked to be an Intel HEX record before anything is sent, so that the
+// recorder's memory is never erased for a file that is not a firmware image.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -12,13 +12,23 @@
 
 constexpr std::size_t FirmwareBlockSize = 2000;
 
-// The largest firmware file that could fill a recorder's program memory. Bounded by the 1 MiB that
-// Intel HEX addresses with segment addressing (20-bit addresses), written in the most wasteful form
-// (one data byte a record: ":01AAAA00DDCC" and CR LF, 15 characters a byte), in UTF-16 text (2 bytes a
-// character): 30 MiB. A larger file is refused before it is read.
+// The largest firmware file that could fill a recorder's program memory: the 1 MiB that Intel HEX
+// addresses with segment addressing (20-bit addresses), written in the most wasteful form, one data
+// byte a record (":01AAAA00DDCC" and CR LF, 15 characters), a segment address record for each 64 KiB
+// (":02000002SSSSCC" and CR LF, 17) and the end-of-file record (":00000001FF" and CR LF, 13), in
+// UTF-16 text (2 bytes a character) after its byte-order mark: 31,457,852 bytes. A larger file is
+// refused before it is read.
 constexpr std::size_t FirmwareAddressSpace = std::size_t{1} << 20;
+constexpr std::size_t FirmwareSegmentSize = std::size_t{1} << 16;
 constexpr std::size_t MaxHexCharsPerDataByte = 15;
-constexpr std::size_t MaxFirmwareFileSize = FirmwareAddressSpace * MaxHexCharsPerDataByte * 2;
+constexpr std::size_t SegmentRecordChars = 17;
+constexpr std::size_t EndRecordChars = 13;
+constexpr std::size_t Utf16BytesPerChar = 2;
+constexpr std::size_t Utf16MarkBytes = 2;
+constexpr std::size_t MaxFirmwareFileSize =
+    Utf16MarkBytes + Utf16BytesPerChar * (FirmwareAddressSpace * MaxHexCharsPerDataByte +
+                                          FirmwareAddressSpace / FirmwareSegmentSize * SegmentRecordChars +
+                                          EndRecordChars);
 
 // Lines without their line ends, kept in one buffer with the end of each line: a file of many short
 // or empty lines costs a few bytes a line, not a string each. Holds at most MaxFirmwareFileSize
@@ -64,9 +74,15 @@ THexLines SplitHexText(std::string_view Bytes, const std::string& Name);
 // bytes are ever read.
 THexLines LoadHexFile(const std::string& FileName);
 
-// Empty when the lines can be uploaded; otherwise the message that tells why not: no lines, a line
-// longer than one block, or a character that the recorder's request line cannot carry (control
-// characters, or characters beyond 8 bits after a byte-order mark).
+// The longest Intel HEX record: ':', byte count, address, type, 255 data bytes and checksum.
+constexpr std::size_t MaxHexRecordLength = 1 + 2 * (1 + 2 + 1 + 255 + 1);
+static_assert(MaxHexRecordLength <= FirmwareBlockSize, "a record must fit a block");
+
+// Empty when the lines can be uploaded; otherwise the message that tells why not, naming the first
+// bad line: every line is an Intel HEX record (':', hexadecimal digits, as many as its byte count
+// says, a known record type, a checksum that matches) or empty (empty lines carry nothing and are
+// skipped by HEX readers), an end-of-file record ends the records, and at least one record holds
+// data: a file without any would leave the recorder erased.
 std::string CheckHexLines(const THexLineList& Lines, const std::string& Name);
 
 struct THexBlock {

@@ -69,7 +69,7 @@ bool WriteMainSettings(const QString& IniFile, const TMainSettings& s)
         if (ini.ValueExists(MRUList, ItemKey(i)))
             ini.DeleteKey(MRUList, ItemKey(i));
     ini.WriteString(Main, QStringLiteral("Build"), s.Build);
-    return ini.Ok();
+    return ini.UpdateFile();
 }
 
 TResetPresets ReadResetPresets(const QString& IniFile, const TVariant& Variant)
@@ -88,5 +88,5 @@ bool WriteResetPresets(const QString& IniFile, const TResetPresets& Presets)
     ini.WriteInteger(Reset, QStringLiteral("Wind"), Presets.Wind);
     ini.WriteInteger(Reset, QStringLiteral("Bridge"), Presets.Bridge);
     ini.WriteInteger(Reset, QStringLiteral("TSic306"), Presets.TSic306 ? 1 : 0);
-    return ini.Ok();
+    return ini.UpdateFile();
 }

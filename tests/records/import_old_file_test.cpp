@@ -318,3 +318,21 @@ TEST(ImportOldDataFile, OnlyARegularFileIsRead)
         }
     }
 }
+
+// A file larger than the format can mean is refused by its size, before it is read.
+TEST(ImportOldDataFile, LargerThanAnOldDataFileIsRefused)
+{
+    const std::string name = (std::filesystem::temp_directory_path() / "huge old matrix.txt").string();
+    std::ofstream(name, std::ios::binary) << "\n";
+    std::filesystem::resize_file(name, MaxOldFileSize + 1);  // sparse: costs no disk
+    TRecorderSetup setup;
+    TMatrixData matrix;
+    try {
+        ImportOldDataFile(name, setup, matrix);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + name +
+                                             "\": it is larger than an old data file can be (at most 956292224 bytes)");
+    }
+    std::filesystem::remove(name);
+}

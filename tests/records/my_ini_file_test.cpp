@@ -7,6 +7,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
+#include <chrono>
+#include <functional>
+#include <future>
+
+#include <sys/stat.h>
+
 namespace {
 
 class MyIniFileTest : public testing::Test {
@@ -91,6 +99,7 @@ TEST_F(MyIniFileTest, IntegersBooleansAndFloats)
     EXPECT_TRUE(ini.WriteBool("S", "New", true));
     EXPECT_TRUE(ini.WriteInteger("S", "B", -2147483647 - 1));
     EXPECT_TRUE(ini.WriteFloat("S", "L", 0.1));
+    EXPECT_TRUE(ini.UpdateFile());
     EXPECT_EQ(Stored(), "[S]\nA=12\nB=-2147483648\nC=abc\nD=\nE=99999999999\nF= 8 \nG=0\nH=0\nI=-1\nJ=yes\nK=true\n"
                         "L=0.1\nM=1,5\nN=1e3\nNew=1\n");
 }
@@ -109,6 +118,7 @@ TEST_F(MyIniFileTest, WritesChangeOnlyTheirLine)
     EXPECT_TRUE(ini.WriteString("Main", "Build", "1.0.0"));
     EXPECT_TRUE(ini.WriteString("Devices", "Device1", QString::fromUtf8("Gr\xC3\xBCn")));
     EXPECT_TRUE(ini.WriteString("Project", "Name", "/data/p1"));
+    EXPECT_TRUE(ini.UpdateFile());
     EXPECT_EQ(Stored(),
               "\xEF\xBB\xBF; settings\r\nloose=1\r\n\r\n[Main]\r\nStyle=0\r\nName=M\xFCller\r\nBuild=1.0.0\r\n\r\n"
               "; devices follow\r\n[Devices]\r\nNumberOfDevices=0\r\nDevice1=Gr\xC3\xBCn\r\n[Other]\r\nX = y\r\n"
@@ -125,6 +135,7 @@ TEST_F(MyIniFileTest, MixedLineEndsAndStrayCarriageReturns)
     EXPECT_EQ(ini.ReadString("S", "B", "x"), "\r");
     EXPECT_EQ(ini.ReadString("S", "C", "x"), "3");
     EXPECT_TRUE(ini.WriteString("S", "D", "4"));
+    EXPECT_TRUE(ini.UpdateFile());
     EXPECT_EQ(Stored(), "[S]\nA=1\r\nB=\r\r\nC=3\nD=4\n");
     EXPECT_EQ(TMyIniFile(Path).ReadString("S", "B", "x"), "\r");
 }
@@ -135,10 +146,12 @@ TEST_F(MyIniFileTest, NewFileAndSectionLayout)
     EXPECT_TRUE(ini.WriteInteger("Main", "Style", 1));
     EXPECT_TRUE(ini.WriteBool("Report", "ShowSetup", false));
     EXPECT_TRUE(ini.WriteString("Main", "Build", ""));
+    EXPECT_TRUE(ini.UpdateFile());
     EXPECT_EQ(Stored(), "[Main]\nStyle=1\nBuild=\n\n[Report]\nShowSetup=0\n");
     EXPECT_TRUE(ini.DeleteKey("MAIN", "style"));
     EXPECT_TRUE(ini.EraseSection("report"));
     EXPECT_TRUE(ini.DeleteKey("Nowhere", "x"));
+    EXPECT_TRUE(ini.UpdateFile());
     EXPECT_EQ(Stored(), "[Main]\nBuild=\n\n");
     EXPECT_FALSE(TMyIniFile(Path).ValueExists("Main", "Style"));
     EXPECT_TRUE(TMyIniFile(Path).ValueExists("Main", "Build"));
@@ -149,6 +162,7 @@ TEST_F(MyIniFileTest, LineBreaksInValuesStayInTheirLine)
 {
     TMyIniFile ini(Path);
     EXPECT_TRUE(ini.WriteString("Project", "Name", "a\r\n[Main]\nStyle=0"));
+    EXPECT_TRUE(ini.UpdateFile());
     TMyIniFile again(Path);
     EXPECT_FALSE(again.SectionExists("Main"));
     EXPECT_EQ(again.ReadString("Project", "Name", ""), "a  [Main] Style=0");
@@ -175,10 +189,10 @@ TEST_F(MyIniFileTest, FailedWritesAreReportedAndLeaveTheFileAlone)
     {
         SCOPED_TRACE("missing folder");
         TMyIniFile ini(Dir.filePath("no/such/folder/ORMALIX.ini"));
-        EXPECT_FALSE(ini.WriteInteger("Main", "Style", 1));
+        EXPECT_TRUE(ini.WriteInteger("Main", "Style", 1));
+        EXPECT_FALSE(ini.UpdateFile());
         EXPECT_FALSE(ini.Ok());
         EXPECT_FALSE(ini.LastError().isEmpty());
-        EXPECT_TRUE(ini.WriteInteger("Main", "Style", 1) == false);
     }
     {
         SCOPED_TRACE("read-only file");
@@ -187,7 +201,8 @@ TEST_F(MyIniFileTest, FailedWritesAreReportedAndLeaveTheFileAlone)
         ASSERT_TRUE(QFile::setPermissions(Path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
         TMyIniFile ini(Path);
         EXPECT_EQ(ini.ReadInteger("Main", "Style", 0), 1);
-        EXPECT_FALSE(ini.WriteInteger("Main", "Style", 0));
+        EXPECT_TRUE(ini.WriteInteger("Main", "Style", 0));
+        EXPECT_FALSE(ini.UpdateFile());
         EXPECT_FALSE(ini.LastError().isEmpty());
         EXPECT_EQ(Stored(), content);
         EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"ORMALIX.ini"});  // no temporary left
@@ -201,6 +216,92 @@ TEST_F(MyIniFileTest, FloatsIgnoreTheProcessLocale)
         GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (scripts/install-deps.sh installs it)";
     TMyIniFile ini(Path);
     EXPECT_TRUE(ini.WriteFloat("Conductor", "Diameter", 28.14));
+    EXPECT_TRUE(ini.UpdateFile());
     EXPECT_EQ(Stored(), "[Conductor]\nDiameter=28.14\n");
     EXPECT_EQ(TMyIniFile(Path).ReadFloat("Conductor", "Diameter", 0), 28.14);
 }
+
+// One save of the settings writes the file once: the writes before it leave the file alone, and the
+// end of the object writes what was not written yet.
+TEST_F(MyIniFileTest, WritesReachTheFileOnceASave)
+{
+    const QByteArray content = "[Main]\nStyle=1\n";
+    Store(content);
+    {
+        TMyIniFile ini(Path);
+        EXPECT_TRUE(ini.WriteInteger("Main", "Style", 0));
+        EXPECT_TRUE(ini.WriteString("Main", "Build", "2"));
+        EXPECT_EQ(Stored(), content);
+        EXPECT_TRUE(ini.UpdateFile());
+        EXPECT_EQ(Stored(), "[Main]\nStyle=0\nBuild=2\n");
+        EXPECT_TRUE(ini.WriteString("Main", "Build", "3"));
+    }
+    EXPECT_EQ(Stored(), "[Main]\nStyle=0\nBuild=3\n");
+}
+
+// A settings file that is not one (a pipe that would block the start for good, a file far larger than
+// any settings file) is never read nor written: the defaults are used and the file stays as it is.
+struct TSettingsFileCase {
+    const char* Name;
+    std::function<void(const QString& Path)> Make;
+    bool Read;
+};
+
+void PrintTo(const TSettingsFileCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class SettingsFiles : public testing::TestWithParam<TSettingsFileCase> {};
+
+TEST_P(SettingsFiles, OnlyASettingsFileIsReadAndWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ORMALIX.ini");
+    GetParam().Make(path);
+    const QFileInfo before(path);
+    const qint64 size = before.size();
+    // Should the open block after all, the test fails instead of hanging.
+    auto read = std::async(std::launch::async, [&] {
+        TMyIniFile ini(path);
+        const int style = ini.ReadInteger("Main", "Style", 7);
+        ini.WriteInteger("Main", "Style", 3);
+        return std::make_pair(style, ini.UpdateFile());
+    });
+    ASSERT_EQ(read.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the settings file blocked";
+    const auto [style, written] = read.get();
+    EXPECT_EQ(style, GetParam().Read ? 0 : 7);
+    EXPECT_EQ(written, GetParam().Read);
+    const QFileInfo after(path);
+    if (!GetParam().Read) {
+        EXPECT_EQ(after.size(), size);
+        EXPECT_EQ(after.isFile(), before.isFile());
+    } else {
+        EXPECT_EQ(TMyIniFile(path).ReadInteger("Main", "Style", 7), 3);
+    }
+}
+
+void StoreBytes(const QString& Path, const QByteArray& Bytes)
+{
+    QFile file(Path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsFiles,
+    testing::Values(
+        TSettingsFileCase{"Normal", [](const QString& P) { StoreBytes(P, "[Main]\nStyle=0\n"); }, true},
+        TSettingsFileCase{"BlankLinesUpToTheBound",
+                          [](const QString& P) { StoreBytes(P, "[Main]\nStyle=0\n" + QByteArray(MaxSettingsFileSize - 15, '\n')); },
+                          true},
+        TSettingsFileCase{"Huge",
+                          [](const QString& P) {
+                              StoreBytes(P, "[Main]\nStyle=0\n");
+                              ASSERT_TRUE(QFile::resize(P, qint64{30} << 20));  // sparse: costs no disk
+                          },
+                          false},
+        TSettingsFileCase{"JustOverTheBound",
+                          [](const QString& P) { StoreBytes(P, "[Main]\nStyle=0\n" + QByteArray(MaxSettingsFileSize - 14, '\n')); },
+                          false},
+        TSettingsFileCase{"Fifo", [](const QString& P) { ASSERT_EQ(::mkfifo(QFile::encodeName(P).constData(), 0600), 0); },
+                          false},
+        TSettingsFileCase{"Folder", [](const QString& P) { ASSERT_TRUE(QDir().mkdir(P)); }, false}),
+    [](const testing::TestParamInfo<TSettingsFileCase>& Info) { return std::string(Info.param.Name); });

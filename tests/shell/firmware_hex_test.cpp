@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -16,6 +17,27 @@
 namespace {
 
 std::string Repeat(char C, std::size_t N) { return std::string(N, C); }
+
+// One data byte at address 0, and the end-of-file record.
+const std::string Data = ":0100000000FF";
+const std::string End = ":00000001FF";
+
+// ASCII text as UTF-16 LE after its byte-order mark.
+std::string Utf16Le(const std::string& Text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char c : Text)
+        bytes += std::string{c, '\0'};
+    return bytes;
+}
+
+std::string Utf16Be(const std::string& Text)
+{
+    std::string bytes = "\xFE\xFF";
+    for (const char c : Text)
+        bytes += std::string{'\0', c};
+    return bytes;
+}
 
 // The writing end of a pipe, held open while it lives.
 struct TOpenWriter {
@@ -37,19 +59,19 @@ TEST(FirmwareHexFile, LineSplittingAsATextFileReader)
         std::string Bytes;
         THexLineList Lines;
     };
+    const std::string D = Data, E = End;
     const TCase cases[] = {
-        {"CR LF", ":10\r\n:20\r\n", {":10", ":20"}},
-        {"LF", ":10\n:20\n", {":10", ":20"}},
-        {"CR", ":10\r:20\r", {":10", ":20"}},
-        {"no end at the end", ":10\n:20", {":10", ":20"}},
-        {"mixed ends", ":1\r\n:2\n:3\r:4", {":1", ":2", ":3", ":4"}},
-        {"LF CR is two ends", ":1\n\r:2", {":1", "", ":2"}},
-        {"empty line kept", ":1\n\n:2\n", {":1", "", ":2"}},
-        {"UTF-8 mark", "\xEF\xBB\xBF:10\r\n:00\r\n", {":10", ":00"}},
-        {"UTF-8 mark, Latin-1 letter", "\xEF\xBB\xBF:\xC3\xA9\n", {":\xE9"}},
-        {"UTF-16 LE mark", std::string("\xFF\xFE:\0001\0\r\0\n\0:\0", 12), {":1", ":"}},
-        {"UTF-16 BE mark", std::string("\xFE\xFF\0:\0001\0\n", 8), {":1"}},
-        {"8-bit without mark", ":\xB5\n", {":\xB5"}},
+        {"CR LF", D + "\r\n" + E + "\r\n", {D, E}},
+        {"LF", D + "\n" + E + "\n", {D, E}},
+        {"CR", D + "\r" + E + "\r", {D, E}},
+        {"no end at the end", D + "\n" + E, {D, E}},
+        {"mixed ends", D + "\r\n" + D + "\n" + D + "\r" + E, {D, D, D, E}},
+        {"LF CR is two ends", D + "\n\r" + E, {D, "", E}},
+        {"empty line kept", D + "\n\n" + E + "\n", {D, "", E}},
+        {"UTF-8 mark", "\xEF\xBB\xBF" + D + "\r\n" + E + "\r\n", {D, E}},
+        {"UTF-16 LE mark", Utf16Le(D + "\r\n" + E), {D, E}},
+        {"UTF-16 BE mark", Utf16Be(D + "\n" + E), {D, E}},
+        {"lower-case digits", ":0100000000ff\n" + E, {":0100000000ff", E}},
     };
     for (const TCase& c : cases) {
         const THexLines hex = SplitHexText(c.Bytes, "f.hex");
@@ -58,31 +80,64 @@ TEST(FirmwareHexFile, LineSplittingAsATextFileReader)
     }
 }
 
-TEST(FirmwareHexFile, RefusedBeforeAnyTraffic)
+// Only a firmware image reaches the recorder: anything else is refused, naming its first bad line,
+// before the boot loader erases the recorder's memory.
+struct TFirmwareFileCase {
+    const char* Name;
+    std::string Bytes;
+    std::string Error;  // empty: accepted
+};
+
+void PrintTo(const TFirmwareFileCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class FirmwareFiles : public testing::TestWithParam<TFirmwareFileCase> {};
+
+TEST_P(FirmwareFiles, OnlyAnImageIsAccepted)
 {
-    struct TCase {
-        const char* Name;
-        std::string Bytes;
-        std::string Error;
-    };
-    const std::string longLine = ":" + Repeat('0', 2000);
-    const TCase cases[] = {
-        {"empty file", "", "The firmware file holds no lines:\rf.hex"},
-        {"only line ends", "\r\n\n", "The firmware file holds no lines:\rf.hex"},
-        {"a line longer than a block", ":00\n" + longLine + "\n", "Line 2 of the firmware file is longer than 2000 characters:\rf.hex"},
-        {"a tab", ":00\n:0\t1\n", "Line 2 of the firmware file holds characters that cannot be sent to the recorder:\rf.hex"},
-        {"a zero byte", std::string(":0\0\n", 4), "Line 1 of the firmware file holds characters that cannot be sent to the recorder:\rf.hex"},
-        {"an end-of-file mark", ":00\n\x1A", "Line 2 of the firmware file holds characters that cannot be sent to the recorder:\rf.hex"},
-        {"beyond 8 bits", "\xEF\xBB\xBF:00\n:\xE2\x82\xAC\n", "Line 2 of the firmware file holds characters that cannot be sent to the recorder:\rf.hex"},
-        {"broken UTF-8", "\xEF\xBB\xBF:\xC3", "The firmware file cannot be read as text:\rf.hex"},
-        {"odd UTF-16", "\xFF\xFE:", "The firmware file cannot be read as text:\rf.hex"},
-        {"lone surrogate at the end", std::string("\xFF\xFE\x00\xD8", 4), "The firmware file cannot be read as text:\rf.hex"},
-    };
-    for (const TCase& c : cases)
-        EXPECT_EQ(SplitHexText(c.Bytes, "f.hex").Error, c.Error) << c.Name;
-    // A line of exactly one block is fine.
-    EXPECT_TRUE(SplitHexText(Repeat('0', 2000), "f.hex").Ok());
+    EXPECT_EQ(SplitHexText(GetParam().Bytes, "f.hex").Error, GetParam().Error);
 }
+
+const std::string NotARecord = " of the firmware file is not an Intel HEX record (";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FirmwareFiles,
+    testing::Values(
+        TFirmwareFileCase{"ValidImage",
+                          ":020000040000FA\r\n:10000000000102030405060708090A0B0C0D0E0F78\r\n" + End + "\r\n", ""},
+        TFirmwareFileCase{"ValidImageInUtf16", Utf16Le(Data + "\r\n" + End + "\r\n"), ""},
+        TFirmwareFileCase{"EmptyLinesAround", "\n" + Data + "\n\n" + End + "\n\n", ""},
+        TFirmwareFileCase{"LinesOfZero", "0\n0\n0\n", "Line 1" + NotARecord + "it does not start with ':'):\rf.hex"},
+        TFirmwareFileCase{"BadChecksum", Data + "\n:0100000000FE\n" + End + "\n",
+                          "Line 2" + NotARecord + "its checksum is wrong):\rf.hex"},
+        TFirmwareFileCase{"MissingEndRecord", Data + "\n" + Data + "\n",
+                          "The firmware file has no end-of-file record (:00000001FF):\rf.hex"},
+        TFirmwareFileCase{"RecordAfterTheEnd", Data + "\n" + End + "\n" + Data + "\n",
+                          "Line 3 of the firmware file follows the end-of-file record in line 2:\rf.hex"},
+        TFirmwareFileCase{"OnlyTheEndRecord", End + "\n", "The firmware file holds no data records:\rf.hex"},
+        TFirmwareFileCase{"ByteCountTooLarge", ":0200000000FE\n" + End,
+                          "Line 1" + NotARecord + "its length does not match its byte count):\rf.hex"},
+        TFirmwareFileCase{"TrailingBlank", Data + " \n" + End,
+                          "Line 1" + NotARecord + "it holds a character that is not a hexadecimal digit):\rf.hex"},
+        TFirmwareFileCase{"TooShort", ":00FF\n" + End,
+                          "Line 1" + NotARecord + "its length does not match its byte count):\rf.hex"},
+        TFirmwareFileCase{"UnknownType", ":00000006FA\n" + End, "Line 1" + NotARecord + "its record type is unknown):\rf.hex"},
+        TFirmwareFileCase{"EndRecordWithData", Data + "\n:01000001FFFF\n",
+                          "Line 2" + NotARecord + "its byte count does not fit its record type):\rf.hex"},
+        TFirmwareFileCase{"EmptyFile", "", "The firmware file holds no lines:\rf.hex"},
+        TFirmwareFileCase{"OnlyLineEnds", "\r\n\n", "The firmware file holds no lines:\rf.hex"},
+        TFirmwareFileCase{"ALineLongerThanABlock", Data + "\n:" + Repeat('0', 2000) + "\n",
+                          "Line 2" + NotARecord + "its length does not match its byte count):\rf.hex"},
+        TFirmwareFileCase{"ATab", Data + "\n:0\t1\n",
+                          "Line 2" + NotARecord + "it holds a character that is not a hexadecimal digit):\rf.hex"},
+        TFirmwareFileCase{"AnEndOfFileMark", Data + "\n" + End + "\n\x1A",
+                          "Line 3 of the firmware file follows the end-of-file record in line 2:\rf.hex"},
+        TFirmwareFileCase{"BeyondEightBits", "\xEF\xBB\xBF" + Data + "\n:\xE2\x82\xAC\n",
+                          "Line 2" + NotARecord + "it holds a character that is not a hexadecimal digit):\rf.hex"},
+        TFirmwareFileCase{"BrokenUtf8", "\xEF\xBB\xBF:\xC3", "The firmware file cannot be read as text:\rf.hex"},
+        TFirmwareFileCase{"OddUtf16", "\xFF\xFE:", "The firmware file cannot be read as text:\rf.hex"},
+        TFirmwareFileCase{"LoneSurrogateAtTheEnd", std::string("\xFF\xFE\x00\xD8", 4),
+                          "The firmware file cannot be read as text:\rf.hex"}),
+    [](const testing::TestParamInfo<TFirmwareFileCase>& Info) { return std::string(Info.param.Name); });
 
 TEST(FirmwareHexFile, MissingFileIsAMessage)
 {
@@ -91,10 +146,10 @@ TEST(FirmwareHexFile, MissingFileIsAMessage)
     EXPECT_EQ(LoadHexFile(missing).Error, "Cannot read the firmware file:\r" + missing);
 
     const std::string good = dir.filePath("fw.hex").toStdString();
-    std::ofstream(good, std::ios::binary) << ":020000040000FA\r\n:00000001FF\r\n";
+    std::ofstream(good, std::ios::binary) << ":020000040000FA\r\n" << Data << "\r\n" << End << "\r\n";
     const THexLines hex = LoadHexFile(good);
     ASSERT_TRUE(hex.Ok()) << hex.Error;
-    EXPECT_EQ(hex.Lines, THexLineList({":020000040000FA", ":00000001FF"}));
+    EXPECT_EQ(hex.Lines, THexLineList({":020000040000FA", Data, End}));
 }
 
 // A pipe would hold the open until a writer comes (the program froze for good), a device has no end
@@ -118,34 +173,64 @@ TEST(FirmwareHexFile, OnlyARegularFileIsOpened)
     }
 }
 
-// The line ends of a file within the size bound cost a few bytes each, not a string each (30 MiB of
-// line ends took 1.24 GB): what the loader holds stays a small multiple of the file.
+// The line ends of a file cost a few bytes each, not a string each (30 MiB of line ends took 1.24 GB):
+// what the loader holds stays a small multiple of the file. 1 MiB shows it; the benchmark
+// bench_firmware_file loads files of the full size bound.
 TEST(FirmwareHexFile, LineEndFloodIsHeldInAFewBytesALine)
 {
     QTemporaryDir dir;
-    const std::string record = ":00000001FF\n";
+    constexpr std::size_t fileSize = std::size_t{1} << 20;
     struct TCase {
         const char* Name;
         std::string Lead, LineEnd;
+        bool Accepted;
     };
     const TCase cases[] = {
-        {"LF", record, "\n"},
-        {"one character a line", "", "0\n"},
-        {"UTF-16 line ends", std::string("\xFF\xFE:\0\n\0", 6), std::string("\n\0", 2)},
+        {"LF", Data + "\n" + End + "\n", "\n", true},
+        {"one character a line", "", "0\n", false},
+        {"UTF-16 line ends", Utf16Le(Data + "\n" + End + "\n"), std::string("\n\0", 2), true},
     };
     for (const TCase& c : cases) {
         const std::string path = dir.filePath("flood.hex").toStdString();
-        const std::size_t repeats = (MaxFirmwareFileSize - c.Lead.size()) / c.LineEnd.size();
+        const std::size_t repeats = (fileSize - c.Lead.size()) / c.LineEnd.size();
         std::string content = c.Lead;
-        content.reserve(MaxFirmwareFileSize);
+        content.reserve(fileSize);
         for (std::size_t i = 0; i < repeats; ++i)
             content += c.LineEnd;
         std::ofstream(path, std::ios::binary) << content;
         const THexLines hex = LoadHexFile(path);
-        ASSERT_TRUE(hex.Ok()) << c.Name << ": " << hex.Error;
-        EXPECT_EQ(hex.Lines.size(), repeats + (c.Lead.empty() ? 0 : 1)) << c.Name;
+        EXPECT_EQ(hex.Ok(), c.Accepted) << c.Name << ": " << hex.Error;
+        EXPECT_EQ(hex.Lines.size(), repeats + (c.Lead.empty() ? 0 : 2)) << c.Name;
         EXPECT_LE(hex.Lines.HeldBytes(), 5 * content.size()) << c.Name;
     }
+}
+
+// The size bound holds what its reason says: the most wasteful image of the whole address space (one
+// data byte a record, a segment address record each 64 KiB, UTF-16 with its mark) is exactly at it.
+TEST(FirmwareHexFile, SizeBoundIsTheMostWastefulFullImage)
+{
+    const auto record = [](unsigned Count, unsigned Address, unsigned Type, std::vector<unsigned> Bytes) {
+        unsigned sum = Count + (Address >> 8) + (Address & 0xFF) + Type;
+        char text[16];
+        std::snprintf(text, sizeof text, ":%02X%04X%02X", Count, Address, Type);
+        std::string line = text;
+        for (const unsigned b : Bytes) {
+            std::snprintf(text, sizeof text, "%02X", b);
+            line += text;
+            sum += b;
+        }
+        std::snprintf(text, sizeof text, "%02X", (256 - sum % 256) % 256);
+        return line + text + "\r\n";
+    };
+    // One segment written out and checked; the image repeats its shape sixteen times.
+    std::string segment = record(2, 0, 2, {0x10, 0x00});
+    for (unsigned address = 0; address < 0x10000; ++address)
+        segment += record(1, address, 0, {address & 0xFF});
+    const std::string end = record(0, 0, 1, {});
+    EXPECT_TRUE(SplitHexText(Utf16Le(segment + end), "f.hex").Ok());
+    const std::size_t imageBytes = 2 + 2 * (16 * segment.size() + end.size());
+    EXPECT_EQ(imageBytes, 31457852u);
+    EXPECT_EQ(imageBytes, MaxFirmwareFileSize);
 }
 
 // A file larger than any recorder could take is refused by its size without being read.
@@ -155,7 +240,7 @@ TEST(FirmwareHexFile, TooLargeIsRefusedBeforeItIsReadWhole)
     const std::string large = dir.filePath("large.hex").toStdString();
     std::ofstream(large, std::ios::binary) << ":00000001FF\r\n";
     std::filesystem::resize_file(large, MaxFirmwareFileSize + 1);  // sparse: costs no disk
-    const std::string message = "The firmware file is larger than a recorder's memory could take (at most 31457280 bytes):\r";
+    const std::string message = "The firmware file is larger than a recorder's memory could take (at most 31457852 bytes):\r";
     EXPECT_EQ(LoadHexFile(large).Error, message + large);
     EXPECT_EQ(SplitHexText(std::string(MaxFirmwareFileSize + 1, '\n'), "f.hex").Error, message + "f.hex");
 }
