@@ -6,6 +6,7 @@
 #include "project/refused_input.h"
 #include "project/time_hist_calc.h"
 #include "records/code_page_text.h"
+#include "records/date_time_text.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -58,7 +59,7 @@ QString TDataSetModel::DisplayText(const TValue& Value, const TFieldDef* Def, co
         if (Def && Def->Type == TFieldType::DateTime) {
             const QDateTime dt = DateTimeFromDays(*d);
             const QLocale locale;
-            return locale.toString(dt.date(), QLocale::ShortFormat) + ' ' +
+            return ShortDateText(dt.date(), locale) + ' ' +
                    locale.toString(dt.time(), QLocale::ShortFormat);
         }
         if (!Display.Format.empty()) {

@@ -1,5 +1,6 @@
 #include "project/frm_child_slow_time_hist.h"
 
+#include "project/date_axis_ticker.h"
 #include "project/time_hist_calc.h"
 #include "records/code_page_text.h"
 
@@ -132,12 +133,7 @@ void TfrmChildSlowTimeHist::BuildChart(int Index, const QString& Title, const QS
     state.ValueMin = Min;
     state.ValueMax = Max;
     plot->xAxis->setLabel(QStringLiteral("Date/time"));
-    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
-    const QLocale locale = QLocale::system();
-    ticker->setDateTimeFormat(locale.dateFormat(QLocale::ShortFormat) + '\n' +
-                              locale.timeFormat(QLocale::ShortFormat));
-    ticker->setDateTimeSpec(Qt::UTC);
-    plot->xAxis->setTicker(ticker);
+    plot->xAxis->setTicker(QSharedPointer<TDateAxisTicker>::create());
 
     plot->setSelectionRectMode(QCP::srmCustom);
     plot->selectionRect()->setPen(QPen(Qt::red));

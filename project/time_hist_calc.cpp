@@ -162,7 +162,7 @@ QString DateTimeText(TDateTime Value)
 {
     const QDateTime dt = DateTimeFromDays(Value);
     if (dt.time() == QTime(0, 0))
-        return QLocale().toString(dt.date(), QLocale::ShortFormat);
+        return ShortDateText(dt.date());
     return ShortDateLongTimeText(dt);
 }
 

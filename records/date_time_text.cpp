@@ -12,33 +12,52 @@ QString WithoutZone(const QString& Unquoted)
     return QString(Unquoted).remove(zone).remove(dayPeriod);
 }
 
+// Format with Change applied to what is not in single quotes: quoted text is printed as it stands.
+template <typename TChange>
+QString OutsideQuotes(const QString& Format, TChange Change)
+{
+    QString result;
+    qsizetype pos = 0;
+    while (pos < Format.size()) {
+        const qsizetype open = Format.indexOf(u'\'', pos);
+        if (open < 0) {
+            result += Change(Format.mid(pos));
+            break;
+        }
+        result += Change(Format.mid(pos, open - pos));
+        qsizetype close = Format.indexOf(u'\'', open + 1);
+        if (close < 0)
+            close = Format.size() - 1;
+        result += Format.mid(open, close - open + 1);
+        pos = close + 1;
+    }
+    return result;
+}
+
 }  // namespace
 
 QString LongTimeFormatWithoutZone(const QLocale& Locale)
 {
-    // Text in single quotes is printed as it stands: a 't' in it is no zone.
-    const QString format = Locale.timeFormat(QLocale::LongFormat);
-    QString result;
-    qsizetype pos = 0;
-    while (pos < format.size()) {
-        const qsizetype open = format.indexOf(u'\'', pos);
-        if (open < 0) {
-            result += WithoutZone(format.mid(pos));
-            break;
-        }
-        result += WithoutZone(format.mid(pos, open - pos));
-        qsizetype close = format.indexOf(u'\'', open + 1);
-        if (close < 0)
-            close = format.size() - 1;
-        result += format.mid(open, close - open + 1);
-        pos = close + 1;
-    }
-    return result.trimmed();
+    return OutsideQuotes(Locale.timeFormat(QLocale::LongFormat), WithoutZone).trimmed();
+}
+
+QString ShortDateFormat(const QLocale& Locale, int FirstYear, int LastYear)
+{
+    const QString format = Locale.dateFormat(QLocale::ShortFormat);
+    if (FirstYear >= 2000 && LastYear <= 2099)
+        return format;
+    static const QRegularExpression shortYear(QStringLiteral("(?<!y)y{1,3}(?!y)"));
+    return OutsideQuotes(format, [](const QString& Unquoted) { return QString(Unquoted).replace(shortYear, "yyyy"); });
+}
+
+QString ShortDateText(const QDate& Date, const QLocale& Locale)
+{
+    return Locale.toString(Date, ShortDateFormat(Locale, Date.year(), Date.year()));
 }
 
 QString ShortDateLongTimeText(const QDateTime& Value)
 {
     const QLocale Locale;
-    return Locale.toString(Value.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+    return ShortDateText(Value.date(), Locale) + QLatin1Char(' ') +
            Locale.toString(Value.time(), LongTimeFormatWithoutZone(Locale));
 }

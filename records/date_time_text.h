@@ -10,4 +10,9 @@
 // period "B", which Qt would print as the letter, goes too.
 QString LongTimeFormatWithoutZone(const QLocale& Locale);
 
+// The locale's short date format, its two-digit year made four digits when the years First to Last
+// reach outside 2000-2099: a reader takes "00" for 2000, never for 1900.
+QString ShortDateFormat(const QLocale& Locale, int FirstYear, int LastYear);
+QString ShortDateText(const QDate& Date, const QLocale& Locale = QLocale());
+
 QString ShortDateLongTimeText(const QDateTime& Value);

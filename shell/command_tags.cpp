@@ -25,3 +25,11 @@ bool StoresIntoProject(std::string_view CommandName)
                                                               "LoadAllTimeHistsClick", "LoadSlowTimehistoryClick"};
     return std::find(Loads.begin(), Loads.end(), CommandName) != Loads.end();
 }
+
+bool UsableWhileStarting(std::string_view CommandName)
+{
+    static constexpr std::array<std::string_view, 9> Usable = {
+        "dxBarButton6Click",  "dxBarButton7Click",  "dxBarButton36Click", "dxBarButton37Click", "dxBarButton38Click",
+        "HelpClick",          "dxBarButton21Click", "dxBarButton39Click", "dxBarButton40Click"};
+    return std::find(Usable.begin(), Usable.end(), CommandName) != Usable.end();
+}

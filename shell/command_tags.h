@@ -15,5 +15,10 @@ enum class TActiveChart { None, Matrix, TimeHist, SlowTimeHist, Other };
 std::optional<bool> EnabledByTag(int Tag, const TLinkState& Link, TActiveChart Active);
 
 // The recorder commands whose downloads go into the project: they wait, whatever their tag says, until
-// the project and the library are open (the start opens them only after the About box).
+// the project and the library are open.
 bool StoresIntoProject(std::string_view CommandName);
+
+// The commands that touch neither the project, the library nor a recorder (window arrangement, help,
+// looks): the only ones live while start-up, About box included, has not yet opened the project and
+// the library. Every other command waits for it.
+bool UsableWhileStarting(std::string_view CommandName);

@@ -22,7 +22,7 @@ std::function<void(const QString&)>& ConversionErrorHandler()
 
 }  // namespace
 
-TFloatEdit::TFloatEdit(QWidget* Parent) : QLineEdit(Parent)
+TFloatEdit::TFloatEdit(QWidget* Parent) : TNumberEdit(Parent)
 {
     setText(QStringLiteral("0") + QChar(DecimalSeparator()) + QStringLiteral("0"));
 }
@@ -49,25 +49,18 @@ void TFloatEdit::SetValue(double Value)
     setText(LocaleFloatText(Value));
 }
 
-void TFloatEdit::keyPressEvent(QKeyEvent* Event)
+bool TFloatEdit::Accepts(char16_t Character) const
 {
-    const auto typed = TypedCharacter(*Event);
-    if (!typed) {
-        QLineEdit::keyPressEvent(Event);
-        return;
-    }
-    const char16_t c = *typed;
     const QChar separator(DecimalSeparator());
-    bool accepted = c < 32 || (c >= u'0' && c <= u'9');
-    if (c == u'+' || c == u'-')
-        accepted = SignAccepted(*this);
-    else if (c == separator.unicode())
-        accepted = !text().contains(separator);
-    if (accepted) {
-        QLineEdit::keyPressEvent(Event);
-        return;
-    }
-    Event->accept();
-    QApplication::beep();
-    emit KeyRefused();
+    if (Character == u'+' || Character == u'-')
+        return SignAccepted(*this);
+    if (Character == separator.unicode())
+        return !text().contains(separator);
+    return Character < 32 || (Character >= u'0' && Character <= u'9');
+}
+
+QString TFloatEdit::Takes() const
+{
+    return QStringLiteral("Numbers take digits, a sign in front and one '%1' as the decimal separator.")
+        .arg(QChar(DecimalSeparator()));
 }

@@ -1,11 +1,11 @@
 #pragma once
-// Single-line edit for decimal numbers in the user's locale; refuses, with a beep, every typed
+// Single-line edit for decimal numbers in the user's locale; refuses, visibly, every typed
 // character that cannot belong to one. Control characters (clipboard shortcuts) pass.
-#include <QLineEdit>
+#include "shell/number_edit.h"
 
 #include <functional>
 
-class TFloatEdit : public QLineEdit {
+class TFloatEdit : public TNumberEdit {
     Q_OBJECT
     Q_PROPERTY(double Value READ GetValue WRITE SetValue)
 public:
@@ -20,9 +20,7 @@ public:
     // its message boxes.
     static void SetConversionErrorHandler(std::function<void(const QString&)> Handler);
 
-signals:
-    void KeyRefused();
-
 protected:
-    void keyPressEvent(QKeyEvent* Event) override;
+    bool Accepts(char16_t Character) const override;
+    QString Takes() const override;
 };

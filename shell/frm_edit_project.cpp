@@ -20,6 +20,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +80,13 @@ QTableView* Grid(QWidget* Parent, TDataSet& Set, std::vector<TGridColumn> Column
     auto* model = new TDataSetModel(Set, std::move(Columns), view);
     model->Attach(view);
     return view;
+}
+
+// The height that shows a header and Rows rows of View without scrolling.
+int HeightForRows(const QTableView& View, int Rows)
+{
+    return View.horizontalHeader()->sizeHint().height() + Rows * View.verticalHeader()->defaultSectionSize() +
+           2 * View.frameWidth();
 }
 
 QWidget* MeasurementPage(TDataSet& Set, std::vector<TGridColumn> Columns, QTableView*& View)
@@ -310,6 +318,9 @@ QWidget* TfrmEditProject::BuildConductorPage()
     strands->addWidget(new QLabel("Strands data:", page));
     StrandGrid = Grid(page, DM.nxTLayers, {{"N", {}, true}, {"D", {}, true}, {"Material", "Material", true}});
     StrandGrid->setItemDelegateForColumn(2, new TMaterialDelegate(DM, StrandGrid));
+    // A usual conductor has three or four layers: all in sight, also where the screen is small.
+    constexpr int UsualLayerCount = 4;
+    StrandGrid->setMinimumHeight(HeightForRows(*StrandGrid, UsualLayerCount));
     Tag(StrandGrid, 1);
     strands->addWidget(StrandGrid);
     auto* navigator = new QHBoxLayout;

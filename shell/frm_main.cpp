@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -453,6 +454,7 @@ void TfrmMain::RebuildRecentFilesMenu()
         auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(items[i]), file);
         action->setObjectName(QStringLiteral("MRUItem%1").arg(i + 1));
         action->setData(items[i]);
+        action->setEnabled(StartedUp);
         file->insertAction(RecentFilesEnd, action);
         const QString path = items[i];
         connect(action, &QAction::triggered, this, [this, path] {
@@ -534,12 +536,18 @@ void TfrmMain::UpdateMainActions()
     const TActiveChart active = ActiveChart();
     const bool allOpen = AllTablesOpen();
     for (QAction* action : AllCommands) {
+        const std::string name = action->objectName().toStdString();
+        const bool waiting = !StartedUp && !UsableWhileStarting(name);
         if (const auto enabled = EnabledByTag(action->property("Tag").toInt(), link, active))
-            action->setEnabled(*enabled && (allOpen || !StoresIntoProject(action->objectName().toStdString())));
+            action->setEnabled(*enabled && !waiting && (allOpen || !StoresIntoProject(name)));
+        else
+            action->setEnabled(!waiting);
     }
-    cbRadioDevices->setEnabled(EnabledByTag(7, link, active).value_or(true));
-    Command(QStringLiteral("FileSaveClick"))->setEnabled(allOpen && HasUnsavedChanges());
-    Command(QStringLiteral("FileSaveAsClick"))->setEnabled(allOpen);
+    for (QAction* action : RecentFileActions)
+        action->setEnabled(StartedUp);
+    cbRadioDevices->setEnabled(StartedUp && EnabledByTag(7, link, active).value_or(true));
+    Command(QStringLiteral("FileSaveClick"))->setEnabled(StartedUp && allOpen && HasUnsavedChanges());
+    Command(QStringLiteral("FileSaveAsClick"))->setEnabled(StartedUp && allOpen);
     if (AdminMode && FLink) {
         FStatusBar->SetPanelText(4, QStringLiteral("Timeout: %1, Dataerror: %2, Rec-CRC-Err: %3, Send-CRC-Err: %4")
                                         .arg(FLink->ErrorCounter(2))
@@ -691,7 +699,8 @@ void TfrmMain::FormShow()
             restoreState(layout);
     }
     // The enabling rules hold from the first moment the window is visible, the splash included:
-    // it lets messages run for three seconds before anything is open.
+    // it lets messages run for three seconds before anything is open, so every command that would
+    // touch the project, the library or a recorder waits until they are.
     InstallIdleHandler();
     RunApplicationIdleHandler();
     if (Options.ShowSplash)
@@ -699,9 +708,11 @@ void TfrmMain::FormShow()
     bool databasesOpen = true;
     if (OpenDatabases)
         Guarded([&] { databasesOpen = OpenDatabases(); });
+    StartedUp = true;
     ShowRecorderIndicator(false);
     ShowActivityIndicator(false, false);
     InstallIdleHandler();
+    RunApplicationIdleHandler();  // the waiting commands are live at once, not at the next idle moment
     if (!databasesOpen)
         close();
 }
@@ -712,11 +723,13 @@ void TfrmMain::ShowSplash()
     splash.OKButton->setEnabled(false);
     splash.setWindowTitle(QStringLiteral("About ") + Title());
     splash.show();
-    for (int i = 0; i < 100; ++i) {
+    QElapsedTimer shown;
+    shown.start();
+    do {
         QCoreApplication::processEvents();
         RunApplicationIdleHandler();  // processEvents never goes idle by itself
         QThread::msleep(30);
-    }
+    } while (shown.elapsed() < Options.SplashMilliseconds);
     splash.close();
 }
 
@@ -776,7 +789,7 @@ void TfrmMain::closeEvent(QCloseEvent* Event)
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* Event)
 {
-    if (Event->mimeData()->hasUrls())
+    if (StartedUp && Event->mimeData()->hasUrls())
         Event->acceptProposedAction();
 }
 
@@ -794,6 +807,8 @@ void TfrmMain::dropEvent(QDropEvent* Event)
 
 void TfrmMain::DropFiles(const QStringList& Files)
 {
+    if (!StartedUp)
+        return;  // start-up has not opened the project yet: the drop would be replaced by it
     Guarded([&] {
         if (HandleDropFiles)
             HandleDropFiles(Files);

@@ -42,6 +42,7 @@ struct TMainOptions {
     TUserPrompts* Prompts = nullptr;    // not owned; nullptr: the program's Qt boxes
     TMainLink* Link = nullptr;          // not owned; nullptr: no recorder link
     bool ShowSplash = true;             // the three-second splash at start-up
+    int SplashMilliseconds = 3000;      // how long the splash stays (tests shorten it)
 };
 
 class TfrmMain : public QMainWindow {
@@ -73,6 +74,9 @@ public:
     // Runs once the window is shown: placement, settings, admin mode, toolbar layout, splash,
     // databases, then the idle handler.
     void FormShow();
+    // True once FormShow has opened the project and the library; until then only the commands
+    // UsableWhileStarting allows are enabled, and recent files and dropped files wait too.
+    bool StartUpDone() const { return StartedUp; }
 
     QAction* Command(const QString& Name) const;
     const QList<QAction*>& Commands() const { return AllCommands; }
@@ -278,6 +282,7 @@ private:
     QString CurrentCategory;
     int BusyDepth = 0;
     bool Shown = false;
+    bool StartedUp = false;
     bool Closed = false;
     TDM* ReportDM = nullptr;  // the data module the report commands read their rows from
 };

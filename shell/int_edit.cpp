@@ -2,9 +2,8 @@
 
 #include "shell/numeric_key_filter.h"
 
-#include <QApplication>
 
-TIntEdit::TIntEdit(QWidget* Parent) : QLineEdit(Parent)
+TIntEdit::TIntEdit(QWidget* Parent) : TNumberEdit(Parent)
 {
     setText(QStringLiteral("0"));
     resize(33, height());
@@ -22,22 +21,14 @@ void TIntEdit::SetValue(std::int64_t Value)
     setText(QString::number(Value));
 }
 
-void TIntEdit::keyPressEvent(QKeyEvent* Event)
+bool TIntEdit::Accepts(char16_t Character) const
 {
-    const auto typed = TypedCharacter(*Event);
-    if (!typed) {
-        QLineEdit::keyPressEvent(Event);
-        return;
-    }
-    const char16_t c = *typed;
-    bool accepted = c == u'\b' || c == u'\r' || (c >= u'0' && c <= u'9');
-    if (c == u'+' || c == u'-')
-        accepted = SignAccepted(*this);
-    if (accepted) {
-        QLineEdit::keyPressEvent(Event);
-        return;
-    }
-    Event->accept();
-    QApplication::beep();
-    emit KeyRefused();
+    if (Character == u'+' || Character == u'-')
+        return SignAccepted(*this);
+    return Character == u'\b' || Character == u'\r' || (Character >= u'0' && Character <= u'9');
+}
+
+QString TIntEdit::Takes() const
+{
+    return QStringLiteral("Whole numbers take digits and a sign in front only.");
 }

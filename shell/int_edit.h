@@ -1,11 +1,11 @@
 #pragma once
-// Single-line edit for whole numbers: refuses, with a beep, every typed character that cannot
-// belong to one.
-#include <QLineEdit>
+// Single-line edit for whole numbers: refuses, visibly, every typed character that cannot belong
+// to one.
+#include "shell/number_edit.h"
 
 #include <cstdint>
 
-class TIntEdit : public QLineEdit {
+class TIntEdit : public TNumberEdit {
     Q_OBJECT
     Q_PROPERTY(qint64 Value READ GetValue WRITE SetValue)
 public:
@@ -15,9 +15,7 @@ public:
     std::int64_t GetValue() const;
     void SetValue(std::int64_t Value);
 
-signals:
-    void KeyRefused();  // a typed character was swallowed (the beep sounded)
-
 protected:
-    void keyPressEvent(QKeyEvent* Event) override;
+    bool Accepts(char16_t Character) const override;
+    QString Takes() const override;
 };

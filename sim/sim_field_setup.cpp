@@ -31,8 +31,10 @@ void AeolianClasses(TSimRecorderState& S)
     S.NAmpli = 0;
     for (double Micrometres : {50, 75, 125, 175, 200, 250, 300, 375, 450, 500, 625, 750, 875, 1000, 1250, 1500})
         S.AmpliBounds[S.NAmpli++] = MicrometreDigits(Micrometres);
-    S.MinFreq = 200;  // periods in ms: 5 Hz up to 100 Hz
-    SetBounds<32, std::uint16_t>(S.FreqBounds, S.NFreq, {125, 100, 67, 50, 40, 33, 29, 25, 20, 17, 14, 10});
+    // Periods in ms: 5 Hz up to 100 Hz. The program shows 1000 / period, so only periods that give a
+    // round frequency are used: none lies between 20 ms (50 Hz) and 10 ms (100 Hz).
+    S.MinFreq = 200;
+    SetBounds<32, std::uint16_t>(S.FreqBounds, S.NFreq, {125, 100, 67, 50, 40, 33, 25, 20, 10});
     S.MinWind = 5;  // m/s x 5: 1 m/s up to 20 m/s
     SetBounds<8, std::uint8_t>(S.WindBounds, S.NWind, {10, 15, 20, 25, 35, 50, 75, 100});
     S.TimeHistoryDuration = 4;  // 2 s

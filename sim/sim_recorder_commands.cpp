@@ -336,7 +336,7 @@ TSimReply VersionInfo(TSimRecorder& R, const std::string&)
 {
     TBytes Out;
     PutText(Out, R.Commands.BootLoader ? R.Commands.BootRelease : R.Commands.Release, 120);
-    PutText(Out, R.Commands.VersionSerial, 12);
+    PutText(Out, R.State.SerialNumber, 12);
     PutText(Out, R.Commands.SerialSuffix, R.Commands.SerialSuffix.size() + 1);
     return Ok(std::move(Out));
 }

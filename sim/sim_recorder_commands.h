@@ -67,7 +67,6 @@ struct TSimCommandState {
     // Version and boot loader.
     std::string Release = "R 3.17";
     std::string BootRelease = "R BL1.02";
-    std::string VersionSerial = "04711234";
     std::string SerialSuffix = "-B";
     bool BootLoader = false;
     bool FlashErased = false;

@@ -190,7 +190,7 @@ QStringList TReportBuilder::ResolveTexts(const TReportBand& Band)
 {
     QStringList texts;
     for (const auto& object : Band.Objects)
-        texts << (object.Kind == TObjectKind::Text ? ResolveText(object.Text) : QString());
+        texts << (object.Kind == TObjectKind::Text ? ResolveObjectText(object) : QString());
     return texts;
 }
 
@@ -304,8 +304,22 @@ QString TReportBuilder::ValueText(const QVariant& Value, const QString& Pattern)
     return Value.toString();
 }
 
-QString TReportBuilder::ResolveText(const QString& Text)
+QString TReportBuilder::ResolveObjectText(const TReportObject& Object)
 {
+    const QStringList parts = Object.Separator.isEmpty() ? QStringList{Object.Text} : Object.Text.split(Object.Separator);
+    QStringList printed;
+    for (const QString& part : parts) {
+        bool blank = false;
+        const QString text = ResolveText(part, &blank);
+        if (!blank && !text.trimmed().isEmpty())
+            printed << text;
+    }
+    return printed.join(Object.Separator);
+}
+
+QString TReportBuilder::ResolveText(const QString& Text, bool* Blank)
+{
+    bool anyValue = false, anyPrinted = false;
     QString result;
     int pos = 0;
     while (pos < Text.size()) {
@@ -325,6 +339,7 @@ QString TReportBuilder::ResolveText(const QString& Text)
         pos = close + 1;
         if (content == u"PAGE" || content == u"PAGES") {
             result += u'[' + content + u']';  // known only when the pages are counted
+            anyPrinted = true;
             continue;
         }
         const int bar = content.indexOf(u'|');
@@ -336,6 +351,7 @@ QString TReportBuilder::ResolveText(const QString& Text)
         if (const auto literal = numberLiteral.match(name); literal.hasMatch()) {
             // A number of the template's own, written with the locale's decimal separator.
             value = name.toDouble();
+            anyPrinted = true;
             if (pattern.isEmpty())
                 pattern = literal.capturedLength(2) > 0 ? QStringLiteral("0.") + QString(literal.capturedLength(2), u'0')
                                                         : QStringLiteral("0");
@@ -345,13 +361,18 @@ QString TReportBuilder::ResolveText(const QString& Text)
         } else if (variable) {
             value = variable(name);
         }
+        anyValue = true;
         if (!value.isValid()) {
             if (!unresolved.contains(name))
                 unresolved << name;
             continue;
         }
-        result += ValueText(value, pattern);
+        const QString valueText = ValueText(value, pattern);
+        anyPrinted = anyPrinted || !valueText.trimmed().isEmpty();
+        result += valueText;
     }
+    if (Blank)
+        *Blank = anyValue && !anyPrinted;
     return result;
 }
 

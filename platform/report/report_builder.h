@@ -6,7 +6,8 @@
 // Texts hold placeholders in brackets: [Name] asks the variable callback, [DataSet.FIELD] the field
 // callback, both optionally with a digit pattern for numbers: [DataSet.SPAN|0.0]. [PAGE] and [PAGES]
 // are the page number and the page count; "[[" prints a bracket. A name nobody answers prints empty and is listed in
-// UnresolvedNames().
+// UnresolvedNames(). A text whose values all print empty prints nothing, so no unit or label of its own
+// stands alone ("[DataSet.SPAN] m" without a span); a text with a separator does so part by part.
 #include "platform/report/prepared_report.h"
 #include "platform/report/report_template.h"
 
@@ -98,7 +99,10 @@ private:
     double StretchedHeight(const TReportBand& Band, const QStringList& Texts) const;
     void PlaceBand(const TReportBand& Band, double Top, const QStringList& Texts, double Height = -1,
                    const TReportObject* Skip = nullptr);
-    QString ResolveText(const QString& Text);
+    // The text with its placeholders filled in; Blank tells that it has values and that all of them
+    // printed empty (the page numbers and the template's own numbers are never empty).
+    QString ResolveText(const QString& Text, bool* Blank = nullptr);
+    QString ResolveObjectText(const TReportObject& Object);
     QString ValueText(const QVariant& Value, const QString& Pattern) const;
     // A cross table flows over as many pages as its rows need, in blocks of the columns that fit
     // beside its row headers.

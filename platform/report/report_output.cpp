@@ -170,11 +170,18 @@ TReportPreview* CreateReportPreview(const TPreparedReport& Report, QPrinter& Pri
 {
     SetUpReportPrinter(Report, Printer);
     auto* dialog = new TReportPreview(Report, Parent);
-    QAction* print = dialog->ToolBar()->addAction(QStringLiteral("Print"));
+    // Print and export come first: a long page count widens the page box and its label, and the
+    // toolbar's overflow then takes the navigation (which has its keys) instead of them.
+    QToolBar* bar = dialog->ToolBar();
+    QAction* navigation = bar->actions().value(0);
+    QAction* print = new QAction(QStringLiteral("Print"), bar);
+    bar->insertAction(navigation, print);
     print->setShortcut(QKeySequence::Print);
     QObject::connect(print, &QAction::triggered, dialog,
                      [&Report, &Printer, PdfFile, dialog] { PrintFromPreview(Report, Printer, PdfFile, *dialog); });
-    auto* exportPdf = dialog->ToolBar()->addAction(QStringLiteral("Export PDF..."));
+    auto* exportPdf = new QAction(QStringLiteral("Export PDF..."), bar);
+    bar->insertAction(navigation, exportPdf);
+    bar->insertSeparator(navigation);
     exportPdf->setObjectName(QStringLiteral("actionExportPdf"));
     exportPdf->setToolTip(QStringLiteral("Save the report as a PDF file"));
     QObject::connect(exportPdf, &QAction::triggered, dialog,

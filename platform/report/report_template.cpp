@@ -273,6 +273,8 @@ private:
             const QString valign = Attr("valign");
             Object.Align |= valign == u"top" ? Qt::AlignTop : valign == u"bottom" ? Qt::AlignBottom : Qt::AlignVCenter;
             Object.WordWrap = Flag("wrap", false);
+            // Its blanks count: the parts are joined by the separator exactly as written.
+            Object.Separator = xml.attributes().value(QLatin1StringView("separator")).toString();
         }
         if (Object.Kind == TObjectKind::CrossTable) {
             Object.RowTitle = Attr("row-title");

@@ -39,6 +39,9 @@ struct TReportObject {
     QString Name;
     QRectF Rect;  // relative to its band; a line runs from the top-left to the bottom-right corner
     QString Text;
+    // Texts: splits Text into parts that print only when one of their values does, joined by it
+    // again ("[LINE]   ·   [LOCATION]" without a line prints the location alone).
+    QString Separator;
     TReportFont Font;
     Qt::Alignment Align = Qt::AlignLeft | Qt::AlignVCenter;
     bool WordWrap = false;

@@ -81,7 +81,7 @@ QString DateTimeText(double DateTime, const QLocale& Locale)
         days += 1;
     }
     const QDate date = QDate(1899, 12, 30).addDays(days);
-    const QString dateText = Locale.toString(date, QLocale::ShortFormat);
+    const QString dateText = ShortDateText(date, Locale);
     const QTime time = QTime(0, 0).addSecs(int(seconds));
     if (time == QTime(0, 0))
         return dateText;

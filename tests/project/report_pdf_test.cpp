@@ -236,3 +236,71 @@ TEST(ReportPdf, CommandsTellWhatWentWrongAndConfirmOnlyAWrittenPdf)
 }
 
 }  // namespace
+
+namespace {
+
+struct TProjectFieldsCase {
+    const char* Name;
+    const TVariant* Variant;
+    bool EmptyFields;
+    // Lines of the first page as pdftotext lays them out, its columns apart by " | ".
+    std::vector<const char*> Lines;
+};
+
+class ReportOfProjectFields : public ::testing::TestWithParam<TProjectFieldsCase> {};
+
+QStringList ColumnLines(const QString& Text)
+{
+    static const QRegularExpression columnGap(QStringLiteral(" {2,}"));
+    QStringList lines;
+    for (const QString& line : Text.split(u'\n'))
+        lines << line.trimmed().replace(columnGap, QStringLiteral(" | "));
+    return lines;
+}
+
+}  // namespace
+
+// An empty project field prints nothing: no unit after it, no separator beside it.
+TEST_P(ReportOfProjectFields, PrintNoUnitOrSeparatorForAnEmptyField)
+{
+    const TProjectFieldsCase& c = GetParam();
+    TMatrixReportData data = SampleMatrixReportData(*c.Variant);
+    data.MatrixRow["DESC"] = QStringLiteral("Herbst");
+    if (c.EmptyFields) {
+        // A field never written is NULL; one the user cleared is an empty text.
+        for (const char* field : {"LINE", "COMPANY", "SPAN"})
+            data.Project[field] = QVariant();
+        for (const char* field : {"LOCATION", "ENGINEER", "VOLT"})
+            data.Project[field] = QString();
+    }
+    TPreparedReport report;
+    QString error;
+    ASSERT_TRUE(PrepareMatrixReport(ShippedTemplate(c.Variant->ReportTemplate1), *c.Variant, TReportFlags(), data,
+                                    nullptr, report, error, QLocale::c()))
+        << error.toStdString();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("report.pdf");
+    ASSERT_TRUE(ExportReportPdf(report, pdf, error)) << error.toStdString();
+    const QString text = RunTool("pdftotext", {"-layout", "-l", "1", pdf, "-"});
+    ASSERT_FALSE(text.isEmpty());
+    const QStringList lines = ColumnLines(text);
+    for (const char* expected : c.Lines)
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    static const QRegularExpression dangling(QString::fromUtf8("^·|·$|·\\s*(\\|\\s*)?·|\\|\\s*·|·\\s*\\|"));
+    for (const QString& line : lines)
+        EXPECT_FALSE(dangling.match(line).hasMatch()) << line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothPrograms, ReportOfProjectFields,
+    ::testing::Values(
+        TProjectFieldsCase{"Filled", &OrmalixVariant(), false,
+                           {"Line 4711, span 112-113 · Elbe crossing, north bank · Herbst", "Span width | 412 m",
+                            "Grid Services Nord · A. Feldmann | Page 1 of 7"}},
+        TProjectFieldsCase{"Empty", &OrmalixVariant(), true,
+                           {"Herbst", "Span width", "Page 1 of 7"}},
+        TProjectFieldsCase{"FilledQL2", &OrmalixQL2Variant(), false,
+                           {"Line 4711, span 112-113 · Elbe crossing, north bank · Herbst", "Span width | 412 m",
+                            "Grid Services Nord · A. Feldmann | Page 1 of 6"}},
+        TProjectFieldsCase{"EmptyQL2", &OrmalixQL2Variant(), true, {"Herbst", "Span width", "Page 1 of 6"}}),
+    [](const ::testing::TestParamInfo<TProjectFieldsCase>& Info) { return std::string(Info.param.Name); });

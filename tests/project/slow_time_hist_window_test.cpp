@@ -331,3 +331,22 @@ TEST(SlowTimeHistWindow, HostileHistoriesOpenOrSayWhy)
         EXPECT_EQ(window.PageCount(0), refused ? 0 : (MaxSlowTimeHists - 1 + 3) / 7 + 1);
     }
 }
+
+// A recorder whose clock was never set counts from 1900: its axis says so in full, in any locale.
+TEST(SlowTimeHistWindow, HistoryOf1900ShowsItsCenturyOnTheAxis)
+{
+    TSlowTimeHists entries;
+    for (int i = 0; i < 3 * 96; ++i) {
+        TSlowTimeHist e;
+        e.DateTime = 2 + i / 96.0;  // from 1 January 1900
+        entries.push_back(e);
+    }
+    TfrmChildSlowTimeHist window(RecorderSetup(), entries, 8);
+    window.resize(1000, 620);
+    window.show();
+    QCustomPlot* plot = window.Chart(0);
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    ASSERT_FALSE(plot->xAxis->tickVectorLabels().isEmpty());
+    for (const QString& label : plot->xAxis->tickVectorLabels())
+        EXPECT_TRUE(label.contains(QStringLiteral("1900"))) << label.toStdString();
+}

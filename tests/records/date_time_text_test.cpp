@@ -50,4 +50,39 @@ TEST(DateTimeText, ShortDateLongTimeKeepsNoEmptyBrackets)
     QLocale::setDefault(previous);
 }
 
+struct TShortDateCase {
+    const char* Name;
+    const char* Locale;
+    int FirstYear, LastYear;
+    const char* Format;
+};
+
+class ShortDateFormatOfYears : public ::testing::TestWithParam<TShortDateCase> {};
+
+// Two-digit years only where a reader cannot take them for another century.
+TEST_P(ShortDateFormatOfYears, HasFourDigitYearsOutsideThisCentury)
+{
+    const TShortDateCase& c = GetParam();
+    EXPECT_EQ(ShortDateFormat(QLocale(QString::fromLatin1(c.Locale)), c.FirstYear, c.LastYear),
+              QString::fromUtf8(c.Format));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, ShortDateFormatOfYears,
+    ::testing::Values(TShortDateCase{"UsThisCentury", "en_US", 2024, 2025, "M/d/yy"},
+                      TShortDateCase{"Us1900", "en_US", 1900, 1900, "M/d/yyyy"},
+                      TShortDateCase{"UsRangeIntoThisCentury", "en_US", 1999, 2000, "M/d/yyyy"},
+                      TShortDateCase{"Us2100", "en_US", 2099, 2100, "M/d/yyyy"},
+                      TShortDateCase{"GermanThisCentury", "de_DE", 2000, 2099, "dd.MM.yy"},
+                      TShortDateCase{"German1900", "de_DE", 1900, 1900, "dd.MM.yyyy"},
+                      TShortDateCase{"BritishHasFourDigitsAlready", "en_GB", 1900, 1900, "dd/MM/yyyy"}),
+    [](const ::testing::TestParamInfo<TShortDateCase>& Info) { return std::string(Info.param.Name); });
+
+TEST(DateTimeText, ShortDateTextOf1900HasItsCentury)
+{
+    EXPECT_EQ(ShortDateText(QDate(1900, 1, 1), QLocale(QStringLiteral("en_US"))), QStringLiteral("1/1/1900"));
+    EXPECT_EQ(ShortDateText(QDate(1900, 1, 1), QLocale(QStringLiteral("de_DE"))), QStringLiteral("01.01.1900"));
+    EXPECT_EQ(ShortDateText(QDate(2024, 3, 1), QLocale(QStringLiteral("en_US"))), QStringLiteral("3/1/24"));
+}
+
 }  // namespace

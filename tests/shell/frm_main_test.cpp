@@ -65,8 +65,8 @@ protected:
 };
 
 // The splash lets messages run for three seconds while the window is already visible: the
-// enabling rules must hold from its first moment and follow the link meanwhile. The project and the
-// library open only after it, so the loads that store into the project wait for them.
+// enabling rules must hold from its first moment. The project and the library open only after it, so
+// every command that touches them or a recorder waits for them, whatever the link does meanwhile.
 TEST_F(MainWindow, CommandsFollowTheEnablingRulesWhileTheSplashIsUp)
 {
     Link.FConnected = Link.FLinked = true;  // a recorder on its cable, plugged in before the start
@@ -101,13 +101,14 @@ TEST_F(MainWindow, CommandsFollowTheEnablingRulesWhileTheSplashIsUp)
         EXPECT_FALSE(s.Search);   // no dongle: no search, at no moment
         EXPECT_FALSE(s.AnyLoad);  // nothing to store into yet
     }
-    EXPECT_TRUE(seen.front().Info);
-    EXPECT_FALSE(seen.back().Info);
+    for (const TSeen& s : seen)
+        EXPECT_FALSE(s.Info);
 
     Link.FLinked = true;  // plugged in again, the project now open
     main->UpdateMainActions();
     for (const QString& load : loads)
         EXPECT_TRUE(main->Command(load)->isEnabled()) << load.toStdString();
+    EXPECT_TRUE(main->Command(QStringLiteral("RecorderInfoClick"))->isEnabled());
 }
 
 // Every command with its caption, tag and menu from the start.

@@ -3,12 +3,14 @@
 #include "shell_fixtures.h"
 
 #include "platform/help/help_viewer.h"
+#include "platform/screen/screen_fit.h"
 #include "project/dm.h"
 #include "shell/frm_edit_project.h"
 #include "tests/project/project_fixture.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -94,5 +96,43 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, ProjectEditorLooks,
                                            TProgramEditor{&OrmalixQL2Variant(), 5,
                                                           "/help/ORMALIX_QL2/conductor.html"}),
                          [](const auto& Info) { return Info.param.Variant->IsQL2() ? "QL2" : "ORMALIX"; });
+
+}  // namespace
+
+namespace {
+
+// The conductor page of the first program at the size of a 1366x768 screen: the strand grid shows
+// the layers of a usual conductor (up to four) without scrolling.
+TEST(ProjectEditorAtSmallScreen, StrandGridShowsFourLayersWithoutScrolling)
+{
+    QTemporaryDir dir;
+    TDM dm{OrmalixVariant()};
+    TFakePrompts prompts;
+    dm.OpenLibraryTables(dir.path().toStdString());
+    OpenNewProject(dm, "", OrmalixVariant());
+    AddDevice(dm, "1001");
+    for (int n : {1, 6, 12, 18})
+        AddLayer(dm, n, 3.5, 1);
+    TfrmEditProject dlg(dm, prompts);
+    dlg.Pages->setCurrentIndex(1);
+    QTabWidget* recorderPages = nullptr;
+    for (QTabWidget* tabs : dlg.findChildren<QTabWidget*>())
+        if (tabs != dlg.Pages)
+            recorderPages = tabs;
+    ASSERT_NE(recorderPages, nullptr);
+    recorderPages->setCurrentIndex(recorderPages->count() - 1);  // conductor data
+    dlg.adjustSize();
+    FitToScreen(dlg, QRect(0, 0, 1366, 768));
+    dlg.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(dlg.frameGeometry().height(), 768);
+    QTableView* grid = dlg.StrandGrid;
+    ASSERT_EQ(grid->model()->rowCount(), 4);
+    const int lastRowBottom = grid->rowViewportPosition(3) + grid->rowHeight(3);
+    EXPECT_GE(grid->rowViewportPosition(0), 0);
+    EXPECT_LE(lastRowBottom, grid->viewport()->height())
+        << "viewport " << grid->viewport()->height() << ", row height " << grid->rowHeight(0);
+    EXPECT_FALSE(grid->verticalScrollBar()->isVisible());
+}
 
 }  // namespace

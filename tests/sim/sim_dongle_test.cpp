@@ -1,6 +1,10 @@
 // The simulated radio dongle: its configuration-mode answers, the timing of a broadcast round and
 // the pass-through of recorder frames once a radio connection is up.
+#include "records/tools.h"
 #include "sim/sim_dongle.h"
+#include "sim/sim_field_setup.h"
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +161,30 @@ TEST(SimDongleSelection, TheProgramsRadioRecordersCarryTheirOwnSeason)
     EXPECT_GT(A.NoOfMess, 0u);
     EXPECT_EQ(A.WindCounts, B.WindCounts);  // neighbouring spans, the same weather
     EXPECT_NE(A.Counts, B.Counts);
+}
+
+// The version request ("KDxv") names the recorder that answers: its serial number follows the 120
+// characters of the release text.
+std::string VersionSerial(TSimRecorder& Recorder)
+{
+    const std::string Text = "KDxv";
+    char Digits[5];
+    std::snprintf(Digits, sizeof Digits, "%04X",
+                  CalcCrc16(reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size()));
+    const TSimReply Reply = Recorder.HandleRequest(Text + Digits);
+    EXPECT_EQ(Reply.Status, '0');
+    const std::string Payload(Reply.Payload.begin(), Reply.Payload.end());
+    return Payload.size() > 120 ? std::string(Payload.c_str() + 120) : std::string();
+}
+
+TEST(SimFieldRecorders, EachAnswersTheVersionRequestWithItsOwnSerialNumber)
+{
+    TSimRecorder Cable(FieldSetup("RM"));
+    EXPECT_EQ(VersionSerial(Cable), "04711234");
+    const auto Dongle = FieldDongle(1719882000u);
+    ASSERT_EQ(Dongle->Peers.size(), 2u);
+    for (const TSimRadioPeer& Peer : Dongle->Peers)
+        EXPECT_EQ(VersionSerial(*Peer.Recorder), "0471" + Peer.Id) << Peer.Id;
 }
 
 }  // namespace

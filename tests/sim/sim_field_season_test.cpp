@@ -268,6 +268,22 @@ TEST_P(FieldSeasonAtClock, ClassesAreRoundMicrometresAndHoldTheAmplitudes)
 
 INSTANTIATE_TEST_SUITE_P(Clocks, FieldSeasonAtClock, ::testing::ValuesIn(Clocks));
 
+// The frequency class bounds the windows and reports show are round: the recorder stores periods in
+// whole milliseconds, so only periods whose frequency is round are set up (whole hertz below 10 Hz,
+// multiples of 5 Hz above).
+TEST_F(FieldSeason, FrequencyClassBoundsAreRound)
+{
+    Attach(FieldSetup("RM"));
+    ASSERT_EQ(Comm->GetSetup(Setup), rcOk);
+    ASSERT_GT(Setup.NFreq, 0);
+    std::vector<double> Bounds = {Setup.MinFreq};
+    Bounds.insert(Bounds.end(), Setup.FreqBounds.begin(), Setup.FreqBounds.begin() + Setup.NFreq);
+    for (const double Hz : Bounds) {
+        const double Step = Hz < 10 ? 1 : 5;
+        EXPECT_NEAR(Hz, Step * std::round(Hz / Step), 0.35) << Hz << " Hz";
+    }
+}
+
 TEST_F(FieldSeason, RecorderClockStartsAtTheSeasonsEndAndRuns)
 {
     Load("RM", Clocks[0]);

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -227,5 +228,59 @@ TEST(ReportBuilder, EmptyCrossTablePrintsOnlyItsBand)
     EXPECT_TRUE(report.PageTexts(0).contains("Bounds"));
     EXPECT_EQ(report.PageCount(), 1);
 }
+
+struct TEmptyValueCase {
+    const char* Name;
+    const char* Separator;  // nullptr: none
+    const char* Text;
+    QString Printed;
+};
+
+class ReportTextWithEmptyValues : public ::testing::TestWithParam<TEmptyValueCase> {};
+
+// Fields: p.LINE "L4", p.SPAN 412, p.NONE NULL-like empty, p.BLANK blanks only; [gone] is unanswered.
+TEST_P(ReportTextWithEmptyValues, LeavesOutWhatBelongsToAnEmptyValue)
+{
+    const TEmptyValueCase& c = GetParam();
+    const QString separator = c.Separator ? QStringLiteral(R"( separator="%1")").arg(QString::fromUtf8(c.Separator)) : QString();
+    TReportBuilder builder(Layout(QStringLiteral(R"(<band name="T" height="20"><text x="0" y="0" width="300" height="20"%1>%2</text></band>)")
+                                      .arg(separator, QString::fromUtf8(c.Text).toHtmlEscaped())));
+    builder.SetFieldCallback([](const QString& ds, const QString& f) -> QVariant {
+        if (ds != "p") return {};
+        if (f == "LINE") return QStringLiteral("L4");
+        if (f == "SPAN") return 412;
+        if (f == "NONE") return QString();
+        if (f == "BLANK") return QStringLiteral("  ");
+        return {};
+    });
+    builder.ShowBand("T");
+    const TPreparedReport report = builder.Finish();
+    // The band sits right below the page header (40) and the title (30).
+    const TPlacedItem* printed = nullptr;
+    for (const auto& item : report.Pages[0].Items)
+        if (item.Kind == TObjectKind::Text && std::abs(item.Rect.top() - (37.795 + 70)) < 0.01)
+            printed = &item;
+    ASSERT_NE(printed, nullptr);
+    EXPECT_EQ(printed->Text, c.Printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReportTextWithEmptyValues,
+    ::testing::Values(
+        TEmptyValueCase{"ValueWithUnit", nullptr, "[p.SPAN] m", "412 m"},
+        TEmptyValueCase{"EmptyValueDropsItsUnit", nullptr, "[p.NONE] m", ""},
+        TEmptyValueCase{"BlanksCountAsEmpty", nullptr, "[p.BLANK] m", ""},
+        TEmptyValueCase{"UnansweredNameCountsAsEmpty", nullptr, "[gone] m", ""},
+        TEmptyValueCase{"OneValueLeftKeepsTheText", nullptr, "[p.NONE] [p.SPAN] m", " 412 m"},
+        TEmptyValueCase{"LabelWithoutValuesStays", nullptr, "Span width", "Span width"},
+        TEmptyValueCase{"TemplateNumberIsNeverEmpty", nullptr, "[p.NONE] × [0.5] s", " × 0.5 s"},
+        TEmptyValueCase{"AllParts", "   ·   ", "[p.LINE]   ·   [p.SPAN] m   ·   Autumn", "L4   ·   412 m   ·   Autumn"},
+        TEmptyValueCase{"EmptyFirstPart", "   ·   ", "[p.NONE]   ·   [p.NONE]   ·   Autumn", "Autumn"},
+        TEmptyValueCase{"EmptyMiddlePart", "   ·   ", "[p.LINE]   ·   [p.NONE] m   ·   Autumn", "L4   ·   Autumn"},
+        TEmptyValueCase{"EmptyLastParts", "   ·   ", "[p.LINE]   ·   [p.NONE]   ·   [p.BLANK]", "L4"},
+        TEmptyValueCase{"EveryPartEmpty", "   ·   ", "[p.NONE]   ·   [p.BLANK]", ""},
+        TEmptyValueCase{"PartDropsItsLabel", "   ·   ", "Recorder [p.NONE]   ·   Line [p.LINE]", "Line L4"},
+        TEmptyValueCase{"SeparatorNotInText", " | ", "[p.LINE] m", "L4 m"}),
+    [](const ::testing::TestParamInfo<TEmptyValueCase>& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

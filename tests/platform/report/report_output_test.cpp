@@ -265,6 +265,31 @@ TEST(ReportOutput, PreviewFitsTheAvailableScreen)
     }
 }
 
+// A page count of five digits widens the page box: "Export PDF..." and "Print" stay on the toolbar
+// at the width the preview gets on a 1366x768 screen.
+TEST(ReportOutput, ExportStaysVisibleWithFiveDigitPageCounts)
+{
+    TPreparedReport report = ThreePages();
+    report.Pages.back().Copies = 12345;
+    QPrinter printer;
+    std::unique_ptr<TReportPreview> preview(CreateReportPreview(report, printer, QString(), nullptr));
+    SizeReportPreview(*preview, QRect(0, 0, 1366, 768));
+    preview->show();
+    QApplication::processEvents();
+    QToolBar* bar = preview->ToolBar();
+    for (const char* text : {"Export PDF...", "Print"}) {
+        QAction* action = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->text() == QLatin1String(text))
+                action = a;
+        ASSERT_NE(action, nullptr) << text;
+        QWidget* button = bar->widgetForAction(action);
+        ASSERT_NE(button, nullptr) << text;
+        EXPECT_TRUE(button->isVisible()) << text;
+        EXPECT_TRUE(bar->rect().contains(button->geometry())) << text;
+    }
+}
+
 // "Export PDF..." of the preview opens on the proposed folder and name.
 TEST(ReportOutput, PdfExportProposesTheGivenFile)
 {

@@ -59,4 +59,12 @@ TEST(ReportText, DateTimeShortDateLongTimeNoTimeAtMidnight)
     EXPECT_EQ(DateTimeText(0, c), c.toString(QDate(1899, 12, 30), QLocale::ShortFormat));
 }
 
+// A measuring period from a clock left at 1900 reads as 1900, not as 2000.
+TEST(ReportText, DateOf1900HasItsCentury)
+{
+    EXPECT_EQ(DateTimeText(2, QLocale(QStringLiteral("en_US"))), QStringLiteral("1/1/1900"));
+    EXPECT_EQ(DateTimeText(2, QLocale(QStringLiteral("de_DE"))), QStringLiteral("01.01.1900"));
+    EXPECT_EQ(DateTimeText(45352, QLocale(QStringLiteral("en_US"))), QStringLiteral("3/1/24"));
+}
+
 }  // namespace
