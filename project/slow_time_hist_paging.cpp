@@ -2,6 +2,7 @@
 
 #include "project/time_hist_calc.h"
 #include "records/tools.h"
+#include "records/upper_vector_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,6 +167,7 @@ double SlowHistThirdValue(const TRecorderSetup& Setup, const TSlowTimeHist& Entr
 TSlowHistCharts FillSlowHistCharts(const TRecorderSetup& Setup, const TSlowTimeHists& Entries,
                                    TPageRange Range)
 {
+    ClearUpperVectorState();
     TSlowHistCharts charts;
     charts.Layout = SlowHistLayout(Setup, Range);
     TSlowHistLayout& layout = charts.Layout;
@@ -239,6 +241,7 @@ int PageCount(std::int64_t Points, std::int64_t PointsPerPage)
 TSlowHistPage SlowHistPage(const TSlowHistSeries& Series, const TSlowHistLayout& Layout, TPageRange Range,
                            int Page)
 {
+    ClearUpperVectorState();
     TSlowHistPage page;
     const std::int64_t perPage = Layout.PointsPerPage;
     if (perPage <= 0 || Page < 1)

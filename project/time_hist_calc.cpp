@@ -2,6 +2,7 @@
 
 #include "records/code_page_text.h"
 #include "records/date_time_text.h"
+#include "records/upper_vector_state.h"
 #include "variant/variant.h"
 
 #include <QLocale>
@@ -34,6 +35,7 @@ double TimeHistSampleInterval(const TRecorderSetup& Setup)
 
 TTimeHistCurve CalcTimeHistCurve(const TRecorderSetup& Setup, const TTimeHistData& Data)
 {
+    ClearUpperVectorState();
     TTimeHistCurve curve;
     if (Setup.TimeHistoryDuration == 0)
         return curve;
@@ -91,6 +93,7 @@ struct TFftwFree {
 
 std::vector<TSpectrumLine> CalcSpectrum(const std::vector<double>& Values, double SampleInterval)
 {
+    ClearUpperVectorState();
     constexpr int N = SpectrumSize;
     std::vector<TSpectrumLine> lines;
     if (Values.size() != std::size_t(N) || !(SampleInterval > 0) || !std::isfinite(SampleInterval))

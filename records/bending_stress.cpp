@@ -1,6 +1,7 @@
 #include "records/bending_stress.h"
 
 #include "records/checked_math.h"
+#include "records/upper_vector_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,7 @@ void TSimpleDaten::ClearResults()
 
 bool TSimpleDaten::CalcStresses(double Yb_, double x_)
 {
+    ClearUpperVectorState();
     ClearResults();
     Yb = Yb_;
     x = x_;

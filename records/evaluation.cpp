@@ -1,6 +1,7 @@
 #include "records/evaluation.h"
 
 #include "records/checked_math.h"
+#include "records/upper_vector_state.h"
 
 #include <cmath>
 
@@ -47,6 +48,7 @@ double MidFrequency(const TRecorderSetup& Setup, int c)
 
 void CalcStatistics(const TRecorderSetup& Setup, TMatrixData& Matrix)
 {
+    ClearUpperVectorState();
     const int rows = Setup.AmpliClassCount();
     const int cols = Setup.FreqClassCount();
 
@@ -80,6 +82,7 @@ void CalcStatistics(const TRecorderSetup& Setup, TMatrixData& Matrix)
 
 void CalcStressFactor(TStressFactorParams& Params)
 {
+    ClearUpperVectorState();
     try {
         const double p = CheckedSqrt(CheckedDiv(CheckedFinite(Params.STRESS * Params.AREA), Params.EI));
         const double pDist = CheckedFinite(p * Params.DIST);
@@ -100,6 +103,7 @@ void CalcStressFactor(TMatrixData& Matrix)
 
 void CalcClassStresses(const TRecorderSetup& Setup, TMatrixData& Matrix)
 {
+    ClearUpperVectorState();
     const int rows = Setup.AmpliClassCount();
     for (int r = 0; r < rows; ++r) {
         const double lower = r == 0 ? Setup.MinAmpli : Setup.AmpliBounds[r - 1];
@@ -124,6 +128,7 @@ void CalcCyclesToFailure(const TRecorderSetup& Setup, TMatrixData& Matrix)
 
 void CalcAnnualMatrix(const TRecorderSetup& Setup, TMatrixData& Matrix)
 {
+    ClearUpperVectorState();
     const int rows = Setup.AmpliClassCount();
     const int cols = Setup.FreqClassCount();
     for (int r = 0; r < rows; ++r)
@@ -133,6 +138,7 @@ void CalcAnnualMatrix(const TRecorderSetup& Setup, TMatrixData& Matrix)
 
 void CalcLifetime(const TRecorderSetup& Setup, TMatrixData& Matrix)
 {
+    ClearUpperVectorState();
     const int rows = Setup.AmpliClassCount();
     const int cols = Setup.FreqClassCount();
     double damage = 0;

@@ -1,6 +1,7 @@
 #include "variant/subspan.h"
 
 #include "records/evaluation.h"
+#include "records/upper_vector_state.h"
 
 #include <cmath>
 #include <limits>
@@ -53,6 +54,7 @@ int SubspanClass(const TRecorderSetup& Setup, int classes, double v)
 
 void CalcSubspanMatrix(TRecorderSetup Setup, TMatrixData& Matrix)
 {
+    ClearUpperVectorState();
     const int rows = Setup.AmpliClassCount();
     const int cols = Setup.FreqClassCount();
 
