@@ -98,7 +98,10 @@ public:
     int GetTimeHistoryChunk(int Chunk, TTimeHistData& Data);
     int GetSlowTimeHist(std::uint16_t Top, std::uint16_t Bottom, TSlowTimeHists& List, TDateTime& First,
                         TDateTime& Last);
-    int FillSlowTimeHist(int A, std::uint16_t B, TDateTime Time, std::uint16_t C, std::uint16_t D);
+    // A test entry for the wind/temperature ring: temperature in degrees + 20, the 12-bit wind and
+    // third-channel values; Spare goes out as given and the recorder reads nothing from it.
+    int FillSlowTimeHist(int TemperaturePlus20, std::uint16_t WindRaw, TDateTime Time, std::uint16_t ThirdChannel,
+                         std::uint16_t Spare);
     int SwitchAnalog(const std::string& Arg);
     // The wind/temperature download writes STH.trc (30 older generations kept) into this folder
     // while SlowTraceMode is set.

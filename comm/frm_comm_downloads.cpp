@@ -273,7 +273,8 @@ int TfrmComm::GetSlowTimeHist(std::uint16_t Top, std::uint16_t Bottom, TSlowTime
     return Result;
 }
 
-int TfrmComm::FillSlowTimeHist(int A, std::uint16_t B, TDateTime Time, std::uint16_t C, std::uint16_t D)
+int TfrmComm::FillSlowTimeHist(int TemperaturePlus20, std::uint16_t WindRaw, TDateTime Time,
+                               std::uint16_t ThirdChannel, std::uint16_t Spare)
 {
     int Result = rcOk;
     TCommandTrace Scope(*this, "FillSlowTimeHist", TCommandTrace::Always, Result);
@@ -281,8 +282,9 @@ int TfrmComm::FillSlowTimeHist(int A, std::uint16_t B, TDateTime Time, std::uint
     if (!DateTimeToUnixSeconds(Time, Seconds))
         return Result = rcIncorrectData;
     TReplyBuffer Buffer;
-    return Result = GetCrcDataPack("KDxz" + std::to_string(Seconds) + " " + std::to_string(A) + " " +
-                                       std::to_string(B) + " " + std::to_string(C) + " " + std::to_string(D),
+    return Result = GetCrcDataPack("KDxz" + std::to_string(Seconds) + " " + std::to_string(TemperaturePlus20) + " " +
+                                       std::to_string(WindRaw) + " " + std::to_string(ThirdChannel) + " " +
+                                       std::to_string(Spare),
                                    Buffer, Tries, SlowFillIdleReads, 0);
 }
 

@@ -3,10 +3,12 @@
 // refusal of a nested exchange and a device that goes away while the exchange waits.
 #include "comm/crc_exchange.h"
 #include "comm/result_codes.h"
+#include "comm/thread_exchange.h"
 #include "link_fixture.h"
 
 #include <QTimer>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -173,6 +175,51 @@ TEST_F(TLinkFixture, BabblingDeviceIsCutOffByTheIdleLimit)
     EXPECT_LT(NowUs() - Start, 2 * 90 * 20000);
     EXPECT_GT(Buffer.Received, ReplyBufferSize);
 }
+
+// The GUI thread's exchange and the worker threads' exchange collect replies through one loop; each
+// row runs through both.
+class ReplyCollection : public TLinkFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    int OneAttempt(TReplyBuffer& Buffer)
+    {
+        if (!GetParam())
+            return Comm->GetCrcDataPack("KDxW", Buffer, 1, 80, 0);
+        std::atomic<bool> Terminated{false};
+        TThreadExchange Worker(Comm->FTDI_Dev1, "TPingThrd", Terminated, false);
+        return Worker.GetCrcDataPack("KDxW", Buffer, 1, 80, 0);
+    }
+};
+
+TEST_P(ReplyCollection, CompleteFrameTooLongToAcceptEndsTheAttemptAtOnce)
+{
+    // The 42-byte frame stretched to the 602 bytes its length field announces.
+    Device->InjectFault(LengthText("600"));
+    Device->InjectFault(With(Fault(TSimFaultKind::StrayBytes), &TSimFault::Count, 560));
+    TReplyBuffer Buffer;
+    const std::int64_t Start = NowUs();
+    EXPECT_EQ(OneAttempt(Buffer), rcTimeout);
+    EXPECT_EQ(Buffer.Received, 602u);
+    EXPECT_EQ(Buffer.FrameLength, 0u);
+    // 602 bytes at line rate take about 52 ms; the idle limit alone would add 80 reads of 20 ms.
+    EXPECT_LT(NowUs() - Start, 200000);
+}
+
+TEST_P(ReplyCollection, ZeroLengthFieldWaitsForTheIdleLimit)
+{
+    Device->InjectFault(LengthText("000"));
+    TReplyBuffer Buffer;
+    const std::int64_t Start = NowUs();
+    EXPECT_EQ(OneAttempt(Buffer), rcTimeout);
+    EXPECT_EQ(Buffer.Received, 42u);
+    EXPECT_EQ(Buffer.FrameLength, 0u);
+    EXPECT_GE(NowUs() - Start, 80 * 20000);
+    EXPECT_LT(NowUs() - Start, 81 * 20000 + 100000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exchanges, ReplyCollection, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& Info) {
+                             return std::string(Info.param ? "WorkerThread" : "GuiThread");
+                         });
 
 struct TSendCase {
     std::size_t Length;
