@@ -6,6 +6,7 @@
 #include "comm/frm_progress_dlg.h"
 #include "comm/recorder_decode.h"
 #include "comm/ring_download.h"
+#include "records/date_time.h"
 #include "comm/setup_commands.h"
 #include "records/date_time_text.h"
 
@@ -46,9 +47,7 @@ std::string LocaleDateTimeText(TDateTime Value)
 TDateTime NowDateTime()
 {
     const QDateTime Now = QDateTime::currentDateTime();
-    constexpr qint64 JulianDayOfZero = 2415019;  // 1899-12-30
-    return static_cast<double>(Now.date().toJulianDay() - JulianDayOfZero) +
-           Now.time().msecsSinceStartOfDay() / 86400000.0;
+    return DateTimeOf(Now.date(), Now.time());
 }
 
 // The wind/temperature download's own trace: written piece by piece, each piece flushed, so the file

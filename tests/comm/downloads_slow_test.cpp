@@ -16,9 +16,8 @@
 
 namespace {
 
-constexpr TDateTime Epoch = 25569.0;
 
-TDateTime DateOf(std::uint32_t Seconds) { return Epoch + Seconds / 86400.0; }
+TDateTime DateOf(std::uint32_t Seconds) { return UnixEpochDays + Seconds / 86400.0; }
 
 int SlowRequests(TSimDevice& Device)
 {

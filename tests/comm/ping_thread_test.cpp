@@ -93,8 +93,8 @@ TEST_F(PingThreadTest, PollsTheStatusAfterThreeSecondsAndBlinksGreenForEachAnswe
     EXPECT_EQ(S.BatteryUsed, 12345u);
     EXPECT_EQ(S.TemperatureRaw, 358);
     // The recorder's clock runs on: about 3 s after it was plugged in.
-    EXPECT_GE(S.RecorderDate, 25569.0 + 1700000000.0 / 86400.0);
-    EXPECT_LE(S.RecorderDate, 25569.0 + 1700000004.0 / 86400.0);
+    EXPECT_GE(S.RecorderDate, UnixSecondsToDateTime(1700000000));
+    EXPECT_LE(S.RecorderDate, UnixSecondsToDateTime(1700000004));
     EXPECT_EQ(Events[1].Kind, TEvent::Activity);
     EXPECT_TRUE(Events[1].On && !Events[1].Flag);
     EXPECT_TRUE(Events[2].Kind == TEvent::Activity && !Events[2].On);
@@ -209,7 +209,7 @@ TEST(PingShow, StatusBecomesNameBatteryDateAndTemperature)
         TPingStatus S;
         S.BatteryCapacity = Case.Capacity;
         S.BatteryUsed = Case.Used;
-        S.RecorderDate = 25569.0;
+        S.RecorderDate = UnixEpochDays;
         const TPingShow Show = MakePingShow(S);
         EXPECT_EQ(Show.Battery, Case.Battery);
         EXPECT_EQ(Show.DateText.isEmpty(), Case.Capacity == 0);

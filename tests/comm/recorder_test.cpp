@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr TDateTime Epoch = 25569.0;  // 1970-01-01 as a date/time
 
 // The setup the recorder's default state must give, converted by hand from its raw values.
 TRecorderSetup ExpectedSetup(const TSimRecorderState& S)
@@ -40,8 +39,8 @@ TRecorderSetup ExpectedSetup(const TSimRecorderState& S)
     E.RadioListenDuration = S.RadioListenDuration;
     E.RadioTimeout = S.RadioTimeout;
     E.RadioListenDelay = S.RadioListenDelay;
-    E.BeginTime = Epoch + 1690000000.0 / 86400.0;
-    E.EndTime = Epoch + 1720000000.0 / 86400.0;
+    E.BeginTime = UnixEpochDays + 1690000000.0 / 86400.0;
+    E.EndTime = UnixEpochDays + 1720000000.0 / 86400.0;
     E.TimeHistoryDuration = S.TimeHistoryDuration;
     E.TimeHistHyst = 250;  // 104 digits
     E.DACValue = S.DACValue;
@@ -74,7 +73,7 @@ TMatrixData ExpectedMatrix(const TSimRecorderState& S)
     E.NoOfMess = S.NoOfMess;
     E.StatWords = {12, 0, 65535, 7};
     E.StatLong = 77;
-    E.FirstMeas = Epoch + 1000000000.0 / 86400.0;
+    E.FirstMeas = UnixEpochDays + 1000000000.0 / 86400.0;
     E.LastMeas = E.FirstMeas + 1.0;
     E.Counts = S.Counts;
     E.WindCounts = S.WindCounts;

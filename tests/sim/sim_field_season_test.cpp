@@ -21,10 +21,9 @@
 
 namespace {
 
-constexpr TDateTime UnixEpoch = 25569.0;
 constexpr std::uint32_t Interval = 900;
 
-std::int64_t SecondsOf(TDateTime Value) { return std::llround((Value - UnixEpoch) * 86400); }
+std::int64_t SecondsOf(TDateTime Value) { return std::llround((Value - UnixEpochDays) * 86400); }
 
 // The calendar of a recorder's local time stamp.
 std::tm CalendarOf(TDateTime Value)
