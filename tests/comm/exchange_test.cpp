@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cctype>
 #include <thread>
 
 namespace {
@@ -37,7 +38,13 @@ INSTANTIATE_TEST_SUITE_P(Commands, RequestFrames,
                                            TRequestCase{"KDxs", "KDxs1434\r"}, TRequestCase{"KDxM0", "KDxM0A305\r"},
                                            TRequestCase{"KDxM28", "KDxM28B163\r"},
                                            TRequestCase{"KDxW", "KDxW0F34\r"},
-                                           TRequestCase{std::string("KD\0x", 4), std::string("KD\0xD357\r", 9)}));
+                                           TRequestCase{std::string("KD\0x", 4), std::string("KD\0xD357\r", 9)}),
+                         [](const auto& Info) {
+                             std::string Name;
+                             for (char C : Info.param.Command)
+                                 Name += std::isalnum(static_cast<unsigned char>(C)) ? C : '_';
+                             return Name;
+                         });
 
 struct TReplyCase {
     const char* Name;
@@ -239,7 +246,8 @@ TEST_P(SendPieces, LongRequestsGoOutIn128BytePiecesWithPauses)
 INSTANTIATE_TEST_SUITE_P(Lengths, SendPieces,
                          ::testing::Values(TSendCase{127, rcOk, 0}, TSendCase{128, rcOk, 0},
                                            TSendCase{129, rcOk, 200000}, TSendCase{276, rcOk, 400000},
-                                           TSendCase{65537, rcTimeout, 0}));
+                                           TSendCase{65537, rcTimeout, 0}),
+                         [](const auto& Info) { return "Bytes" + std::to_string(Info.param.Length); });
 
 TEST_F(TLinkFixture, NestedExchangeFromTheMessageLoopIsRefused)
 {

@@ -263,7 +263,12 @@ INSTANTIATE_TEST_SUITE_P(Codes, Generations,
                                            TGenerationCase{"RM", true, rtRM, rcOtherGeneration},
                                            TGenerationCase{"NOV", true, rtRM, rcOtherGeneration},
                                            TGenerationCase{"QL", true, rtQL, rcOk},
-                                           TGenerationCase{"J", true, rtOther, rcOk}));
+                                           TGenerationCase{"J", true, rtOther, rcOk}),
+                         [](const auto& Info) {
+                             const std::string Code = Info.param.ProductCode;
+                             return std::string(Info.param.SecondProgram ? "SecondProgram" : "FirstProgram") +
+                                    (Code.empty() ? "NoCode" : Code);
+                         });
 
 // Replaces one command's reply payload on the simulated recorder.
 void ReplyWith(TSimDevice& Device, const std::string& Command, TBytes Payload)
@@ -363,7 +368,11 @@ INSTANTIATE_TEST_SUITE_P(Digits, AmplitudeConversion,
                                            TConversionCase{2, 26, 62},  // 62.5, halves to even
                                            TConversionCase{2, 78, 188},  // 187.5, halves to even
                                            TConversionCase{4, 50, 5},   // 50 x 80 / 800
-                                           TConversionCase{4, 55, 6}));  // 5.5, halves to even
+                                           TConversionCase{4, 55, 6}),  // 5.5, halves to even
+                         [](const auto& Info) {
+                             return "Channel" + std::to_string(Info.param.FastChannel) + "Digits" +
+                                    std::to_string(static_cast<int>(Info.param.Digits));
+                         });
 
 TEST(UnitConversions, MatchTheFormulas)
 {

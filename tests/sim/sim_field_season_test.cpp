@@ -265,7 +265,8 @@ TEST_P(FieldSeasonAtClock, ClassesAreRoundMicrometresAndHoldTheAmplitudes)
         EXPECT_EQ(Matrix.Counts[Setup.NAmpli - 1][c], 0u) << "frequency class " << c;
 }
 
-INSTANTIATE_TEST_SUITE_P(Clocks, FieldSeasonAtClock, ::testing::ValuesIn(Clocks));
+INSTANTIATE_TEST_SUITE_P(Clocks, FieldSeasonAtClock, ::testing::ValuesIn(Clocks),
+                         [](const auto& Info) { return "UnixClock" + std::to_string(Info.param); });
 
 TEST_F(FieldSeason, RecorderClockStartsAtTheSeasonsEndAndRuns)
 {
