@@ -1,7 +1,7 @@
 #include "project/frm_child_slow_time_hist.h"
+#include "tests/support/window_pictures.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -53,20 +53,6 @@ TSlowTimeHists Entries()
         entries.push_back(e);
     }
     return entries;
-}
-
-// Lets queued replots run before the picture is taken.
-QImage Grab(QWidget& Window)
-{
-    QCoreApplication::processEvents();
-    return Window.grab().toImage();
-}
-
-QString ArtifactPath(const QString& Name)
-{
-    const QString dir = QStringLiteral(ORMALIX_BINARY_DIR "/artifacts");
-    QDir().mkpath(dir);
-    return dir + '/' + Name;
 }
 
 QToolButton* Button(QWidget& Window, const char* Tip)
