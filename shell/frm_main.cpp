@@ -712,10 +712,11 @@ void TfrmMain::ShowSplash()
     splash.OKButton->setEnabled(false);
     splash.setWindowTitle(QStringLiteral("About ") + Title());
     splash.show();
-    for (int i = 0; i < 100; ++i) {
+    constexpr std::chrono::milliseconds Step{30};
+    for (std::chrono::milliseconds shown{0}; shown < Options.SplashTime; shown += Step) {
         QCoreApplication::processEvents();
         RunApplicationIdleHandler();  // processEvents never goes idle by itself
-        QThread::msleep(30);
+        QThread::msleep(static_cast<unsigned long>(Step.count()));
     }
     splash.close();
 }
