@@ -218,7 +218,7 @@ int TfrmComm::GetSlowTimeHist(std::uint16_t Top, std::uint16_t Bottom, TSlowTime
     File.Line("Top: " + std::to_string(Top));
     File.Line("Bot: " + std::to_string(Bottom));
 
-    auto Box = std::make_unique<TfrmProgressDlg>(this);
+    auto Box = std::make_unique<TfrmProgressDlg>(FDialogOwner);
     Box->setWindowTitle(QStringLiteral("Load slow time history"));
     Box->ProgressBar1->setValue(0);
     Box->Label1->setText(QStringLiteral("Retries: %1").arg(ErrorCounters[0]));

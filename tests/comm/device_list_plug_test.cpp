@@ -89,7 +89,7 @@ TEST_P(PlugSequences, LeaveTheFormAndTheLinkAsExpected)
     QObject::connect(Comm.get(), &TfrmComm::LinkStatusChanged, [&](const TLinkStatusView& V) { Last = V; });
     for (const TStep& Step : Case.Steps)
         Run(Step);
-    EXPECT_EQ(Comm->windowTitle().toStdString(), Case.Expect.Caption);
+    EXPECT_EQ(Comm->Caption().toStdString(), Case.Expect.Caption);
     EXPECT_EQ(Comm->FTDI_Dev1.Connected(), Case.Expect.Open);
     EXPECT_EQ(Comm->IsRadio, Case.Expect.IsRadio);
     EXPECT_EQ(Comm->Linked, Case.Expect.Linked);
@@ -130,7 +130,7 @@ TEST_F(DeviceListPlugTest, UnknownDescriptionIsTriedFortyTimesHalfASecondApart)
     const std::int64_t Start = NowUs();
     Comm->FTDI_DevList1.Poll();
     EXPECT_EQ(NowUs() - Start, 40 * 500000);
-    EXPECT_EQ(Comm->windowTitle(), "Unknown device");
+    EXPECT_EQ(Comm->Caption(), "Unknown device");
 }
 
 TEST_F(DeviceListPlugTest, APersistentDriverErrorIsReportedOnceUntilItChanges)

@@ -149,7 +149,24 @@ TEST_F(RadioDialogsTest, RadioWindowIsShownCentredOverTheCallersWindowAtItsDesig
         << Shown.center().x() << "," << Shown.center().y() << " vs " << Main.geometry().center().x() << ","
         << Main.geometry().center().y();
     EXPECT_EQ(Comm->RadioWindow()->minimumSize(), QSize(513, 420));
-    EXPECT_EQ(Comm->RadioWindow()->parentWidget(), Comm.get());  // kept by the form between shows
+    EXPECT_EQ(Comm->RadioWindow()->parentWidget(), nullptr);  // held by the link alone between shows
+}
+
+TEST(RadioWindowOwner, WithoutACallersWindowTheLinksOwnerHoldsTheShow)
+{
+    auto Bus = TSimBus::Virtual();
+    QWidget Owner;
+    Owner.setGeometry(100, 80, 1000, 700);
+    Owner.show();
+    auto* Link = new TfrmComm(&Owner, Bus);  // the owner's child, as in the program
+    QWidget* ShownOver = nullptr;
+    QTimer::singleShot(0, [&] {
+        ShownOver = Link->RadioWindow()->parentWidget();
+        Link->RadioWindow()->reject();
+    });
+    Link->ShowRadioWindow();
+    EXPECT_EQ(ShownOver, &Owner);
+    EXPECT_EQ(Owner.findChild<TfrmComm*>(), Link);
 }
 
 TEST_F(RadioDialogsTest, RadioWindowCannotBeClosedWhileALoopRuns)
