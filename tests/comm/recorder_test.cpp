@@ -386,13 +386,6 @@ TEST(UnitConversions, MatchTheFormulas)
     EXPECT_DOUBLE_EQ(FrequencyFromPeriod(0), 0.0);
     EXPECT_DOUBLE_EQ(WindFromRaw(13), 2.6);
     EXPECT_DOUBLE_EQ(WindFromRaw(1), 0.2);
-    EXPECT_DOUBLE_EQ(UnixSecondsToDateTime(0), 25569.0);
-    EXPECT_DOUBLE_EQ(UnixSecondsToDateTime(86400), 25570.0);
-    // 2001-09-09 01:46:40
-    EXPECT_DOUBLE_EQ(UnixSecondsToDateTime(1000000000), 37143.0 + (1 * 3600 + 46 * 60 + 40) / 86400.0);
-    // Unsigned: past 2038 the date goes on (2065-01-24 05:20:00).
-    EXPECT_DOUBLE_EQ(UnixSecondsToDateTime(3000000000u), 25569.0 + 3000000000.0 / 86400.0);
-    EXPECT_GT(UnixSecondsToDateTime(0xFFFFFFFFu), UnixSecondsToDateTime(0x7FFFFFFFu));
     EXPECT_EQ(RoundHalfEven(std::nan("")), 0.0);
     EXPECT_EQ(RoundHalfEven(-2.5), -2.0);
 }

@@ -38,4 +38,15 @@ TEST(DateTimeCalendar, DateAndTimeOfDayMakeOneValue)
     EXPECT_DOUBLE_EQ(DateTimeOf(QDate(1899, 12, 29), QTime(6, 0)), -1 + 0.25);
 }
 
+TEST(DateTimeCalendar, RecorderSecondsCountFromNineteenSeventy)
+{
+    EXPECT_DOUBLE_EQ(UnixSecondsToDateTime(0), 25569.0);
+    EXPECT_DOUBLE_EQ(UnixSecondsToDateTime(86400), 25570.0);
+    // 2001-09-09 01:46:40
+    EXPECT_DOUBLE_EQ(UnixSecondsToDateTime(1000000000), 37143.0 + (1 * 3600 + 46 * 60 + 40) / 86400.0);
+    // Unsigned: past 2038 the date goes on (2065-01-24 05:20:00).
+    EXPECT_DOUBLE_EQ(UnixSecondsToDateTime(3000000000u), 25569.0 + 3000000000.0 / 86400.0);
+    EXPECT_GT(UnixSecondsToDateTime(0xFFFFFFFFu), UnixSecondsToDateTime(0x7FFFFFFFu));
+}
+
 }  // namespace
