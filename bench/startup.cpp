@@ -1,6 +1,6 @@
 // Start-up of the main window to its first idle moment, with an empty scratch project and no splash:
-// create handler, data module, project life cycle, show handler (settings, conductor library,
-// scratch project), then the event loop until the idle handler has run once.
+// the main window's constructor, data module, project life cycle, FormShow (settings, conductor library,
+// scratch project), then the event loop until UpdateMainActions has run once.
 #include "project/dm.h"
 #include "project/project_file.h"
 #include "shell/frm_main.h"

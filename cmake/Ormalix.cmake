@@ -24,6 +24,7 @@ function(ormalix_test_suite name)
     ORMALIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ORMALIX_BINARY_DIR="${PROJECT_BINARY_DIR}")
   include(GoogleTest)
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  # Names come from each case's own name, never from the bytes of its parameter.
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -1,5 +1,6 @@
 #include "comm/crc_exchange.h"
 
+#include "comm/reply_collection.h"
 #include "comm/result_codes.h"
 
 #include <algorithm>
@@ -99,42 +100,14 @@ int TCrcExchange::Attempt(const std::string& Request, TReplyBuffer& Buffer, std:
         return Result;
     if (DelayMs > 0)
         FDevice.Clock().SleepMs(DelayMs);
-    int Idle = 0;
+    TReplyListening Listening;
+    Listening.BeforeEachRead = PumpMessages;
+    Listening.TraceLengths = true;
     int FrameLength = -1;
-    bool LengthKnown = false;
-    std::size_t Received = 0;
-    for (;;) {
-        if (PumpMessages)
-            PumpMessages();
-        const int Got = FDevice.Connected() ? FDevice.Read(FReceive.data(), static_cast<int>(FReceive.size())) : 0;
-        if (Got > 0) {
-            Buffer.Append(FReceive.data(), static_cast<std::size_t>(Got));
-            Received = Buffer.Received;
-            // A device that keeps sending cannot hold the exchange: past any frame's size, reads
-            // with bytes count toward the idle limit too.
-            if (Received > ReplyBufferSize && ++Idle >= MaxIdleReads)
-                break;
-            continue;
-        }
-        ++Idle;
-        if (FDevice.Connected())
-            FDevice.Trace("Len: " + std::to_string(Received));
-        if ((!LengthKnown || FrameLength == 0) && Received >= 8 && std::memcmp(Buffer.Bytes.data(), "BODP", 4) == 0) {
-            if (!ParseLengthField(Buffer.Bytes.data() + 4, FrameLength)) {
-                Result = rcIncorrectData;
-                break;
-            }
-            LengthKnown = true;
-            FDevice.Trace("LenSoll: " + std::to_string(FrameLength));
-        }
-        if ((LengthKnown && FrameLength >= 8 && Received == static_cast<std::size_t>(FrameLength) + 2 &&
-             Received <= ReplyBufferSize) ||
-            Idle >= MaxIdleReads)
-            break;
-    }
-    if (Result == rcIncorrectData)
+    Result = CollectReply(FDevice, FReceive, Buffer, MaxIdleReads, Listening, FrameLength);
+    if (Result != rcOk)
         return Result;
-    Result = VerifyReplyFrame(Buffer.Bytes.data(), Received, LengthKnown ? FrameLength : -1);
+    Result = VerifyReplyFrame(Buffer.Bytes.data(), Buffer.Received, FrameLength);
     if (Result == rcOk)
         Buffer.FrameLength = static_cast<std::size_t>(FrameLength);
     return Result;

@@ -1,8 +1,8 @@
 #pragma once
 // One request/reply exchange with the recorder: the request framed with its CRC digits, the reply
 // collected until the line has been quiet once after a complete frame, verified (complete length,
-// "BODP", recorder status, CRC) and retried. The GUI thread's copy pumps messages while it waits;
-// worker threads use their own copy without.
+// "BODP", recorder status, CRC) and retried. This is the GUI thread's exchange, which lets messages run
+// while it waits; worker threads use TThreadExchange, and both collect through CollectReply.
 #include "comm/ftdi_dev.h"
 #include "records/tools.h"
 

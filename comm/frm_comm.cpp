@@ -2,6 +2,7 @@
 
 #include "comm/command_trace.h"
 #include "comm/comm_lock.h"
+#include "comm/frm_comm_radio_window.h"
 #include "comm/link_driver.h"
 #include "comm/recorder_decode.h"
 #include "comm/result_codes.h"
@@ -17,8 +18,9 @@ constexpr std::uint16_t StandardIdleReads = 80;
 
 }  // namespace
 
-TfrmComm::TfrmComm(QWidget* Parent, std::shared_ptr<TFtDriver> Driver)
-    : QWidget(Parent), FTDI_Dev1(Driver ? std::move(Driver) : ProgramFtDriver()), FExchange(FTDI_Dev1, "TfrmComm")
+TfrmComm::TfrmComm(QWidget* DialogOwner, std::shared_ptr<TFtDriver> Driver)
+    : QObject(DialogOwner), FTDI_Dev1(Driver ? std::move(Driver) : ProgramFtDriver()), FExchange(FTDI_Dev1, "TfrmComm"),
+      FDialogOwner(DialogOwner)
 {
     FTDI_Dev1.BaudRate = 115200;
     FTDI_Dev1.FlowControl = flNone;
@@ -33,6 +35,14 @@ TfrmComm::TfrmComm(QWidget* Parent, std::shared_ptr<TFtDriver> Driver)
 }
 
 TfrmComm::~TfrmComm() = default;
+
+void TfrmComm::SetCaption(const QString& Caption)
+{
+    if (Caption == FCaption)
+        return;
+    FCaption = Caption;
+    emit CaptionChanged(FCaption);
+}
 
 int TfrmComm::GetCrcDataPack(const std::string& Command, TReplyBuffer& Buffer, std::uint8_t Tries,
                              std::uint16_t MaxIdleReads, std::uint16_t DelayMs)

@@ -1,6 +1,7 @@
 #pragma once
-// TfrmComm: the communication form. It owns the converter FTDI_Dev1 and the link state and holds the
-// recorder commands; the radio control window is built on it. Constructible headless.
+// TfrmComm: the recorder link. It owns the converter FTDI_Dev1 and the link state and holds the
+// recorder commands; it shows nothing itself, and the dialogs it opens (progress, radio control)
+// belong to the widget it is given. Constructible headless.
 #include "comm/crc_exchange.h"
 #include "comm/ftdi_dev.h"
 #include "records/kddata.h"
@@ -11,7 +12,8 @@
 #include "comm/ping_thrd.h"
 #include "comm/worker_thread.h"
 
-#include <QWidget>
+#include <QObject>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -19,14 +21,21 @@
 #include <string>
 #include <vector>
 
+class QWidget;
 class TRadioWindow;
 
-class TfrmComm : public QWidget {
+class TfrmComm : public QObject {
     Q_OBJECT
 public:
-    // Driver: the converter backend; by default the program's (ProgramFtDriver).
-    explicit TfrmComm(QWidget* Parent = nullptr, std::shared_ptr<TFtDriver> Driver = nullptr);
+    // DialogOwner: the window the dialogs opened here belong to (and this object's parent); nullptr
+    // for dialogs of their own. Driver: the converter backend; by default the program's
+    // (ProgramFtDriver).
+    explicit TfrmComm(QWidget* DialogOwner = nullptr, std::shared_ptr<TFtDriver> Driver = nullptr);
     ~TfrmComm() override;
+
+    // What the plug detection last found ("No device connected", "Unknown device", the converter).
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString& Caption);
 
     TFTDI_Dev FTDI_Dev1;
 
@@ -98,7 +107,10 @@ public:
     int GetTimeHistoryChunk(int Chunk, TTimeHistData& Data);
     int GetSlowTimeHist(std::uint16_t Top, std::uint16_t Bottom, TSlowTimeHists& List, TDateTime& First,
                         TDateTime& Last);
-    int FillSlowTimeHist(int A, std::uint16_t B, TDateTime Time, std::uint16_t C, std::uint16_t D);
+    // A test entry for the wind/temperature ring: temperature in degrees + 20, the 12-bit wind and
+    // third-channel values; Spare goes out as given and the recorder reads nothing from it.
+    int FillSlowTimeHist(int TemperaturePlus20, std::uint16_t WindRaw, TDateTime Time, std::uint16_t ThirdChannel,
+                         std::uint16_t Spare);
     int SwitchAnalog(const std::string& Arg);
     // The wind/temperature download writes STH.trc (30 older generations kept) into this folder
     // while SlowTraceMode is set.
@@ -157,7 +169,7 @@ public:
 
     // The radio control window, shown modally over Over (the main window).
     void ShowRadioWindow(QWidget* Over = nullptr);
-    TRadioWindow* RadioWindow() const { return FRadioWindow; }
+    TRadioWindow* RadioWindow() const { return FRadioWindow.get(); }
 
 signals:
     void LinkStatusChanged(const TLinkStatusView& View);
@@ -165,16 +177,20 @@ signals:
     void PingEnded(bool WaitCounterSet);
     void PingError(int Result);
     void WaitDone();
+    void CaptionChanged(const QString& Caption);
 
 private:
     TTextLink& RadioLink();
+    QWidget* FDialogOwner;
+    QString FCaption;
+    // Before the workers and threads below, so that it goes after they have ended.
+    std::unique_ptr<TRadioWindow> FRadioWindow;
     std::shared_ptr<TGuiPostBox> FPostBox = std::make_shared<TGuiPostBox>(this);
     std::unique_ptr<TTextLink> FRadioLink;
     std::unique_ptr<TPingSink> FPingSink;
     bool FPingRestart = false;
     std::vector<std::unique_ptr<TWorkerThread>> FWorkers;
     std::unique_ptr<TPingThrd> FPingThread;  // last: ends first
-    TRadioWindow* FRadioWindow = nullptr;
 
 public:
 

@@ -6,6 +6,7 @@
 #include "comm/frm_progress_dlg.h"
 #include "comm/recorder_decode.h"
 #include "comm/ring_download.h"
+#include "records/date_time.h"
 #include "comm/setup_commands.h"
 #include "records/date_time_text.h"
 
@@ -46,9 +47,7 @@ std::string LocaleDateTimeText(TDateTime Value)
 TDateTime NowDateTime()
 {
     const QDateTime Now = QDateTime::currentDateTime();
-    constexpr qint64 JulianDayOfZero = 2415019;  // 1899-12-30
-    return static_cast<double>(Now.date().toJulianDay() - JulianDayOfZero) +
-           Now.time().msecsSinceStartOfDay() / 86400000.0;
+    return DateTimeOf(Now.date(), Now.time());
 }
 
 // The wind/temperature download's own trace: written piece by piece, each piece flushed, so the file
@@ -219,7 +218,7 @@ int TfrmComm::GetSlowTimeHist(std::uint16_t Top, std::uint16_t Bottom, TSlowTime
     File.Line("Top: " + std::to_string(Top));
     File.Line("Bot: " + std::to_string(Bottom));
 
-    auto Box = std::make_unique<TfrmProgressDlg>(this);
+    auto Box = std::make_unique<TfrmProgressDlg>(FDialogOwner);
     Box->setWindowTitle(QStringLiteral("Load slow time history"));
     Box->ProgressBar1->setValue(0);
     Box->Label1->setText(QStringLiteral("Retries: %1").arg(ErrorCounters[0]));
@@ -273,7 +272,8 @@ int TfrmComm::GetSlowTimeHist(std::uint16_t Top, std::uint16_t Bottom, TSlowTime
     return Result;
 }
 
-int TfrmComm::FillSlowTimeHist(int A, std::uint16_t B, TDateTime Time, std::uint16_t C, std::uint16_t D)
+int TfrmComm::FillSlowTimeHist(int TemperaturePlus20, std::uint16_t WindRaw, TDateTime Time,
+                               std::uint16_t ThirdChannel, std::uint16_t Spare)
 {
     int Result = rcOk;
     TCommandTrace Scope(*this, "FillSlowTimeHist", TCommandTrace::Always, Result);
@@ -281,8 +281,9 @@ int TfrmComm::FillSlowTimeHist(int A, std::uint16_t B, TDateTime Time, std::uint
     if (!DateTimeToUnixSeconds(Time, Seconds))
         return Result = rcIncorrectData;
     TReplyBuffer Buffer;
-    return Result = GetCrcDataPack("KDxz" + std::to_string(Seconds) + " " + std::to_string(A) + " " +
-                                       std::to_string(B) + " " + std::to_string(C) + " " + std::to_string(D),
+    return Result = GetCrcDataPack("KDxz" + std::to_string(Seconds) + " " + std::to_string(TemperaturePlus20) + " " +
+                                       std::to_string(WindRaw) + " " + std::to_string(ThirdChannel) + " " +
+                                       std::to_string(Spare),
                                    Buffer, Tries, SlowFillIdleReads, 0);
 }
 

@@ -102,7 +102,7 @@ void TfrmComm::FTDI_DevList1DataChange(std::uint32_t NumOfDevices, std::uint32_t
             FTDI_Dev1.SerialNumber = FTDI_DevList1.SerialNumber(0);
             FTDI_Dev1.SetConnected(true);
             ShowConnectionStatus(std::string(), QString(), QString(), -1, rtRM);
-            setWindowTitle(FromCodePage(FTDI_Dev1.SerialNumber + "/" + Description + "/" + std::to_string(Attempts)));
+            SetCaption(FromCodePage(FTDI_Dev1.SerialNumber + "/" + Description + "/" + std::to_string(Attempts)));
             IsRadio = Description == DongleDescription;
             if (IsRadio) {
                 std::string Release;
@@ -113,13 +113,13 @@ void TfrmComm::FTDI_DevList1DataChange(std::uint32_t NumOfDevices, std::uint32_t
             }
             DeviceDescription = Description;
         } else {
-            setWindowTitle(QStringLiteral("Unknown device"));
+            SetCaption(QStringLiteral("Unknown device"));
             ShowConnectionStatus(std::string(), QString(), QString(), -1, rtRM);
             DeviceDescription.clear();
         }
         return;
     }
-    setWindowTitle(QStringLiteral("No device connected"));
+    SetCaption(QStringLiteral("No device connected"));
     StopPing();
     Linked = false;
     ShowConnectionStatus(std::string(), QString(), QString(), -1, rtRM);

@@ -29,8 +29,8 @@ constexpr int LoopSeconds = 180;
 TRadioWindow::TRadioWindow(TfrmComm& Comm, QWidget* Parent) : QDialog(Parent), FComm(Comm)
 {
     // The plug detection names the device in the form's caption, which is this window's.
-    setWindowTitle(Comm.windowTitle().isEmpty() ? QStringLiteral("Radio control") : Comm.windowTitle());
-    connect(&Comm, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
+    setWindowTitle(Comm.Caption().isEmpty() ? QStringLiteral("Radio control") : Comm.Caption());
+    connect(&Comm, &TfrmComm::CaptionChanged, this, &QWidget::setWindowTitle);
     // Client sizes: the window's smallest outer size less its frame is its designed client area.
     resize(513, 420);
     setMinimumSize(513, 420);
@@ -322,13 +322,12 @@ void TRadioWindow::Button2Click()
 void TfrmComm::ShowRadioWindow(QWidget* Over)
 {
     if (!FRadioWindow)
-        FRadioWindow = new TRadioWindow(*this, this);
-    // This form is never shown: for the show the window belongs to the caller's, so that it is
-    // centred on it and stays in front of it; between shows this form keeps it.
+        FRadioWindow = std::make_unique<TRadioWindow>(*this, nullptr);
+    // For the show the window belongs to the caller's (or this link's owner), so that it is centred
+    // on it and stays in front of it; between shows only this link holds it, and keeps its list.
     const Qt::WindowFlags Flags = FRadioWindow->windowFlags();
-    if (Over)
-        FRadioWindow->setParent(Over, Flags);
+    FRadioWindow->setParent(Over ? Over : FDialogOwner, Flags);
     FRadioWindow->setWindowModality(Qt::ApplicationModal);
     FRadioWindow->exec();
-    FRadioWindow->setParent(this, Flags);
+    FRadioWindow->setParent(nullptr, Flags);
 }

@@ -16,11 +16,6 @@ std::string Text(TReplyCursor& Cursor, int Width)
 
 }  // namespace
 
-TDateTime UnixSecondsToDateTime(std::uint32_t Seconds)
-{
-    return UnixEpochDays + static_cast<double>(Seconds) / 86400.0;
-}
-
 double RoundHalfEven(double Value)
 {
     if (!std::isfinite(Value))

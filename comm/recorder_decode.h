@@ -8,9 +8,6 @@
 #include <cstdint>
 #include <string>
 
-// Seconds since 1970-01-01 00:00:00 (unsigned, no time-zone conversion) as a date/time.
-TDateTime UnixSecondsToDateTime(std::uint32_t Seconds);
-
 // Nearest integer, halves to the even neighbour; 0 for a value that is not finite.
 double RoundHalfEven(double Value);
 

@@ -1,6 +1,7 @@
 #include "comm/setup_commands.h"
 
 #include "comm/result_codes.h"
+#include "records/date_time.h"
 #include "records/number_text.h"
 #include "records/tools.h"
 
@@ -211,16 +212,10 @@ bool DecodeCivilTime(TDateTime Value, TCivilTime& Civil)
         Ms -= 86400000;
         ++Days;
     }
-    // Civil date from days since 1970-01-01 (proleptic Gregorian).
-    long long Z = Days - 25569 + 719468;
-    const long long Era = (Z >= 0 ? Z : Z - 146096) / 146097;
-    const long long Doe = Z - Era * 146097;
-    const long long Yoe = (Doe - Doe / 1460 + Doe / 36524 - Doe / 146096) / 365;
-    const long long Doy = Doe - (365 * Yoe + Yoe / 4 - Yoe / 100);
-    const long long Mp = (5 * Doy + 2) / 153;
-    Civil.Day = static_cast<int>(Doy - (153 * Mp + 2) / 5 + 1);
-    Civil.Month = static_cast<int>(Mp < 10 ? Mp + 3 : Mp - 9);
-    Civil.Year = static_cast<int>(Yoe + Era * 400 + (Civil.Month <= 2 ? 1 : 0));
+    const std::chrono::year_month_day Date = CalendarDate(Days);
+    Civil.Day = static_cast<int>(static_cast<unsigned>(Date.day()));
+    Civil.Month = static_cast<int>(static_cast<unsigned>(Date.month()));
+    Civil.Year = static_cast<int>(Date.year());
     Civil.Hour = static_cast<int>(Ms / 3600000);
     Civil.Minute = static_cast<int>(Ms / 60000 % 60);
     Civil.Second = static_cast<int>(Ms / 1000 % 60);

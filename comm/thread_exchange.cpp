@@ -1,8 +1,7 @@
 #include "comm/thread_exchange.h"
 
+#include "comm/reply_collection.h"
 #include "comm/result_codes.h"
-
-#include <cstring>
 
 TThreadExchange::TThreadExchange(TFTDI_Dev& Device, std::string Owner, const std::atomic<bool>& Terminated,
                                  bool ResultInTrace)
@@ -23,27 +22,13 @@ int TThreadExchange::SendString(const std::string& Text)
 
 int TThreadExchange::Attempt(TReplyBuffer& Buffer, std::uint16_t MaxIdleReads)
 {
-    int Idle = 0;
+    TReplyListening Listening;
+    Listening.EndWhenClosed = true;
     int FrameLength = -1;
-    std::size_t Received = 0;
-    for (;;) {
-        if (!FDevice.Connected())
-            return -1;
-        const int Got = FDevice.Read(FReceive.data(), static_cast<int>(FReceive.size()));
-        if (Got > 0) {
-            Buffer.Append(FReceive.data(), static_cast<std::size_t>(Got));
-            Received = Buffer.Received;
-            if (Received > ReplyBufferSize && ++Idle >= MaxIdleReads)
-                break;
-            continue;
-        }
-        ++Idle;
-        if (FrameLength <= 0 && Received >= 8 && std::memcmp(Buffer.Bytes.data(), "BODP", 4) == 0 &&
-            !ParseLengthField(Buffer.Bytes.data() + 4, FrameLength))
-            return rcIncorrectData;
-        if ((FrameLength >= 8 && Received == static_cast<std::size_t>(FrameLength) + 2) || Idle >= MaxIdleReads)
-            break;
-    }
+    const int Collected = CollectReply(FDevice, FReceive, Buffer, MaxIdleReads, Listening, FrameLength);
+    if (Collected != rcOk)
+        return Collected;
+    const std::size_t Received = Buffer.Received;
     // No clock-timeout case here: a frame with status '9' is checked like a good one.
     if (FrameLength >= 8 && Received == static_cast<std::size_t>(FrameLength) + 2 &&
         Received <= ReplyBufferSize && Buffer.Bytes[7] == '9') {

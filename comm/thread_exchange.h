@@ -18,7 +18,7 @@ public:
     int SendString(const std::string& Text);
 
 private:
-    // -1: the device closed while reading.
+    // ReplyDeviceClosed: the device closed while reading.
     int Attempt(TReplyBuffer& Buffer, std::uint16_t MaxIdleReads);
 
     TFTDI_Dev& FDevice;

@@ -7,6 +7,7 @@
 #include "project/time_hist_calc.h"
 #include "records/code_page_text.h"
 #include "records/date_time_text.h"
+#include "records/date_time.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -132,7 +133,7 @@ bool TDataSetModel::setData(const QModelIndex& Index, const QVariant& Value, int
 void TDataSetModel::FitDateColumns(QTableView* View) const
 {
     // Any date and time of the locale's short formats is at most as wide as this one (widest digits).
-    static const double widest = QDate(1899, 12, 30).daysTo(QDate(2088, 12, 28)) + (23 * 60 + 58) / 1440.0;
+    static const double widest = DayNumber(QDate(2088, 12, 28)) + (23 * 60 + 58) / 1440.0;
     QHeaderView* header = View->horizontalHeader();
     const int padding = 2 * View->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, View) + 8;
     for (int c = 0; c < columnCount(); ++c) {

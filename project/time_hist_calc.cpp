@@ -1,6 +1,7 @@
 #include "project/time_hist_calc.h"
 
 #include "records/code_page_text.h"
+#include "records/date_time.h"
 #include "records/date_time_text.h"
 #include "records/upper_vector_state.h"
 #include "variant/variant.h"
@@ -157,7 +158,7 @@ QString TimeHistMeasText(const TRecorderSetup& Setup, const TTimeHistData& Data,
 
 QDateTime DateTimeFromDays(TDateTime Value)
 {
-    static const QDateTime origin(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+    static const QDateTime origin(QDateOfDay(0), QTime(0, 0), Qt::UTC);
     return origin.addMSecs(std::llround(Value * 86400000.0));
 }
 

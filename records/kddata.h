@@ -1,15 +1,13 @@
 #pragma once
 // The measurement records every subsystem exchanges. They are plain values in memory; their stored
 // and wire byte layouts live in kddata_codec.h.
+#include "records/date_time.h"
 #include "records/short_string.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-using TDateTime = double;  // days since 1899-12-30 00:00, fraction = time of day
-// 1970-01-01 00:00, where Unix time counts from.
-constexpr TDateTime UnixEpochDays = 25569.0;
 
 constexpr int MaxAmpliClasses = 32;
 constexpr int MaxFreqClasses = 32;

@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libqt6svg6 qt6-tools-dev qt6-tools-dev-tools
+  qt6-base-dev qt6-base-dev-tools libsqlite3-dev libqt6svg6 qt6-tools-dev qt6-tools-dev-tools
   libqcustomplot-dev libftdi1-dev libusb-1.0-0-dev libfftw3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils clang libclang-rt-14-dev

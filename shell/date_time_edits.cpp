@@ -1,6 +1,7 @@
 #include "shell/date_time_edits.h"
 
 #include "project/time_hist_calc.h"
+#include "records/date_time.h"
 #include "records/tools.h"
 
 #include <QDateEdit>
@@ -19,8 +20,7 @@ void SetHourDisplay(QTimeEdit& Edit, bool TwentyFourHours)
 
 TDateTime DaysFromDateTime(const QDate& Date, const QTime& Time)
 {
-    static const QDate origin(1899, 12, 30);
-    return static_cast<double>(origin.daysTo(Date)) + Time.msecsSinceStartOfDay() / 86400000.0;
+    return DateTimeOf(Date, Time);
 }
 
 TDateTime NowDays()

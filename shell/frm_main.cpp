@@ -1,7 +1,6 @@
 #include "shell/frm_main.h"
 
 #include "platform/help/help_viewer.h"
-#include "platform/screen/screen_fit.h"
 #include "project/frm_child_2d_graphs.h"
 #include "project/frm_child_slow_time_hist.h"
 #include "project/frm_child_time_hist.h"
@@ -489,9 +488,8 @@ void TfrmMain::ShowChartWindow(QWidget* Window)
 {
     Window->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* window = FMdiArea->addSubWindow(Window);
+    // The child area places and sizes a new window inside its visible part by itself.
     window->show();
-    const QRect area = FMdiArea->viewport()->rect();
-    window->setGeometry(FitWindowGeometry(window->geometry(), window->minimumSize(), QMargins(), area));
 }
 
 void TfrmMain::CloseAllCharts()
@@ -729,7 +727,7 @@ void TfrmMain::ShowSplash()
         QCoreApplication::processEvents();
         RunApplicationIdleHandler();  // processEvents never goes idle by itself
         QThread::msleep(30);
-    } while (shown.elapsed() < Options.SplashMilliseconds);
+    } while (shown.elapsed() < Options.SplashTime.count());
     splash.close();
 }
 

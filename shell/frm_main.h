@@ -15,6 +15,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,8 +42,8 @@ struct TMainOptions {
     TCommandLine CommandLine;
     TUserPrompts* Prompts = nullptr;    // not owned; nullptr: the program's Qt boxes
     TMainLink* Link = nullptr;          // not owned; nullptr: no recorder link
-    bool ShowSplash = true;             // the three-second splash at start-up
-    int SplashMilliseconds = 3000;      // how long the splash stays (tests shorten it)
+    bool ShowSplash = true;             // the splash at start-up
+    std::chrono::milliseconds SplashTime{3000};
 };
 
 class TfrmMain : public QMainWindow {

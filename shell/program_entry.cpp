@@ -109,8 +109,8 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
         DM = std::make_unique<TDM>(Variant);
     TProjectFile project(*DM, prompts);
     frmMain.ConnectProject(project, *DM);
-    // The communication form, not shown at start; with ORMALIX_SIMULATOR set it talks to the simulator.
-    TfrmComm frmComm;
+    // The recorder link, its dialogs the main window's; with ORMALIX_SIMULATOR set it talks to the simulator.
+    TfrmComm frmComm(&frmMain);
     TCommLink link(frmComm);
     frmMain.SetLink(&link);
     ConnectLinkStatus(frmMain, frmComm);

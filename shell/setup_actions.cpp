@@ -68,9 +68,10 @@ int TCommSetupLink::SetDateTime(TDateTime DateTime)
 {
     return Comm.SetDateTime(DateTime);
 }
-int TCommSetupLink::FillSlowTimeHist(int A, std::uint16_t B, TDateTime Time, std::uint16_t C, std::uint16_t D)
+int TCommSetupLink::FillSlowTimeHist(int TemperaturePlus20, std::uint16_t WindRaw, TDateTime Time,
+                                     std::uint16_t ThirdChannel, std::uint16_t Spare)
 {
-    return Comm.FillSlowTimeHist(A, B, Time, C, D);
+    return Comm.FillSlowTimeHist(TemperaturePlus20, WindRaw, Time, ThirdChannel, Spare);
 }
 int TCommSetupLink::DoSingleMeasurement()
 {

@@ -35,7 +35,8 @@ public:
     virtual int SwitchAnalog(const std::string& Arg) = 0;
     virtual int GetDateTime(TDateTime& DateTime) = 0;
     virtual int SetDateTime(TDateTime DateTime) = 0;
-    virtual int FillSlowTimeHist(int A, std::uint16_t B, TDateTime Time, std::uint16_t C, std::uint16_t D) = 0;
+    virtual int FillSlowTimeHist(int TemperaturePlus20, std::uint16_t WindRaw, TDateTime Time,
+                                 std::uint16_t ThirdChannel, std::uint16_t Spare) = 0;
     virtual int DoSingleMeasurement() = 0;
     virtual int GetSimpleMonitorData(std::uint16_t& LVDTAmplitude, std::uint16_t& LVDTAbsolute,
                                      std::uint16_t& BridgeCorrected, std::uint16_t& BridgeRaw) = 0;
@@ -63,7 +64,8 @@ public:
     int SwitchAnalog(const std::string& Arg) override;
     int GetDateTime(TDateTime& DateTime) override;
     int SetDateTime(TDateTime DateTime) override;
-    int FillSlowTimeHist(int A, std::uint16_t B, TDateTime Time, std::uint16_t C, std::uint16_t D) override;
+    int FillSlowTimeHist(int TemperaturePlus20, std::uint16_t WindRaw, TDateTime Time, std::uint16_t ThirdChannel,
+                         std::uint16_t Spare) override;
     int DoSingleMeasurement() override;
     int GetSimpleMonitorData(std::uint16_t& LVDTAmplitude, std::uint16_t& LVDTAbsolute,
                              std::uint16_t& BridgeCorrected, std::uint16_t& BridgeRaw) override;

@@ -1,5 +1,6 @@
 #include "sim/sim_recorder_commands.h"
 
+#include "records/date_time.h"
 #include "records/number_text.h"
 #include "sim/sim_payload.h"
 #include "sim/sim_recorder.h"
@@ -76,17 +77,6 @@ bool SplitNumbers(const std::string& Text, std::vector<std::int64_t>& Numbers)
             return false;  // trailing blank
     }
     return true;
-}
-
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-std::int64_t DaysFromCivil(std::int64_t Y, unsigned M, unsigned D)
-{
-    Y -= M <= 2;
-    const std::int64_t Era = (Y >= 0 ? Y : Y - 399) / 400;
-    const unsigned Yoe = static_cast<unsigned>(Y - Era * 400);
-    const unsigned Doy = (153 * (M > 2 ? M - 3 : M + 9) + 2) / 5 + D - 1;
-    const unsigned Doe = Yoe * 365 + Yoe / 4 - Yoe / 100 + Doy;
-    return Era * 146097 + static_cast<std::int64_t>(Doe) - 719468;
 }
 
 // The wind/temperature ring's first entry in ring order, as the host places it.
@@ -251,8 +241,10 @@ TSimReply DateTimeSet(TSimRecorder& R, const std::string& Args)
     const auto Day = F.Digits(2), Month = F.Digits(2), Year = F.Digits(4), Hour = F.Digits(2), Minute = F.Digits(2);
     if (!F.Ok() || !F.AtEnd() || Day < 1 || Day > 31 || Month < 1 || Month > 12 || Hour > 23 || Minute > 59)
         return Unknown();
-    const std::int64_t Days = DaysFromCivil(static_cast<std::int64_t>(Year), static_cast<unsigned>(Month),
-                                            static_cast<unsigned>(Day));
+    const std::chrono::year_month_day Date{std::chrono::year{static_cast<int>(Year)},
+                                           std::chrono::month{static_cast<unsigned>(Month)},
+                                           std::chrono::day{static_cast<unsigned>(Day)}};
+    const std::int64_t Days = DayNumber(Date) - static_cast<std::int64_t>(UnixEpochDays);
     R.State.ClockSeconds = static_cast<std::uint32_t>(Days * 86400 + static_cast<std::int64_t>(Hour * 3600 + Minute * 60));
     return Ok();
 }

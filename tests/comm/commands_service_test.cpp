@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr TDateTime Epoch = 25569.0;
 
 class CommandsService : public TLinkFixture {};
 
@@ -67,7 +66,7 @@ TEST_F(CommandsService, ConductorTemperatureAndClock)
     Device->Recorder().State.ClockSeconds = 0;
     TDateTime Clock = -1;
     ASSERT_EQ(Comm->GetDateTime(Clock), rcOk);
-    EXPECT_EQ(Clock, Epoch);  // the request took less than a second
+    EXPECT_EQ(Clock, UnixEpochDays);  // the request took less than a second
 }
 
 TEST_F(CommandsService, TransferTestTimesAlsoAFailedExchange)
@@ -142,7 +141,7 @@ TEST_F(CommandsService, BootLoaderAnswersOnlyItsCommands)
         {"status and setup", [&] { return Comm->GetSetup(Setup); }},
         {"statistics", [&] { return Comm->GetStatistics(Matrix); }},
         {"ring state", [&] { return Comm->GetSlowTimeHistStat(Top, Bottom); }},
-        {"clock", [&] { return Comm->SetDateTime(Epoch); }},
+        {"clock", [&] { return Comm->SetDateTime(UnixEpochDays); }},
         {"clear data", [&] { return Comm->ClearData(); }},
         {"boot loader again", [&] { return Comm->StartBootLoader(); }},
     };

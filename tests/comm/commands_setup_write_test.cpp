@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr TDateTime Epoch = 25569.0;  // 1970-01-01
 
 // The command texts the recorder received, without their CRC digits.
 std::vector<std::string> Commands(TSimDevice& Device)
@@ -106,8 +105,8 @@ TEST(CommandsSetupWrite, WindClassesAndDetails)
     {
         TRecorderSetup S = AmplitudeSetup();
         S.Duration = 2, S.Hysteresis = 31, S.CycleCount = 60;
-        S.BeginTime = Epoch + 1000000000.0 / 86400.0;  // 9 September 2001 01:46:40
-        S.EndTime = Epoch;
+        S.BeginTime = UnixEpochDays + 1000000000.0 / 86400.0;  // 9 September 2001 01:46:40
+        S.EndTime = UnixEpochDays;
         S.TimeHistoryDuration = 4, S.TimeHistHyst = 50;  // 20.8 -> 21
         Cases.push_back({"details example", S, true, "KDC00213006010000000000000000000004021"});
         S.Hysteresis = 255;  // 106 digits: capped
@@ -124,7 +123,7 @@ TEST(CommandsSetupWrite, WindClassesAndDetails)
         // -86400 s, written as its low 32 bits.
         TRecorderSetup S = BridgeSetup();
         S.Duration = 255, S.Hysteresis = 30, S.CycleCount = 9999;
-        S.BeginTime = Epoch - 1, S.EndTime = Epoch + 0.5;
+        S.BeginTime = UnixEpochDays - 1, S.EndTime = UnixEpochDays + 0.5;
         S.TimeHistoryDuration = 0, S.TimeHistHyst = 30;
         Cases.push_back({"low bytes and times", S, true, "KDC" "255" "44" "9999" "4294880896" "0000043200" "000" "044"});
     }
@@ -200,9 +199,9 @@ TEST(CommandsSetupWrite, ShortCommands)
     EXPECT_EQ(Text, "KDT101220260705");
     EXPECT_EQ(BuildDateTimeCommand(46366 + (425 * 60 + 59.9) / 86400.0, Text), rcOk);
     EXPECT_EQ(Text, "KDT101220260705");
-    EXPECT_EQ(BuildDateTimeCommand(Epoch + 59.0 / 1440.0, Text), rcOk);  // 1 January 1970 00:59
+    EXPECT_EQ(BuildDateTimeCommand(UnixEpochDays + 59.0 / 1440.0, Text), rcOk);  // 1 January 1970 00:59
     EXPECT_EQ(Text, "KDT010119700059");
-    EXPECT_EQ(BuildDateTimeCommand(Epoch + 60 - 1.0 / 1440.0, Text), rcOk);  // 1 March 1970 23:59 (not leap)
+    EXPECT_EQ(BuildDateTimeCommand(UnixEpochDays + 60 - 1.0 / 1440.0, Text), rcOk);  // 1 March 1970 23:59 (not leap)
     EXPECT_EQ(Text, "KDT010319702359");
 
     TRecorderSetup S;
@@ -261,7 +260,7 @@ TEST_F(CommandsSetupLink, ParameterSetTakesEffectOnlyWhenStored)
     Sent.NFreq = 2, Sent.MinFreq = 10, Sent.FreqBounds[0] = 20, Sent.FreqBounds[1] = 40;
     Sent.NWind = 2, Sent.MinWind = 2.0, Sent.WindBounds[0] = 3.0, Sent.WindBounds[1] = 4.4;
     Sent.Duration = 7, Sent.Hysteresis = 125, Sent.CycleCount = 1234;
-    Sent.BeginTime = Epoch + 1700000000.0 / 86400.0, Sent.EndTime = Epoch + 1800000000.0 / 86400.0;
+    Sent.BeginTime = UnixEpochDays + 1700000000.0 / 86400.0, Sent.EndTime = UnixEpochDays + 1800000000.0 / 86400.0;
     Sent.TimeHistoryDuration = 9, Sent.TimeHistHyst = 250;
     const TRecorderSetup Copy = Sent;
 
@@ -391,7 +390,7 @@ TEST_F(CommandsSetupLink, IdleLimitsAndPacingPerCommand)
         {"KDs", [&] { return Comm->SaveSetup(); }, 20000, 20200},
         {"KDS", [&] { return Comm->SaveSetupAsDefault(); }, 20000, 20200},
         {"KDaa", [&] { return Comm->ResetToFactoryDefaults(1, 1); }, 20000, 20200},
-        {"KDxz", [&] { return Comm->FillSlowTimeHist(1, 2, Epoch, 3, 64); }, 20000, 20200},
+        {"KDxz", [&] { return Comm->FillSlowTimeHist(1, 2, UnixEpochDays, 3, 64); }, 20000, 20200},
         {"KDD", [&] { return Comm->SetDACSetup(S); }, 3200, 3300},
         // 271 characters + CRC + CR: three pieces with two pauses of 200 ms in each attempt.
         {"KDA with 32 classes", [&] { return Comm->SetClasses(S); }, 4000, 4100},

@@ -3,6 +3,7 @@
 #include "comm/result_codes.h"
 #include "radio_fixture.h"
 #include "radio_pump.h"
+#include "tests/support/test_names.h"
 
 #include <functional>
 
@@ -47,69 +48,74 @@ protected:
     }
 };
 
-TEST_F(DeviceListPlugTest, SequencesOfConverters)
+const std::vector<TPlugCase> PlugCases = {
+    {"recorder on its cable at start",
+     {{"plug", "FT4XQ2ZB", "KD300"}},
+     {"FT4XQ2ZB/KD300/1", true, false, true, "KD300", " FT4XQ2ZB"}},
+    {"radio dongle",
+     {{"plug", "DGL00001", "KD300_RADIO"}},
+     {"DGL00001/KD300_RADIO/1", true, true, false, "KD300_RADIO", " DGL00001"}},
+    {"unplugged",
+     {{"plug", "FT4XQ2ZB", "KD300"}, {"unplug", "FT4XQ2ZB", ""}},
+     {"No device connected", false, false, false, "KD300", " No device connected"}},
+    {"a second converter ends the link but leaves the first open",
+     {{"plug", "FT4XQ2ZB", "KD300"}, {"plug", "OTHER001", "KD300"}},
+     {"No device connected", true, false, false, "KD300", " FT4XQ2ZB"}},
+    {"two going to one is no new device",
+     {{"plug", "FT4XQ2ZB", "KD300"}, {"plug", "OTHER001", "KD300"}, {"unplug", "OTHER001", ""}},
+     {"No device connected", true, false, false, "KD300", " FT4XQ2ZB"}},
+    {"all gone after two",
+     {{"plug", "FT4XQ2ZB", "KD300"}, {"plug", "OTHER001", "KD300"}, {"unplug", "OTHER001", ""},
+      {"unplug", "FT4XQ2ZB", ""}},
+     {"No device connected", false, false, false, "KD300", " No device connected"}},
+    {"description with a trailing blank",
+     {{"plug", "FT4XQ2ZB", "KD300 "}},
+     {"Unknown device", false, false, false, "", " No device connected"}},
+    {"description in other letter case",
+     {{"plug", "FT4XQ2ZB", "kd300"}},
+     {"Unknown device", false, false, false, "", " No device connected"}},
+    {"a failed count reports no change; the next good one compares with the last good count",
+     {{"fail", "", ""}, {"plug", "FT4XQ2ZB", "KD300"}, {"heal", "", ""}},
+     {"FT4XQ2ZB/KD300/1", true, false, true, "KD300", " FT4XQ2ZB"}},
+};
+
+class PlugSequences : public DeviceListPlugTest, public ::testing::WithParamInterface<TPlugCase> {};
+
+TEST_P(PlugSequences, LeaveTheFormAndTheLinkAsExpected)
 {
-    const std::vector<TPlugCase> Cases = {
-        {"recorder on its cable at start",
-         {{"plug", "FT4XQ2ZB", "KD300"}},
-         {"FT4XQ2ZB/KD300/1", true, false, true, "KD300", " FT4XQ2ZB"}},
-        {"radio dongle",
-         {{"plug", "DGL00001", "KD300_RADIO"}},
-         {"DGL00001/KD300_RADIO/1", true, true, false, "KD300_RADIO", " DGL00001"}},
-        {"unplugged",
-         {{"plug", "FT4XQ2ZB", "KD300"}, {"unplug", "FT4XQ2ZB", ""}},
-         {"No device connected", false, false, false, "KD300", " No device connected"}},
-        {"a second converter ends the link but leaves the first open",
-         {{"plug", "FT4XQ2ZB", "KD300"}, {"plug", "OTHER001", "KD300"}},
-         {"No device connected", true, false, false, "KD300", " FT4XQ2ZB"}},
-        {"two going to one is no new device",
-         {{"plug", "FT4XQ2ZB", "KD300"}, {"plug", "OTHER001", "KD300"}, {"unplug", "OTHER001", ""}},
-         {"No device connected", true, false, false, "KD300", " FT4XQ2ZB"}},
-        {"all gone after two",
-         {{"plug", "FT4XQ2ZB", "KD300"}, {"plug", "OTHER001", "KD300"}, {"unplug", "OTHER001", ""},
-          {"unplug", "FT4XQ2ZB", ""}},
-         {"No device connected", false, false, false, "KD300", " No device connected"}},
-        {"description with a trailing blank",
-         {{"plug", "FT4XQ2ZB", "KD300 "}},
-         {"Unknown device", false, false, false, "", " No device connected"}},
-        {"description in other letter case",
-         {{"plug", "FT4XQ2ZB", "kd300"}},
-         {"Unknown device", false, false, false, "", " No device connected"}},
-        {"a failed count reports no change; the next good one compares with the last good count",
-         {{"fail", "", ""}, {"plug", "FT4XQ2ZB", "KD300"}, {"heal", "", ""}},
-         {"FT4XQ2ZB/KD300/1", true, false, true, "KD300", " FT4XQ2ZB"}},
-    };
-    for (const TPlugCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        SetUp();
-        Comm->FTDI_DevList1.EnableErrorReports = false;
-        TLinkStatusView Last;
-        QObject::connect(Comm.get(), &TfrmComm::LinkStatusChanged, [&](const TLinkStatusView& V) { Last = V; });
-        for (const TStep& Step : Case.Steps)
-            Run(Step);
-        EXPECT_EQ(Comm->windowTitle().toStdString(), Case.Expect.Caption);
-        EXPECT_EQ(Comm->FTDI_Dev1.Connected(), Case.Expect.Open);
-        EXPECT_EQ(Comm->IsRadio, Case.Expect.IsRadio);
-        EXPECT_EQ(Comm->Linked, Case.Expect.Linked);
-        EXPECT_EQ(Comm->DeviceDescription, Case.Expect.DeviceDescription);
-        EXPECT_EQ(Last.DeviceText.toStdString(), Case.Expect.Panel1);
-        EXPECT_FALSE(Last.RecorderIndicator);
-        // The keep-alive runs exactly while a cable recorder is linked; a stopped one reports its end.
-        if (Case.Expect.Linked)
-            EXPECT_TRUE(Comm->PingThreadKnown() && Comm->PingRunning);
-        else
-            EXPECT_TRUE(PumpUntil([&] { return !Comm->PingThreadKnown() && !Comm->PingRunning; }));
-        Comm.reset();
-    }
+    const TPlugCase& Case = GetParam();
+    Comm->FTDI_DevList1.EnableErrorReports = false;
+    TLinkStatusView Last;
+    QObject::connect(Comm.get(), &TfrmComm::LinkStatusChanged, [&](const TLinkStatusView& V) { Last = V; });
+    for (const TStep& Step : Case.Steps)
+        Run(Step);
+    EXPECT_EQ(Comm->Caption().toStdString(), Case.Expect.Caption);
+    EXPECT_EQ(Comm->FTDI_Dev1.Connected(), Case.Expect.Open);
+    EXPECT_EQ(Comm->IsRadio, Case.Expect.IsRadio);
+    EXPECT_EQ(Comm->Linked, Case.Expect.Linked);
+    EXPECT_EQ(Comm->DeviceDescription, Case.Expect.DeviceDescription);
+    EXPECT_EQ(Last.DeviceText.toStdString(), Case.Expect.Panel1);
+    EXPECT_FALSE(Last.RecorderIndicator);
+    // The keep-alive runs exactly while a cable recorder is linked; a stopped one reports its end.
+    if (Case.Expect.Linked)
+        EXPECT_TRUE(Comm->PingThreadKnown() && Comm->PingRunning);
+    else
+        EXPECT_TRUE(PumpUntil([&] { return !Comm->PingThreadKnown() && !Comm->PingRunning; }));
 }
 
-TEST_F(DeviceListPlugTest, DongleReleaseIsReadAtPlugInAndUnreadableIsUnkknown)
+INSTANTIATE_TEST_SUITE_P(Sequences, PlugSequences, ::testing::ValuesIn(PlugCases),
+                         [](const auto& Info) { return CaseName(Info.param.Name); });
+
+TEST_F(DeviceListPlugTest, DongleReleaseIsReadAtPlugIn)
 {
     auto Dongle = std::make_shared<TSimDongle>();
     PlugSimDongle(*Bus, "DGL00001", Dongle);
     Comm->FTDI_DevList1.Poll();
     EXPECT_EQ(Comm->DongleRelease, "R1.4\r");
-    SetUp();
+}
+
+TEST_F(DeviceListPlugTest, UnreadableDongleReleaseIsUnkknown)
+{
     auto Mute = std::make_shared<TSimDongle>();
     Mute->Silent = true;
     PlugSimDongle(*Bus, "DGL00002", Mute);
@@ -124,7 +130,7 @@ TEST_F(DeviceListPlugTest, UnknownDescriptionIsTriedFortyTimesHalfASecondApart)
     const std::int64_t Start = NowUs();
     Comm->FTDI_DevList1.Poll();
     EXPECT_EQ(NowUs() - Start, 40 * 500000);
-    EXPECT_EQ(Comm->windowTitle(), "Unknown device");
+    EXPECT_EQ(Comm->Caption(), "Unknown device");
 }
 
 TEST_F(DeviceListPlugTest, APersistentDriverErrorIsReportedOnceUntilItChanges)

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr TDateTime Epoch = 25569.0;
 
 TEST(DownloadsRings, TimeHistoryListRequests)
 {
@@ -140,7 +139,7 @@ TEST_F(DownloadsLink, TimeHistoryListOfAWrappedRing)
         EXPECT_EQ(List[k].WindRaw, T.WindRaw);
         EXPECT_EQ(List[k].Temperature, T.Temperature);
         EXPECT_EQ(List[k].MaxDiff, T.MaxDiff);
-        EXPECT_EQ(List[k].DateTime, Epoch + T.Seconds / 86400.0);
+        EXPECT_EQ(List[k].DateTime, UnixEpochDays + T.Seconds / 86400.0);
     }
 }
 
@@ -207,7 +206,7 @@ TEST_F(DownloadsLink, SelectedTimeHistoryIsDownloadedAndUnpacked)
 TEST_F(DownloadsLink, TestEntriesAndAnalogSwitch)
 {
     // An empty wind/temperature ring takes entries from position 0 on.
-    const TDateTime Time = Epoch + 1000000000.0 / 86400.0;
+    const TDateTime Time = UnixEpochDays + 1000000000.0 / 86400.0;
     ASSERT_EQ(Comm->FillSlowTimeHist(54, 890, Time, 800, 64), rcOk);
     EXPECT_EQ(Device->Requests().back().substr(0, Device->Requests().back().size() - 4), "KDxz1000000000 54 890 800 64");
     std::uint16_t Top = 0, Bottom = 0;

@@ -4,6 +4,7 @@
 #include "comm/result_codes.h"
 #include "link_fixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -16,9 +17,8 @@
 
 namespace {
 
-constexpr TDateTime Epoch = 25569.0;
 
-TDateTime DateOf(std::uint32_t Seconds) { return Epoch + Seconds / 86400.0; }
+TDateTime DateOf(std::uint32_t Seconds) { return UnixEpochDays + Seconds / 86400.0; }
 
 int SlowRequests(TSimDevice& Device)
 {
@@ -83,6 +83,15 @@ TEST_F(DownloadsSlow, PartialRingTakesOnlyItsEntries)
     EXPECT_EQ(List.size(), 65u);
 }
 
+// The link's progress box, a window of its own here (the link has no owner window in these tests).
+TfrmProgressDlg* ShownProgressBox()
+{
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (auto* Box = qobject_cast<TfrmProgressDlg*>(Window); Box && Box->isVisible())
+            return Box;
+    return nullptr;
+}
+
 TEST_F(DownloadsSlow, CancelPartWayAndNoSecondActionMeanwhile)
 {
     AttachRing(0, 2);
@@ -96,7 +105,7 @@ TEST_F(DownloadsSlow, CancelPartWayAndNoSecondActionMeanwhile)
     QTimer Click;
     Click.setInterval(0);
     QObject::connect(&Click, &QTimer::timeout, [&] {
-        auto* Box = Comm->findChild<TfrmProgressDlg*>();
+        auto* Box = ShownProgressBox();
         if (!Box || Clicked || SlowRequests(*Device) < 10)
             return;
         // A menu command arriving meanwhile: refused, nothing sent, its list untouched.
@@ -120,7 +129,7 @@ TEST_F(DownloadsSlow, CancelPartWayAndNoSecondActionMeanwhile)
     EXPECT_EQ(NestedDownload, rcTimeout);
     EXPECT_EQ(NestedSetup, rcTimeout);
     EXPECT_EQ(Nested.size(), 3u);
-    EXPECT_EQ(Comm->findChild<TfrmProgressDlg*>(), nullptr);  // the box is gone
+    EXPECT_EQ(ShownProgressBox(), nullptr);  // the box is gone
 
     // The block under way was finished, then the download stopped.
     const int Blocks = SlowRequests(*Device);

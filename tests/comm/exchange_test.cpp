@@ -3,10 +3,13 @@
 // refusal of a nested exchange and a device that goes away while the exchange waits.
 #include "comm/crc_exchange.h"
 #include "comm/result_codes.h"
+#include "comm/thread_exchange.h"
 #include "link_fixture.h"
 
 #include <QTimer>
 
+#include <atomic>
+#include <cctype>
 #include <thread>
 
 namespace {
@@ -35,7 +38,13 @@ INSTANTIATE_TEST_SUITE_P(Commands, RequestFrames,
                                            TRequestCase{"KDxs", "KDxs1434\r"}, TRequestCase{"KDxM0", "KDxM0A305\r"},
                                            TRequestCase{"KDxM28", "KDxM28B163\r"},
                                            TRequestCase{"KDxW", "KDxW0F34\r"},
-                                           TRequestCase{std::string("KD\0x", 4), std::string("KD\0xD357\r", 9)}));
+                                           TRequestCase{std::string("KD\0x", 4), std::string("KD\0xD357\r", 9)}),
+                         [](const auto& Info) {
+                             std::string Name;
+                             for (char C : Info.param.Command)
+                                 Name += std::isalnum(static_cast<unsigned char>(C)) ? C : '_';
+                             return Name;
+                         });
 
 struct TReplyCase {
     const char* Name;
@@ -174,6 +183,51 @@ TEST_F(TLinkFixture, BabblingDeviceIsCutOffByTheIdleLimit)
     EXPECT_GT(Buffer.Received, ReplyBufferSize);
 }
 
+// The GUI thread's exchange and the worker threads' exchange collect replies through one loop; each
+// row runs through both.
+class ReplyCollection : public TLinkFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    int OneAttempt(TReplyBuffer& Buffer)
+    {
+        if (!GetParam())
+            return Comm->GetCrcDataPack("KDxW", Buffer, 1, 80, 0);
+        std::atomic<bool> Terminated{false};
+        TThreadExchange Worker(Comm->FTDI_Dev1, "TPingThrd", Terminated, false);
+        return Worker.GetCrcDataPack("KDxW", Buffer, 1, 80, 0);
+    }
+};
+
+TEST_P(ReplyCollection, CompleteFrameTooLongToAcceptEndsTheAttemptAtOnce)
+{
+    // The 42-byte frame stretched to the 602 bytes its length field announces.
+    Device->InjectFault(LengthText("600"));
+    Device->InjectFault(With(Fault(TSimFaultKind::StrayBytes), &TSimFault::Count, 560));
+    TReplyBuffer Buffer;
+    const std::int64_t Start = NowUs();
+    EXPECT_EQ(OneAttempt(Buffer), rcTimeout);
+    EXPECT_EQ(Buffer.Received, 602u);
+    EXPECT_EQ(Buffer.FrameLength, 0u);
+    // 602 bytes at line rate take about 52 ms; the idle limit alone would add 80 reads of 20 ms.
+    EXPECT_LT(NowUs() - Start, 200000);
+}
+
+TEST_P(ReplyCollection, ZeroLengthFieldWaitsForTheIdleLimit)
+{
+    Device->InjectFault(LengthText("000"));
+    TReplyBuffer Buffer;
+    const std::int64_t Start = NowUs();
+    EXPECT_EQ(OneAttempt(Buffer), rcTimeout);
+    EXPECT_EQ(Buffer.Received, 42u);
+    EXPECT_EQ(Buffer.FrameLength, 0u);
+    EXPECT_GE(NowUs() - Start, 80 * 20000);
+    EXPECT_LT(NowUs() - Start, 81 * 20000 + 100000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exchanges, ReplyCollection, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& Info) {
+                             return std::string(Info.param ? "WorkerThread" : "GuiThread");
+                         });
+
 struct TSendCase {
     std::size_t Length;
     int Result;
@@ -192,7 +246,8 @@ TEST_P(SendPieces, LongRequestsGoOutIn128BytePiecesWithPauses)
 INSTANTIATE_TEST_SUITE_P(Lengths, SendPieces,
                          ::testing::Values(TSendCase{127, rcOk, 0}, TSendCase{128, rcOk, 0},
                                            TSendCase{129, rcOk, 200000}, TSendCase{276, rcOk, 400000},
-                                           TSendCase{65537, rcTimeout, 0}));
+                                           TSendCase{65537, rcTimeout, 0}),
+                         [](const auto& Info) { return "Bytes" + std::to_string(Info.param.Length); });
 
 TEST_F(TLinkFixture, NestedExchangeFromTheMessageLoopIsRefused)
 {

@@ -32,9 +32,11 @@ INSTANTIATE_TEST_SUITE_P(Ms, TraceStamps,
                          ::testing::Values(TStampCase{0, "0000.000"}, TStampCase{999, "0000.999"},
                                            TStampCase{1000, "0001.000"}, TStampCase{61234, "0061.234"},
                                            TStampCase{9999999, "9999.999"}, TStampCase{10000000, "10000.000"},
-                                           TStampCase{12345678, "12345.678"}));
+                                           TStampCase{12345678, "12345.678"}),
+                         [](const auto& Info) { return "Ms" + std::to_string(Info.param.Ms); });
 
 struct TDumpCase {
+    const char* Name;
     std::vector<std::uint8_t> Bytes;
     std::vector<std::string> Lines;
 };
@@ -56,14 +58,18 @@ std::string Repeat(const std::string& Item, int Count)
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, ByteDumps,
-    ::testing::Values(TDumpCase{{'O', 'K', ' ', 13, 10}, {"OK[20][0D][0A]"}},
-                      TDumpCase{{0x21, 0x7E, 0x7F, 0x00}, {"!~[7F][00]"}},
-                      TDumpCase{std::vector<std::uint8_t>(30, 1), {Repeat("[01]", 18), "    " + Repeat("[01]", 12)}},
+    ::testing::Values(TDumpCase{"BlankAndLineEnd", {'O', 'K', ' ', 13, 10}, {"OK[20][0D][0A]"}},
+                      TDumpCase{"PrintableEdgesDelAndNul", {0x21, 0x7E, 0x7F, 0x00}, {"!~[7F][00]"}},
+                      TDumpCase{"ThirtyControlBytes",
+                                std::vector<std::uint8_t>(30, 1),
+                                {Repeat("[01]", 18), "    " + Repeat("[01]", 12)}},
                       // 75 printable characters fill columns 6 to 80; the 76th wraps.
-                      TDumpCase{std::vector<std::uint8_t>(76, 'x'), {std::string(75, 'x'), "    x"}},
-                      TDumpCase{{}, {}}));
+                      TDumpCase{"SeventySixPrintable", std::vector<std::uint8_t>(76, 'x'), {std::string(75, 'x'), "    x"}},
+                      TDumpCase{"Empty", {}, {}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 struct TCutCase {
+    const char* Name;
     std::string Raw;
     std::string Text;
 };
@@ -78,9 +84,10 @@ TEST_P(CutAtNulCases, EndAtTheFirstZeroOrDropTheTerminatorsPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CutAtNulCases,
-                         ::testing::Values(TCutCase{std::string("KD300\0\0\0", 8), "KD300"},
-                                           TCutCase{std::string("ABCDEFG\0", 8), "ABCDEFG"},
-                                           TCutCase{"ABCDEFGH", "ABCDEFG"}, TCutCase{"", ""}));
+                         ::testing::Values(TCutCase{"PaddedWithZeros", std::string("KD300\0\0\0", 8), "KD300"},
+                                           TCutCase{"ZeroInTheLastPlace", std::string("ABCDEFG\0", 8), "ABCDEFG"},
+                                           TCutCase{"NoZero", "ABCDEFGH", "ABCDEFG"}, TCutCase{"Empty", "", ""}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 std::vector<std::string> FileLines(const std::string& Path, bool& AllEndInCrLf)
 {
@@ -261,6 +268,7 @@ TEST(FtdiDevice, SleepTimeKeepsOnlyValidValues)
 }
 
 struct TLineSettingsCase {
+    const char* Name;
     std::uint8_t DataBits;
     std::uint8_t StopBits;
     int Parity;
@@ -290,12 +298,33 @@ TEST_P(LineSettings, ReportValuesTheDriverCannotTake)
 INSTANTIATE_TEST_SUITE_P(
     Values, LineSettings,
     ::testing::Values(
-        TLineSettingsCase{8, 1, paNone, flNone, {}}, TLineSettingsCase{7, 2, paSpace, flXOnXOff, {}},
-        TLineSettingsCase{9, 1, paNone, flNone, {"SetDataCharacteristics - WordLength not applicable (9) - unknown (-1)"}},
-        TLineSettingsCase{8, 3, paNone, flNone,
+        TLineSettingsCase{"EightBitsOneStop", 8, 1, paNone, flNone, {}},
+        TLineSettingsCase{"SevenBitsTwoStopsSpaceParityXOnXOff", 7, 2, paSpace, flXOnXOff, {}},
+        TLineSettingsCase{"NineDataBits",
+                          9,
+                          1,
+                          paNone,
+                          flNone,
+                          {"SetDataCharacteristics - WordLength not applicable (9) - unknown (-1)"}},
+        TLineSettingsCase{"ThreeStopBits",
+                          8,
+                          3,
+                          paNone,
+                          flNone,
                           {"SetDataCharacteristics - StopBit-count not applicable (3) - unknown (-1)"}},
-        TLineSettingsCase{8, 1, 5, flNone, {"SetDataCharacteristics - Parity value not found (5) - unknown (-1)"}},
-        TLineSettingsCase{8, 1, paNone, 4, {"SetFlowControl - FlowControl value not found (4) - unknown (-1)"}}));
+        TLineSettingsCase{"UnknownParity",
+                          8,
+                          1,
+                          5,
+                          flNone,
+                          {"SetDataCharacteristics - Parity value not found (5) - unknown (-1)"}},
+        TLineSettingsCase{"UnknownFlowControl",
+                          8,
+                          1,
+                          paNone,
+                          4,
+                          {"SetFlowControl - FlowControl value not found (4) - unknown (-1)"}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(FtdiDevice, ClosedDeviceFailsEveryCallQuietly)
 {

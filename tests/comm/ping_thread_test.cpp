@@ -93,8 +93,8 @@ TEST_F(PingThreadTest, PollsTheStatusAfterThreeSecondsAndBlinksGreenForEachAnswe
     EXPECT_EQ(S.BatteryUsed, 12345u);
     EXPECT_EQ(S.TemperatureRaw, 358);
     // The recorder's clock runs on: about 3 s after it was plugged in.
-    EXPECT_GE(S.RecorderDate, 25569.0 + 1700000000.0 / 86400.0);
-    EXPECT_LE(S.RecorderDate, 25569.0 + 1700000004.0 / 86400.0);
+    EXPECT_GE(S.RecorderDate, UnixSecondsToDateTime(1700000000));
+    EXPECT_LE(S.RecorderDate, UnixSecondsToDateTime(1700000004));
     EXPECT_EQ(Events[1].Kind, TEvent::Activity);
     EXPECT_TRUE(Events[1].On && !Events[1].Flag);
     EXPECT_TRUE(Events[2].Kind == TEvent::Activity && !Events[2].On);
@@ -106,39 +106,39 @@ TEST_F(PingThreadTest, PollsTheStatusAfterThreeSecondsAndBlinksGreenForEachAnswe
     EXPECT_FALSE(Events.back().Flag);
 }
 
-TEST_F(PingThreadTest, AFailedPollIsReportedWithItsCodeAndAMissingReplyBlinksRed)
+struct TFailedPollCase {
+    const char* Name;
+    TSimFault Fault;
+    int Result;
+    bool Red;
+};
+
+class FailedPoll : public PingThreadTest, public ::testing::WithParamInterface<TFailedPollCase> {};
+
+TEST_P(FailedPoll, IsReportedWithItsCodeAndAMissingReplyBlinksRed)
 {
-    struct TCase {
-        TSimFault Fault;
-        int Result;
-        bool Red;
-    };
-    TSimFault Silence;
-    Silence.Kind = TSimFaultKind::Silence;
-    Silence.Times = -1;
-    TSimFault Unknown;
-    Unknown.Kind = TSimFaultKind::Status;
-    Unknown.Status = '1';
-    Unknown.Times = -1;
-    for (const TCase& Case : {TCase{Silence, rcTimeout, true}, TCase{Unknown, rcUnknownCommand, false}}) {
-        SCOPED_TRACE(Case.Result);
-        SetUp();
-        AttachCable();
-        Device->InjectFault(Case.Fault);
-        TRecordingSink Sink(Bus->Clock());
-        {
-            TPingThrd Thread(Comm->FTDI_Dev1, Sink);
-            ASSERT_TRUE(Sink.WaitFor([](const auto& E) { return TRecordingSink::Count(E, TEvent::Activity) >= 2; }));
-        }
-        const auto Events = Sink.Events();
-        EXPECT_EQ(Events[0].Kind, TEvent::Error);
-        EXPECT_EQ(Events[0].Result, Case.Result);
-        EXPECT_EQ(Events[1].Kind, TEvent::Activity);
-        EXPECT_EQ(Events[1].Flag, Case.Red);
-        EXPECT_EQ(TRecordingSink::Count(Events, TEvent::Status), 0);
-        Comm.reset();
+    const TFailedPollCase& Case = GetParam();
+    AttachCable();
+    Device->InjectFault(Case.Fault);
+    TRecordingSink Sink(Bus->Clock());
+    {
+        TPingThrd Thread(Comm->FTDI_Dev1, Sink);
+        ASSERT_TRUE(Sink.WaitFor([](const auto& E) { return TRecordingSink::Count(E, TEvent::Activity) >= 2; }));
     }
+    const auto Events = Sink.Events();
+    EXPECT_EQ(Events[0].Kind, TEvent::Error);
+    EXPECT_EQ(Events[0].Result, Case.Result);
+    EXPECT_EQ(Events[1].Kind, TEvent::Activity);
+    EXPECT_EQ(Events[1].Flag, Case.Red);
+    EXPECT_EQ(TRecordingSink::Count(Events, TEvent::Status), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, FailedPoll,
+                         ::testing::Values(TFailedPollCase{"NoReply", SimFault(TSimFaultKind::Silence, 0, -1), rcTimeout, true},
+                                           TFailedPollCase{"UnknownCommand",
+                                                           SimFault(TSimFaultKind::Status, 0, -1, '1'),
+                                                           rcUnknownCommand, false}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(PingThreadTest, DeviceClosedByThePlugDetectionMakesEveryPollFailWithTwo)
 {
@@ -209,7 +209,7 @@ TEST(PingShow, StatusBecomesNameBatteryDateAndTemperature)
         TPingStatus S;
         S.BatteryCapacity = Case.Capacity;
         S.BatteryUsed = Case.Used;
-        S.RecorderDate = 25569.0;
+        S.RecorderDate = UnixEpochDays;
         const TPingShow Show = MakePingShow(S);
         EXPECT_EQ(Show.Battery, Case.Battery);
         EXPECT_EQ(Show.DateText.isEmpty(), Case.Capacity == 0);

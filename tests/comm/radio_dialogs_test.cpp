@@ -46,46 +46,46 @@ protected:
     QTemporaryDir Folder;
 };
 
-TEST_F(RadioDialogsTest, RadioWindowButtonsFollowTheDeviceAndTheLink)
+struct TButtonsCase {
+    const char* Name;
+    bool Dongle;
+    bool Linked;
+    bool Selected;
+    bool Start, Connect, Disconnect;
+};
+
+class RadioWindowButtons : public RadioDialogsTest, public ::testing::WithParamInterface<TButtonsCase> {};
+
+TEST_P(RadioWindowButtons, FollowTheDeviceAndTheLink)
 {
-    struct TCase {
-        const char* Name;
-        bool Dongle;
-        bool Linked;
-        bool Selected;
-        bool Start, Connect, Disconnect;
-    };
-    const TCase Cases[] = {
-        {"cable", false, true, false, false, false, false},
-        {"dongle, nothing selected", true, false, false, true, false, false},
-        {"dongle, entry selected", true, false, true, true, true, false},
-        {"dongle linked", true, true, true, false, false, true},
-    };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        SetUp();
-        WriteStoredRecorderIds(Comm->SettingsFileName, {"AB12"});
-        if (Case.Dongle) {
-            AttachDongle();
-        } else {
-            Bus->Plug("FT4XQ2ZB", "KD300");
-            Comm->FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
-            Comm->FTDI_Dev1.SetConnected(true);
-        }
-        Comm->Linked = Case.Linked;
-        TRadioWindow Window(*Comm);
-        Window.show();
-        if (Case.Selected)
-            Window.lbDevices->setCurrentRow(0);
-        Window.UpdateButtons();
-        EXPECT_EQ(Window.btnStartBroadcast->isEnabled(), Case.Start);
-        EXPECT_EQ(Window.btnConnect->isEnabled(), Case.Connect);
-        EXPECT_EQ(Window.btnDisconnect->isEnabled(), Case.Disconnect);
-        EXPECT_TRUE(Window.btnClose->isEnabled() && Window.Button1->isEnabled() && Window.Button2->isEnabled());
-        Window.reject();
-        Comm.reset();
+    const TButtonsCase& Case = GetParam();
+    WriteStoredRecorderIds(Comm->SettingsFileName, {"AB12"});
+    if (Case.Dongle) {
+        AttachDongle();
+    } else {
+        Bus->Plug("FT4XQ2ZB", "KD300");
+        Comm->FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
+        Comm->FTDI_Dev1.SetConnected(true);
     }
+    Comm->Linked = Case.Linked;
+    TRadioWindow Window(*Comm);
+    Window.show();
+    if (Case.Selected)
+        Window.lbDevices->setCurrentRow(0);
+    Window.UpdateButtons();
+    EXPECT_EQ(Window.btnStartBroadcast->isEnabled(), Case.Start);
+    EXPECT_EQ(Window.btnConnect->isEnabled(), Case.Connect);
+    EXPECT_EQ(Window.btnDisconnect->isEnabled(), Case.Disconnect);
+    EXPECT_TRUE(Window.btnClose->isEnabled() && Window.Button1->isEnabled() && Window.Button2->isEnabled());
+    Window.reject();
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, RadioWindowButtons,
+                         ::testing::Values(TButtonsCase{"Cable", false, true, false, false, false, false},
+                                           TButtonsCase{"DongleNothingSelected", true, false, false, true, false, false},
+                                           TButtonsCase{"DongleEntrySelected", true, false, true, true, true, false},
+                                           TButtonsCase{"DongleLinked", true, true, true, false, false, true}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(RadioDialogsTest, RadioWindowSearchesConnectsAndKeepsItsListForTheNextShow)
 {
@@ -149,7 +149,24 @@ TEST_F(RadioDialogsTest, RadioWindowIsShownCentredOverTheCallersWindowAtItsDesig
         << Shown.center().x() << "," << Shown.center().y() << " vs " << Main.geometry().center().x() << ","
         << Main.geometry().center().y();
     EXPECT_EQ(Comm->RadioWindow()->minimumSize(), QSize(513, 420));
-    EXPECT_EQ(Comm->RadioWindow()->parentWidget(), Comm.get());  // kept by the form between shows
+    EXPECT_EQ(Comm->RadioWindow()->parentWidget(), nullptr);  // held by the link alone between shows
+}
+
+TEST(RadioWindowOwner, WithoutACallersWindowTheLinksOwnerHoldsTheShow)
+{
+    auto Bus = TSimBus::Virtual();
+    QWidget Owner;
+    Owner.setGeometry(100, 80, 1000, 700);
+    Owner.show();
+    auto* Link = new TfrmComm(&Owner, Bus);  // the owner's child, as in the program
+    QWidget* ShownOver = nullptr;
+    QTimer::singleShot(0, [&] {
+        ShownOver = Link->RadioWindow()->parentWidget();
+        Link->RadioWindow()->reject();
+    });
+    Link->ShowRadioWindow();
+    EXPECT_EQ(ShownOver, &Owner);
+    EXPECT_EQ(Owner.findChild<TfrmComm*>(), Link);
 }
 
 TEST_F(RadioDialogsTest, RadioWindowCannotBeClosedWhileALoopRuns)

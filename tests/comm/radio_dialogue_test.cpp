@@ -175,61 +175,68 @@ private:
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
-TEST_F(RadioDialogueTest, NoRequestGetsIntoARunningRadioDialogue)
+const std::string RadioDrop = "<CONFIG_MODE>\r\n#S03\r\n<\\CONFIG_MODE>\r\n";
+
+struct TDialogueCase {
+    const char* Name;
+    std::function<int(TfrmComm&)> Dialogue;
+    TStrings Writes;
+};
+
+class RunningDialogue : public RadioDialogueTest, public ::testing::WithParamInterface<TDialogueCase> {};
+
+TEST_P(RunningDialogue, LetsNoRequestIn)
 {
-    struct TCase {
-        const char* Name;
-        std::function<int(TfrmComm&)> Dialogue;
-        TStrings Writes;
-    };
-    const std::string Drop = "<CONFIG_MODE>\r\n#S03\r\n<\\CONFIG_MODE>\r\n";
-    const std::vector<TCase> Cases = {
-        {"recorder-radio info",
-         [](TfrmComm& C) {
-             std::string Info;
-             return C.GetRecorderRadioInfo(Info);
-         },
-         {"<KD-300_config>\r\n", "#V00\r\n", "#V95\r\n", "#V97\r\n", "<\\KD-300_config>\r\n"}},
-        {"disconnect, recorder kept", [](TfrmComm& C) { return C.DisconnectRadio(true); }, {Drop}},
-    };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        SetUp();
-        AttachDongle({Peer("AB12")});
-        LinkTo("AB12");
-        Comm->Linked = true;
-        std::vector<int> Refused;
-        {
-            TMeddler Meddler(*Comm, *Driver->Log);
-            EXPECT_EQ(Case.Dialogue(*Comm), rcOk);
-            Refused = Meddler.Results;
-        }
-        EXPECT_EQ(Writes(), Case.Writes);
-        EXPECT_EQ(Refused, std::vector<int>(Case.Writes.size(), rcTimeout));
-        Comm.reset();
+    AttachDongle({Peer("AB12")});
+    LinkTo("AB12");
+    Comm->Linked = true;
+    std::vector<int> Refused;
+    {
+        TMeddler Meddler(*Comm, *Driver->Log);
+        EXPECT_EQ(GetParam().Dialogue(*Comm), rcOk);
+        Refused = Meddler.Results;
     }
+    EXPECT_EQ(Writes(), GetParam().Writes);
+    EXPECT_EQ(Refused, std::vector<int>(GetParam().Writes.size(), rcTimeout));
 }
 
-TEST_F(RadioDialogueTest, DisconnectDropsTheRadioConnectionWithOrWithoutTheRecorderSession)
+INSTANTIATE_TEST_SUITE_P(
+    Dialogues, RunningDialogue,
+    ::testing::Values(TDialogueCase{"RecorderRadioInfo",
+                                    [](TfrmComm& C) {
+                                        std::string Info;
+                                        return C.GetRecorderRadioInfo(Info);
+                                    },
+                                    {"<KD-300_config>\r\n", "#V00\r\n", "#V95\r\n", "#V97\r\n",
+                                     "<\\KD-300_config>\r\n"}},
+                      TDialogueCase{"DisconnectKeepingTheRecorder",
+                                    [](TfrmComm& C) { return C.DisconnectRadio(true); },
+                                    {RadioDrop}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+struct TDisconnectCase {
+    const char* Name;
+    bool KeepRecorder;
+    TStrings Writes;
+};
+
+class RadioDisconnect : public RadioDialogueTest, public ::testing::WithParamInterface<TDisconnectCase> {};
+
+TEST_P(RadioDisconnect, DropsTheRadioConnectionWithOrWithoutTheRecorderSession)
 {
-    struct TCase {
-        bool KeepRecorder;
-        TStrings Writes;
-    };
-    const std::string Drop = "<CONFIG_MODE>\r\n#S03\r\n<\\CONFIG_MODE>\r\n";
-    for (const TCase& Case : {TCase{true, {Drop}}, TCase{false, {"KDZ2DC3\r", Drop}}}) {
-        SCOPED_TRACE(Case.KeepRecorder);
-        SetUp();
-        AttachDongle({Peer("AB12")});
-        LinkTo("AB12");
-        Comm->Linked = true;
-        EXPECT_EQ(Comm->DisconnectRadio(Case.KeepRecorder), rcOk);
-        EXPECT_EQ(Writes(), Case.Writes);
-        EXPECT_FALSE(Comm->Linked);
-        EXPECT_EQ(Dongle->ConnectedId(), "");
-        Comm.reset();
-    }
+    AttachDongle({Peer("AB12")});
+    LinkTo("AB12");
+    Comm->Linked = true;
+    EXPECT_EQ(Comm->DisconnectRadio(GetParam().KeepRecorder), rcOk);
+    EXPECT_EQ(Writes(), GetParam().Writes);
+    EXPECT_FALSE(Comm->Linked);
+    EXPECT_EQ(Dongle->ConnectedId(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Sessions, RadioDisconnect,
+                         ::testing::Values(TDisconnectCase{"RecorderKept", true, {RadioDrop}},
+                                           TDisconnectCase{"RecorderSessionEnded", false, {"KDZ2DC3\r", RadioDrop}}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(RadioDialogueTest, DisconnectOnTheCableDoesNothing)
 {
@@ -289,36 +296,39 @@ TEST_F(RadioDialogueTest, RecorderRadioSetupIsReadThroughTheRadioLink)
     EXPECT_FALSE(Dongle->Peer("AB12")->Module.ConfigMode);
 }
 
-TEST_F(RadioDialogueTest, BaudReplyMustBeADecimalNumberAfterItsFinalLineFeed)
+struct TBaudCase {
+    const char* Name;
+    std::string Reply;
+    int Result;
+    int Code;
+    std::string Error;
+};
+
+class BaudReply : public RadioDialogueTest, public ::testing::WithParamInterface<TBaudCase> {};
+
+TEST_P(BaudReply, MustBeADecimalNumberAfterItsFinalLineFeed)
 {
-    struct TCase {
-        std::string Reply;
-        int Result;
-        int Code;
-        std::string Error;
-    };
-    const std::vector<TCase> Cases = {
-        {"4\n", rcOk, 4, ""},
-        {"4\r\n", rcIncorrectData, 0, "'4\r' is not a valid integer value"},
-        {"x1\n", rcIncorrectData, 0, "'x1' is not a valid integer value"},
-    };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Reply);
-        SetUp();
-        AttachDongle({Peer("AB12")});
-        Dongle->Peer("AB12")->Module.BaudReply = Case.Reply;
-        LinkTo("AB12");
-        std::string Info, RadioId, Error;
-        int Baud = 0;
-        EXPECT_EQ(Comm->GetRecorderRadioSetup(Info, RadioId, Baud, Error), Case.Result);
-        EXPECT_EQ(Error, Case.Error);
-        if (Case.Result == rcOk)
-            EXPECT_EQ(Baud, Case.Code);
-        else  // the dialogue ends at the bad reply
-            EXPECT_EQ(Writes().back(), "#V95\r\n");
-        Comm.reset();
-    }
+    const TBaudCase& Case = GetParam();
+    AttachDongle({Peer("AB12")});
+    Dongle->Peer("AB12")->Module.BaudReply = Case.Reply;
+    LinkTo("AB12");
+    std::string Info, RadioId, Error;
+    int Baud = 0;
+    EXPECT_EQ(Comm->GetRecorderRadioSetup(Info, RadioId, Baud, Error), Case.Result);
+    EXPECT_EQ(Error, Case.Error);
+    if (Case.Result == rcOk)
+        EXPECT_EQ(Baud, Case.Code);
+    else  // the dialogue ends at the bad reply
+        EXPECT_EQ(Writes().back(), "#V95\r\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, BaudReply,
+    ::testing::Values(TBaudCase{"DigitAndLineFeed", "4\n", rcOk, 4, ""},
+                      TBaudCase{"CarriageReturnBeforeTheLineFeed", "4\r\n", rcIncorrectData, 0,
+                                "'4\r' is not a valid integer value"},
+                      TBaudCase{"NotANumber", "x1\n", rcIncorrectData, 0, "'x1' is not a valid integer value"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(RadioDialogueTest, ASilentRadioModuleEndsWithTheConversionErrorAfterThreeFullWaits)
 {

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr TDateTime Epoch = 25569.0;  // 1970-01-01 as a date/time
 
 // The setup the recorder's default state must give, converted by hand from its raw values.
 TRecorderSetup ExpectedSetup(const TSimRecorderState& S)
@@ -40,8 +39,8 @@ TRecorderSetup ExpectedSetup(const TSimRecorderState& S)
     E.RadioListenDuration = S.RadioListenDuration;
     E.RadioTimeout = S.RadioTimeout;
     E.RadioListenDelay = S.RadioListenDelay;
-    E.BeginTime = Epoch + 1690000000.0 / 86400.0;
-    E.EndTime = Epoch + 1720000000.0 / 86400.0;
+    E.BeginTime = UnixEpochDays + 1690000000.0 / 86400.0;
+    E.EndTime = UnixEpochDays + 1720000000.0 / 86400.0;
     E.TimeHistoryDuration = S.TimeHistoryDuration;
     E.TimeHistHyst = 250;  // 104 digits
     E.DACValue = S.DACValue;
@@ -74,7 +73,7 @@ TMatrixData ExpectedMatrix(const TSimRecorderState& S)
     E.NoOfMess = S.NoOfMess;
     E.StatWords = {12, 0, 65535, 7};
     E.StatLong = 77;
-    E.FirstMeas = Epoch + 1000000000.0 / 86400.0;
+    E.FirstMeas = UnixEpochDays + 1000000000.0 / 86400.0;
     E.LastMeas = E.FirstMeas + 1.0;
     E.Counts = S.Counts;
     E.WindCounts = S.WindCounts;
@@ -264,7 +263,12 @@ INSTANTIATE_TEST_SUITE_P(Codes, Generations,
                                            TGenerationCase{"RM", true, rtRM, rcOtherGeneration},
                                            TGenerationCase{"NOV", true, rtRM, rcOtherGeneration},
                                            TGenerationCase{"QL", true, rtQL, rcOk},
-                                           TGenerationCase{"J", true, rtOther, rcOk}));
+                                           TGenerationCase{"J", true, rtOther, rcOk}),
+                         [](const auto& Info) {
+                             const std::string Code = Info.param.ProductCode;
+                             return std::string(Info.param.SecondProgram ? "SecondProgram" : "FirstProgram") +
+                                    (Code.empty() ? "NoCode" : Code);
+                         });
 
 // Replaces one command's reply payload on the simulated recorder.
 void ReplyWith(TSimDevice& Device, const std::string& Command, TBytes Payload)
@@ -364,7 +368,11 @@ INSTANTIATE_TEST_SUITE_P(Digits, AmplitudeConversion,
                                            TConversionCase{2, 26, 62},  // 62.5, halves to even
                                            TConversionCase{2, 78, 188},  // 187.5, halves to even
                                            TConversionCase{4, 50, 5},   // 50 x 80 / 800
-                                           TConversionCase{4, 55, 6}));  // 5.5, halves to even
+                                           TConversionCase{4, 55, 6}),  // 5.5, halves to even
+                         [](const auto& Info) {
+                             return "Channel" + std::to_string(Info.param.FastChannel) + "Digits" +
+                                    std::to_string(static_cast<int>(Info.param.Digits));
+                         });
 
 TEST(UnitConversions, MatchTheFormulas)
 {
@@ -378,13 +386,6 @@ TEST(UnitConversions, MatchTheFormulas)
     EXPECT_DOUBLE_EQ(FrequencyFromPeriod(0), 0.0);
     EXPECT_DOUBLE_EQ(WindFromRaw(13), 2.6);
     EXPECT_DOUBLE_EQ(WindFromRaw(1), 0.2);
-    EXPECT_DOUBLE_EQ(UnixSecondsToDateTime(0), 25569.0);
-    EXPECT_DOUBLE_EQ(UnixSecondsToDateTime(86400), 25570.0);
-    // 2001-09-09 01:46:40
-    EXPECT_DOUBLE_EQ(UnixSecondsToDateTime(1000000000), 37143.0 + (1 * 3600 + 46 * 60 + 40) / 86400.0);
-    // Unsigned: past 2038 the date goes on (2065-01-24 05:20:00).
-    EXPECT_DOUBLE_EQ(UnixSecondsToDateTime(3000000000u), 25569.0 + 3000000000.0 / 86400.0);
-    EXPECT_GT(UnixSecondsToDateTime(0xFFFFFFFFu), UnixSecondsToDateTime(0x7FFFFFFFu));
     EXPECT_EQ(RoundHalfEven(std::nan("")), 0.0);
     EXPECT_EQ(RoundHalfEven(-2.5), -2.0);
 }

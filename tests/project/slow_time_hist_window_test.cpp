@@ -1,7 +1,7 @@
 #include "project/frm_child_slow_time_hist.h"
+#include "tests/support/window_pictures.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -55,20 +55,6 @@ TSlowTimeHists Entries()
     return entries;
 }
 
-// Lets queued replots run before the picture is taken.
-QImage Grab(QWidget& Window)
-{
-    QCoreApplication::processEvents();
-    return Window.grab().toImage();
-}
-
-QString ArtifactPath(const QString& Name)
-{
-    const QString dir = QStringLiteral(ORMALIX_BINARY_DIR "/artifacts");
-    QDir().mkpath(dir);
-    return dir + '/' + Name;
-}
-
 QToolButton* Button(QWidget& Window, const char* Tip)
 {
     for (QToolButton* b : Window.findChildren<QToolButton*>())
@@ -107,8 +93,8 @@ TEST(SlowTimeHistWindow, PagesByDayAndWeekWithTheNavigator)
     // 40 null slots before 10:00 break the line once, then the 56 entries to 23:45.
     EXPECT_EQ(window.Chart(0)->graph(0)->data()->size(), 1 + 56);
     const QCPRange firstDay = window.Chart(0)->xAxis->range();
-    EXPECT_DOUBLE_EQ(firstDay.lower, (Wednesday - 25569) * 86400);
-    EXPECT_DOUBLE_EQ(firstDay.upper, (Wednesday - 25569) * 86400 + 95 * 900);
+    EXPECT_DOUBLE_EQ(firstDay.lower, (Wednesday - UnixEpochDays) * 86400);
+    EXPECT_DOUBLE_EQ(firstDay.upper, (Wednesday - UnixEpochDays) * 86400 + 95 * 900);
 
     Button(window, "Next page")->click();
     EXPECT_EQ(window.PageLabel()->text(), "Page 2 of 10");
@@ -123,8 +109,8 @@ TEST(SlowTimeHistWindow, PagesByDayAndWeekWithTheNavigator)
     Radio(window, "Week")->click();
     EXPECT_EQ(window.Range(), TPageRange::Week);
     EXPECT_EQ(window.PageLabel()->text(), "Page 1 of 2");
-    EXPECT_DOUBLE_EQ(window.Chart(1)->xAxis->range().lower, (Wednesday - 3 - 25569) * 86400);
-    EXPECT_DOUBLE_EQ(window.Chart(1)->xAxis->range().upper, (Wednesday + 4 - 25569) * 86400 - 900);
+    EXPECT_DOUBLE_EQ(window.Chart(1)->xAxis->range().lower, (Wednesday - 3 - UnixEpochDays) * 86400);
+    EXPECT_DOUBLE_EQ(window.Chart(1)->xAxis->range().upper, (Wednesday + 4 - UnixEpochDays) * 86400 - 900);
 
     window.resize(1000, 620);
     window.show();
@@ -142,7 +128,7 @@ TEST(SlowTimeHistWindow, ZoomAndTheNavigator)
     const QString zoomHint = "Drag mouse from upper left to lower right to zoom";
     const QString unzoomHint = "Drag mouse from upper right to lower left to unzoom";
     EXPECT_EQ(window.ZoomLabel()->text(), zoomHint);
-    const double dayStart = (Wednesday - 25569) * 86400;
+    const double dayStart = (Wednesday - UnixEpochDays) * 86400;
     window.ZoomTo(0, dayStart + 10 * 3600, dayStart + 14 * 3600, 2, 12);
     EXPECT_TRUE(window.IsZoomed(0));
     EXPECT_EQ(window.ZoomLabel()->text(), unzoomHint);
@@ -184,7 +170,7 @@ TEST(SlowTimeHistWindow, DragDirectionZoomsOrUnzooms)
     drag(lowerRight, upperLeft);
     EXPECT_FALSE(window.IsZoomed(0));
     EXPECT_EQ(plot->yAxis->range(), QCPRange(0, 30));
-    EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, (Wednesday - 25569) * 86400);
+    EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, (Wednesday - UnixEpochDays) * 86400);
 }
 
 TEST(SlowTimeHistWindow, ReportPrintsEveryPageAndReturns)
@@ -264,7 +250,7 @@ TEST(SlowTimeHistWindow, EveryDayPageIsLabelledFromItsMidnight)
     const std::int64_t firstSecond = 1690000000;  // 2023-07-22 04:26:40
     for (std::int64_t s = firstSecond; s < firstSecond + 5 * 86400; s += 900) {
         TSlowTimeHist e;
-        e.DateTime = 25569 + double(s) / 86400;
+        e.DateTime = UnixSecondsToDateTime(static_cast<std::uint32_t>(s));
         entries.push_back(e);
     }
     TfrmChildSlowTimeHist window(RecorderSetup(), entries, 8);

@@ -1,9 +1,7 @@
 #include "project/frm_child_time_hist.h"
-
+#include "tests/support/window_pictures.h"
 #include "variant/variant.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QTabWidget>
@@ -48,20 +46,6 @@ TTimeHistData Recording()
     data.WindRaw = 153;  // 3.4 m/s
     data.Temperature = 15;
     return data;
-}
-
-// Lets queued replots run before the picture is taken.
-QImage Grab(QWidget& Window)
-{
-    QCoreApplication::processEvents();
-    return Window.grab().toImage();
-}
-
-QString ArtifactPath(const QString& Name)
-{
-    const QString dir = QStringLiteral(ORMALIX_BINARY_DIR "/artifacts");
-    QDir().mkpath(dir);
-    return dir + '/' + Name;
 }
 
 int RedPixels(const QImage& Image)

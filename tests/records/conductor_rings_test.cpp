@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <numbers>
 #include <stdexcept>
 #include <vector>
 
@@ -74,7 +75,17 @@ TEST(BuildConductorRings, KeepsTheModulusOfEachRow)
     EXPECT_EQ(200000.0, seil.Daten().E[0]);
     EXPECT_EQ(70000.0, seil.Daten().E[1]);
     EXPECT_EQ(70000.0, seil.Daten().E[2]);
-    EXPECT_NEAR(0.24434609527920614, 14 * 3.14159265358979323846 / 180, 1e-17);
+}
+
+TEST(BuildConductorRings, LaysEveryRingAtFourteenDegreesWithHalfFriction)
+{
+    TSeil seil;
+    BuildConductorRings(seil, {{1, 4.0, 200000}, {10, 3.0, 70000}, {20, 2.0, 70000}});
+    ASSERT_EQ(3, seil.Daten().NL);
+    for (int ring = 1; ring <= 3; ++ring) {
+        EXPECT_NEAR(14 * std::numbers::pi / 180, seil.Daten().LayAngle[ring], 1e-15) << "ring " << ring;
+        EXPECT_EQ(0.5, seil.Daten().Friction[ring]) << "ring " << ring;
+    }
 }
 
 TEST(BuildConductorRings, NoRowsLeaveAnEmptyConductor)

@@ -10,8 +10,6 @@
 
 namespace {
 
-TDateTime FromUnix(std::uint32_t Seconds) { return 25569.0 + Seconds / 86400.0; }
-
 class HistoryActions : public TActionsFixture, public TSimRecorderRig {
 public:
     static TSimRecorderState State()
@@ -230,14 +228,14 @@ TEST_F(HistoryActions, WindTemperatureDownloadStoresEveryLoadAndCancelStoresNoth
     const std::int64_t id = DM.nxTSlowTimeHist.CurrentId();
     EXPECT_EQ(DM.nxTSlowTimeHist.AsFloat("DATE"), 46000.5);
     const TSimCommandState& sim = Device->Recorder().Commands;
-    EXPECT_EQ(DM.nxTSlowTimeHist.AsFloat("FIRST"), FromUnix(sim.SlowRing[0].Seconds));
-    EXPECT_EQ(DM.nxTSlowTimeHist.AsFloat("LAST"), FromUnix(sim.SlowRing[99].Seconds));
+    EXPECT_EQ(DM.nxTSlowTimeHist.AsFloat("FIRST"), UnixSecondsToDateTime(sim.SlowRing[0].Seconds));
+    EXPECT_EQ(DM.nxTSlowTimeHist.AsFloat("LAST"), UnixSecondsToDateTime(sim.SlowRing[99].Seconds));
     const TBytes blob = StoredData("slowtimehist", id);
     ASSERT_EQ(blob.size(), 746u + 12u * 100u);
     TSlowTimeHists expected(100);
     for (int p = 0; p < 100; ++p) {
         const TSimSlowEntry& e = sim.SlowRing[static_cast<std::size_t>(p)];
-        expected[static_cast<std::size_t>(p)] = {FromUnix(e.Seconds), e.ThirdAndWind, e.WindLow, e.Temperature};
+        expected[static_cast<std::size_t>(p)] = {UnixSecondsToDateTime(e.Seconds), e.ThirdAndWind, e.WindLow, e.Temperature};
     }
     const TBytes want = SlowTimeHistBlob({}, expected);
     EXPECT_EQ(TBytes(blob.begin() + 742, blob.end()), TBytes(want.begin() + 742, want.end()));

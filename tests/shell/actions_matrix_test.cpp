@@ -6,8 +6,6 @@
 
 namespace {
 
-TDateTime FromUnix(std::uint32_t Seconds) { return 25569.0 + Seconds / 86400.0; }
-
 class MatrixActions : public TActionsFixture, public TSimRecorderRig {
 public:
     void SetUp() override { Attach(DefaultSimRecorderState("RM")); }
@@ -29,8 +27,8 @@ TEST_F(MatrixActions, DownloadStoreSaveReopenOpenDelete)
     EXPECT_EQ(DM.nxTDevices.AsString("MODEL"), "KD300-RM");
     EXPECT_EQ(DM.nxTDevices.AsString("DESC"), "recorder text");
     EXPECT_EQ(DM.nxTDevices.AsFloat("DIST"), 89.0);  // new-record defaults kept
-    EXPECT_EQ(DM.nxTMatrices.AsFloat("BEGIN"), FromUnix(sim.FirstMeas));
-    EXPECT_EQ(DM.nxTMatrices.AsFloat("END"), FromUnix(sim.LastMeas));
+    EXPECT_EQ(DM.nxTMatrices.AsFloat("BEGIN"), UnixSecondsToDateTime(sim.FirstMeas));
+    EXPECT_EQ(DM.nxTMatrices.AsFloat("END"), UnixSecondsToDateTime(sim.LastMeas));
     EXPECT_EQ(DM.nxTMatrices.AsString("DESC"), "matrix text");
     const std::int64_t firstId = DM.nxTMatrices.CurrentId();
 

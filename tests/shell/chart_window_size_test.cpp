@@ -39,17 +39,20 @@ TEST(ChartWindowSize, OpensAtAReadableSizeInsideTheMainWindow)
             main.resize(mainSize);
             main.show();
             QCoreApplication::processEvents();
-            QWidget* chart = kind.Make();
-            main.ShowChartWindow(chart);
-            QCoreApplication::processEvents();
+            // A second window of the kind is placed beside or over the first, whole all the same.
+            for (int opened = 1; opened <= 2; ++opened) {
+                QWidget* chart = kind.Make();
+                main.ShowChartWindow(chart);
+                QCoreApplication::processEvents();
 
-            const QMdiSubWindow* window = main.MdiArea()->currentSubWindow();
-            ASSERT_NE(window, nullptr);
-            EXPECT_EQ(window->widget(), chart);
-            EXPECT_EQ(main.ActiveChart(), kind.Active);
-            EXPECT_TRUE(main.MdiArea()->viewport()->rect().contains(window->geometry()));
-            if (mainSize.width() > 1000) {
-                EXPECT_EQ(chart->size(), QSize(900, 620));
+                const QMdiSubWindow* window = main.MdiArea()->currentSubWindow();
+                ASSERT_NE(window, nullptr);
+                EXPECT_EQ(window->widget(), chart);
+                EXPECT_EQ(main.ActiveChart(), kind.Active);
+                EXPECT_TRUE(main.MdiArea()->viewport()->rect().contains(window->geometry())) << "window " << opened;
+                if (mainSize.width() > 1000) {
+                    EXPECT_EQ(chart->size(), QSize(900, 620));
+                }
             }
         }
 }

@@ -82,8 +82,11 @@ public:
         Attempts.Window = Main.get();
 
         TSimRecorder& recorder = Device->Recorder();
+        // The request arrives inside the simulator's write, on whichever thread sends it (the
+        // status poll's included): the attempt is posted to the window's thread and runs when the
+        // command next lets messages run, as a user's click would.
         recorder.Gate = [this, gate = recorder.Gate](TSimRecorder& R, const std::string& Text, TSimReply& Reply) {
-            Attempts.Try();
+            QMetaObject::invokeMethod(Main.get(), [this] { Attempts.Try(); }, Qt::QueuedConnection);
             return gate && gate(R, Text, Reply);
         };
         QObject::connect(&AcceptDialogs, &QTimer::timeout, [this] {
@@ -108,55 +111,62 @@ public:
     QTimer AcceptDialogs;
 };
 
-TEST(CloseGuard, TheWindowStaysOpenWhileARecorderCommandRuns)
-{
-    const char* const commands[] = {
-        "MatrixLoadClick",
-        "LoadTimeHistoryClick",
-        "LoadAllTimeHistsClick",
-        "LoadSlowTimehistoryClick",
-        "dxBarButton49Click",  // firmware upgrade
-        "SetDateTimeClick",
-        "SetParametersClick",
-        "RecorderConfigurationClick",
-        "SaveCurrentSetupAsDefaultClick",
-        "ResetToFactoryDefaultsClick",
-        "ResetRecorderClick",
-        "DataClearClick",
-        "ResetBatteryClick",
-        "BatteryInfoClick",
-        "RecorderInfoClick",
-        "SwitchAnalogOnClick",
-        "SwitchAnalogOffClick",
-        "dxBarButton44Click",  // test-data fill of the wind/temperature ring
-        "DoSingleMeasurementClick",
-        "dxBarButton50Click",  // LVDT position monitor
-        "RadioConnectClick",
-        "dxBarButton46Click",  // connect
-        "RadioDisconnectClick",  // linked over the radio, below
-        "dxBarButton45Click",  // radio control window
-        "dxBarButton47Click",  // recorder radio setup
-        "MonitorMeasurementsClick",
-        "dxBarButton48Click",  // transfer test
-    };
-    for (const char* command : commands) {
-        SCOPED_TRACE(command);
-        TClosingMain rig;
-        rig.Prompts.Answers.assign(8, TPromptAnswer::Yes);
-        const std::string firmware = (rig.Home.Path() + "/fw.hex").toStdString();
-        std::ofstream(firmware) << ":020000040000FA\r\n:00000001FF\r\n";
-        rig.Prompts.FileNames.push_back(QString::fromStdString(firmware));
-        // A radio disconnect speaks to the recorder only while one is linked over the radio.
-        rig.Comm->IsRadio = rig.Comm->Linked = std::string(command) == "RadioDisconnectClick";
+struct TCommandCase {
+    const char* Name;
+    const char* Command;
+};
 
-        rig.Main->Command(QString::fromLatin1(command))->trigger();
-        EXPECT_GT(rig.Attempts.Tries, 0);
-        EXPECT_EQ(rig.Attempts.Closed, 0);
-        EXPECT_TRUE(rig.Main->isVisible());
-        // Once the command has ended, the window closes.
-        rig.Attempts.Window = nullptr;
-        EXPECT_TRUE(rig.Main->close());
-    }
+class CloseGuard : public ::testing::TestWithParam<TCommandCase> {};
+
+TEST_P(CloseGuard, TheWindowStaysOpenWhileARecorderCommandRuns)
+{
+    const std::string command = GetParam().Command;
+    TClosingMain rig;
+    rig.Prompts.Answers.assign(8, TPromptAnswer::Yes);
+    const std::string firmware = (rig.Home.Path() + "/fw.hex").toStdString();
+    std::ofstream(firmware) << ":020000040000FA\r\n:00000001FF\r\n";
+    rig.Prompts.FileNames.push_back(QString::fromStdString(firmware));
+    // A radio disconnect speaks to the recorder only while one is linked over the radio.
+    rig.Comm->IsRadio = rig.Comm->Linked = command == "RadioDisconnectClick";
+
+    rig.Main->Command(QString::fromStdString(command))->trigger();
+    // Attempts still queued once the command has ended are not made.
+    rig.Attempts.Window = nullptr;
+    EXPECT_GT(rig.Attempts.Tries, 0);
+    EXPECT_EQ(rig.Attempts.Closed, 0);
+    EXPECT_TRUE(rig.Main->isVisible());
+    // Once the command has ended, the window closes.
+    EXPECT_TRUE(rig.Main->close());
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, CloseGuard,
+                         ::testing::Values(TCommandCase{"MatrixLoad", "MatrixLoadClick"},
+                                           TCommandCase{"LoadTimeHistory", "LoadTimeHistoryClick"},
+                                           TCommandCase{"LoadAllTimeHists", "LoadAllTimeHistsClick"},
+                                           TCommandCase{"LoadSlowTimeHistory", "LoadSlowTimehistoryClick"},
+                                           TCommandCase{"FirmwareUpgrade", "dxBarButton49Click"},
+                                           TCommandCase{"SetDateTime", "SetDateTimeClick"},
+                                           TCommandCase{"SetParameters", "SetParametersClick"},
+                                           TCommandCase{"RecorderConfiguration", "RecorderConfigurationClick"},
+                                           TCommandCase{"SaveCurrentSetupAsDefault", "SaveCurrentSetupAsDefaultClick"},
+                                           TCommandCase{"ResetToFactoryDefaults", "ResetToFactoryDefaultsClick"},
+                                           TCommandCase{"ResetRecorder", "ResetRecorderClick"},
+                                           TCommandCase{"DataClear", "DataClearClick"},
+                                           TCommandCase{"ResetBattery", "ResetBatteryClick"},
+                                           TCommandCase{"BatteryInfo", "BatteryInfoClick"},
+                                           TCommandCase{"RecorderInfo", "RecorderInfoClick"},
+                                           TCommandCase{"SwitchAnalogOn", "SwitchAnalogOnClick"},
+                                           TCommandCase{"SwitchAnalogOff", "SwitchAnalogOffClick"},
+                                           TCommandCase{"FillWindTemperatureTestData", "dxBarButton44Click"},
+                                           TCommandCase{"DoSingleMeasurement", "DoSingleMeasurementClick"},
+                                           TCommandCase{"LvdtPositionMonitor", "dxBarButton50Click"},
+                                           TCommandCase{"RadioConnect", "RadioConnectClick"},
+                                           TCommandCase{"Connect", "dxBarButton46Click"},
+                                           TCommandCase{"RadioDisconnect", "RadioDisconnectClick"},
+                                           TCommandCase{"RadioControlWindow", "dxBarButton45Click"},
+                                           TCommandCase{"RecorderRadioSetup", "dxBarButton47Click"},
+                                           TCommandCase{"MonitorMeasurements", "MonitorMeasurementsClick"},
+                                           TCommandCase{"TransferTest", "dxBarButton48Click"}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

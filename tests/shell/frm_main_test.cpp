@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QLabel>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QMdiArea>
@@ -23,6 +22,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QDropEvent>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTextBrowser>
 #include <QTimer>
@@ -42,6 +42,7 @@ protected:
         options.Prompts = &Prompts;
         options.Link = &Link;
         options.ShowSplash = Splash;
+        options.SplashTime = std::chrono::milliseconds(400);  // the program's 3 s, shortened
         auto main = std::make_unique<TfrmMain>(options);
         DM = std::make_unique<TDM>(Variant);
         Project = std::make_unique<TProjectFile>(*DM, Prompts);
@@ -64,7 +65,7 @@ protected:
     TScriptedLink Link;
 };
 
-// The splash lets messages run for three seconds while the window is already visible: the
+// The splash lets messages run for a while (3 s in the program) while the window is already visible: the
 // enabling rules must hold from its first moment. The project and the library open only after it, so
 // every command that touches them or a recorder waits for them, whatever the link does meanwhile.
 TEST_F(MainWindow, CommandsFollowTheEnablingRulesWhileTheSplashIsUp)
@@ -78,7 +79,7 @@ TEST_F(MainWindow, CommandsFollowTheEnablingRulesWhileTheSplashIsUp)
     };
     std::vector<TSeen> seen;
     QTimer probe;
-    probe.setInterval(500);
+    probe.setInterval(50);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         bool splash = false;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -111,71 +112,57 @@ TEST_F(MainWindow, CommandsFollowTheEnablingRulesWhileTheSplashIsUp)
     EXPECT_TRUE(main->Command(QStringLiteral("RecorderInfoClick"))->isEnabled());
 }
 
-// Every command with its caption, tag and menu from the start.
-TEST_F(MainWindow, EveryCommandIsPresentWithCaptionAndTag)
+// The menus as the user sees them from the start (captions in order, separators, hidden entries),
+// against the picture kept in data/main_menus.txt; which command is enabled when is the idle
+// handler's test below.
+QString MenuTree(const QList<QAction*>& Actions, const QString& Indent)
+{
+    QString tree;
+    for (QAction* a : Actions) {
+        tree += Indent + (a->isSeparator() ? QStringLiteral("----") : a->text()) +
+                (a->isVisible() ? QString() : QStringLiteral(" (hidden)")) + '\n';
+        if (a->menu())
+            tree += MenuTree(a->menu()->actions(), Indent + QStringLiteral("    "));
+    }
+    return tree;
+}
+
+TEST_F(MainWindow, MenusShowEveryCommandWithItsCaption)
 {
     auto main = Make();
-    struct {
-        const char* Name;
-        const char* Caption;
-        int Tag;
-        const char* Category;
-    } commands[] = {
-        {"FileNewClick", "New", 0, "File"}, {"FileOpenClick", "Open...", 0, "File"},
-        {"FileSaveClick", "Save", 0, "File"}, {"FileSaveAsClick", "Save as...", 0, "File"},
-        {"dxBarButton42Click", "Import...", 0, "File"}, {"PrintClick", "Print", 4, "File"},
-        {"FileEditClick", "Edit...", 0, "Project"},
-        {"MatrixLoadClick", "Load", 1, "Measurement results"}, {"MatrixOpenClick", "Open...", 0, "Measurement results"},
-        {"MatrixDeleteClick", "Delete...", 0, "Measurement results"},
-        {"LoadTimeHistoryClick", "Load", 1, "Vibration"}, {"LoadAllTimeHistsClick", "Load all", 1, "Vibration"},
-        {"TimehistoryOpenClick", "Open...", 0, "Vibration"}, {"TimehistoryDeleteClick", "Delete...", 0, "Vibration"},
-        {"LoadSlowTimehistoryClick", "Load", 1, "Wind/Temperature"},
-        {"OpenSlowTimehistoryClick", "Open...", 0, "Wind/Temperature"},
-        {"DeleteSlowTimehistoryClick", "Delete...", 0, "Wind/Temperature"},
-        {"DisplayReportClick", "Generate Report...", 3, "Project"}, {"CreatePdfClick", "Create PDF...", 3, "Project"},
-        {"ReportSetupClick", "Report setup...", 0, "Project"},
-        {"RecorderInfoClick", "Display recorder info...", 1, "Setup"},
-        {"DoSingleMeasurementClick", "Do single measurement", 1, "Setup"},
-        {"dxBarButton50Click", "Monitor LVDT position...", 1, "Setup"},
-        {"DataClearClick", "Delete recorder data...", 1, "Setup"},
-        {"SetParametersClick", "Recorder parameters...", 1, "Setup"},
-        {"SetDateTimeClick", "Recorder date/time...", 1, "Setup"},
-        {"BatteryInfoClick", "Show battery info...", 1, "Setup"}, {"ResetBatteryClick", "Reset battery...", 1, "Setup"},
-        {"ResetRecorderClick", "Reset recorder...", 1, "Setup"},
-        {"RadioConnectClick", "Search recorders...", 2, "Radio"}, {"dxBarButton46Click", "Connect...", 7, "Radio"},
-        {"cbRadioDevicesItem", "Recorder", 7, "Radio"}, {"RadioDisconnectClick", "Disconnect", 5, "Radio"},
-        {"ResetToFactoryDefaultsClick", "Do initial recorder reset...", 1, "Administration"},
-        {"SaveCurrentSetupAsDefaultClick", "Save current setup as default...", 1, "Administration"},
-        {"RecorderConfigurationClick", "Recorder configuration...", 1, "Administration"},
-        {"dxBarButton49Click", "Firmware upgrade...", 1, "Administration"},
-        {"dxBarButton47Click", "Recorder radio configuration...", 5, "Administration"},
-        {"dxBarButton45Click", "Open radio dialog...", 2, "Administration"},
-        {"MonitorMeasurementsClick", "Monitor measurements...", 1, "Administration"},
-        {"dxBarButton48Click", "Data transfer testing...", 0, "Administration"},
-        {"dxBarButton44Click", "Fill slow time history", 0, "Administration"},
-        {"SwitchAnalogOnClick", "Switch analog part ON", 1, "Administration"},
-        {"SwitchAnalogOffClick", "Switch analog part OFF", 1, "Administration"},
-        {"dxBarButton6Click", "Tile &vertical", 0, "Windows"}, {"dxBarButton7Click", "Tile &horizontal", 0, "Windows"},
-        {"dxBarButton36Click", "&Cascade", 0, "Windows"}, {"dxBarButton38Click", "&Close all", 0, "Windows"},
-        {"dxBarButton37Click", "&Arrange icons", 0, "Windows"},
-        {"HelpClick", "ORMALIX Help", 0, "Help"}, {"dxBarButton21Click", "About ORMALIX", 0, "Help"},
-        {"dxBarButton39Click", "XP", 0, "Style"}, {"dxBarButton40Click", "Office 11", 0, "Style"},
-    };
-    for (const auto& c : commands) {
-        QAction* action = main->Command(c.Name);
-        ASSERT_NE(action, nullptr) << c.Name;
-        EXPECT_EQ(action->text().toStdString(), c.Caption) << c.Name;
-        EXPECT_EQ(action->property("Tag").toInt(), c.Tag) << c.Name;
-        EXPECT_EQ(action->property("Category").toString().toStdString(), c.Category) << c.Name;
-    }
-    QStringList menus;
-    for (QAction* a : main->menuBar()->actions())
-        menus << a->text();
-    EXPECT_EQ(menus, QStringList({"File", "Project", "Setup", "Radio", "Administration", "Window", "Help"}));
-    EXPECT_FALSE(main->Command("CreatePdfClick")->isVisible());
-    EXPECT_FALSE(main->Command("ReportSetupClick")->isVisible());
+    QFile golden(QStringLiteral(ORMALIX_TEST_DATA_DIR "/main_menus.txt"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly | QIODevice::Text));
+    EXPECT_EQ(MenuTree(main->menuBar()->actions(), QString()).toStdString(), golden.readAll().toStdString());
     EXPECT_EQ(main->windowTitle(), "ORMALIX");
     EXPECT_TRUE(main->ToolBar("Style toolbar")->isHidden());
+}
+
+// Every command is reachable from a menu of its own category or from a toolbar, and its name is
+// its own: the administration mode and the toolbars find commands by category and by name.
+TEST_F(MainWindow, EveryCommandSitsInAMenuOfItsCategoryOrOnAToolbar)
+{
+    auto main = Make();
+    QSet<QString> names;
+    for (QAction* action : main->Commands()) {
+        const QString name = action->objectName();
+        EXPECT_FALSE(names.contains(name)) << name.toStdString();
+        names.insert(name);
+        EXPECT_FALSE(action->text().isEmpty()) << name.toStdString();
+        bool placed = false;
+        for (QWidget* holder : action->associatedWidgets()) {
+            if (auto* menu = qobject_cast<QMenu*>(holder)) {
+                placed = true;
+                EXPECT_EQ(action->property("Category").toString().toStdString(),
+                          menu->menuAction()->property("Category").toString().toStdString())
+                    << name.toStdString();
+            } else if (qobject_cast<QToolBar*>(holder)) {
+                placed = true;
+            }
+        }
+        // "Arrange icons" has never had a menu entry or a button of its own.
+        EXPECT_EQ(placed, name != QStringLiteral("dxBarButton37Click"))
+            << name.toStdString();
+    }
 }
 
 TEST_F(MainWindow, IdleHandlerEnablesByLinkAndActiveWindow)
@@ -448,8 +435,6 @@ TEST_F(MainWindow, HugeDeviceCountDoesNotHangStartUp)
 {
     WriteIni("ORMALIX", "[Devices]\nNumberOfDevices=2000000000\nDevice1=A1\nSelectedDevice=-40\n");
     auto main = Make();
-    QElapsedTimer timer;
-    timer.start();
     main->FormShow();
     ASSERT_EQ(main->cbRadioDevices->count(), 1);
     EXPECT_EQ(main->cbRadioDevices->currentIndex(), -1);

@@ -43,7 +43,7 @@ protected:
         EXPECT_TRUE(p->waitForStarted(5000));
         return p;
     }
-    // The show handler has run once the settings folder holds what it opens. Start-up of two
+    // The main window's FormShow has run once the settings folder holds what it opens. Start-up of two
     // programs at once under a loaded sanitizer build can take far longer than on a desk, so the
     // guard is generous; it returns as soon as the marker is there.
     bool WaitUntilUp(const QString& Marker)

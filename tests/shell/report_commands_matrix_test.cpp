@@ -285,7 +285,7 @@ TEST_F(ReportCommands, PrintOfAWindTemperatureWindowGoesThroughItsPagesAndComesB
         ASSERT_EQ(window->PageCount(0), 3);
         window->SetPage(0, 2);
         if (c.zoomed)
-            window->ZoomTo(0, (45001.2 - 25569) * 86400, (45001.4 - 25569) * 86400, 0, 20);
+            window->ZoomTo(0, (45001.2 - UnixEpochDays) * 86400, (45001.4 - UnixEpochDays) * 86400, 0, 20);
         Main->Command("PrintClick")->trigger();
         EXPECT_EQ(Shown, std::vector<int>{c.pages});
         EXPECT_EQ(window->Page(0), 2);

@@ -46,6 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{100, false, TResultMessage{K::Warning, "No data available"}},
         TCase{101, true, TResultMessage{K::Warning, "No data available"}},
         TCase{102, false, None},
-        TCase{65535, false, None}));
+        TCase{65535, false, None}),
+    [](const auto& Info) {
+        return "Code" + std::to_string(Info.param.Code) + (Info.param.QL2 ? "SecondProgram" : "");
+    });
 
 }  // namespace

@@ -1,16 +1,16 @@
 // Saves a picture of the main window with its Project menu open (artifacts/main_window.png in the
 // build folder) for a person to look at, and checks what that person would see first: both menus whole
-// in the picture, the submenu beside its menu, and the download command not greyed out while a
-// recorder is linked.
+// in the picture where Qt places them, the submenu beside its menu, and the download command not greyed
+// out while a recorder is linked.
 #include "shell_fixtures.h"
 
 #include "project/dm.h"
 #include "project/project_file.h"
 #include "shell/frm_main.h"
 #include "shell/main_status_bar.h"
+#include "tests/support/window_pictures.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QLabel>
 #include <QSet>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,32 +53,34 @@ TEST(MainWindowScreenshot, PictureShowsTheProjectMenuWithItsResultsBesideIt)
     QCoreApplication::processEvents();
 
     QPixmap picture = main.grab();
+    // Opened as the user does, so that Qt places both menus: the menu-bar entry, then the submenu
+    // from its entry with the arrow key.
     QMenu* menu = main.Menu("Project");
     QMenu* results = main.Menu("Measurement results");
-    const QRect item = main.menuBar()->actionGeometry(menu->menuAction());
-    const QPoint at = main.menuBar()->mapTo(&main, item.bottomLeft());
-    const QPoint resultsAt =
-        at + QPoint(menu->sizeHint().width() - 4, menu->actionGeometry(results->menuAction()).top());
-    menu->popup(main.mapToGlobal(at));
-    results->popup(main.mapToGlobal(resultsAt));
+    main.menuBar()->setActiveAction(menu->menuAction());
     QCoreApplication::processEvents();
-    const QPixmap menuPicture = menu->grab(), resultsPicture = results->grab();
+    ASSERT_TRUE(menu->isVisible());
+    menu->setActiveAction(results->menuAction());
+    QTest::keyClick(menu, Qt::Key_Right);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(results->isVisible());
+    const QRect menuRect(main.mapFromGlobal(menu->geometry().topLeft()), menu->size());
+    const QRect resultsRect(main.mapFromGlobal(results->geometry().topLeft()), results->size());
     {
         QPainter painter(&picture);
-        painter.drawPixmap(at, menuPicture);
-        painter.drawPixmap(resultsAt, resultsPicture);
+        painter.drawPixmap(menuRect.topLeft(), menu->grab());
+        painter.drawPixmap(resultsRect.topLeft(), results->grab());
     }
-    const QRect menuRect(at, menuPicture.size()), resultsRect(resultsAt, resultsPicture.size());
     EXPECT_TRUE(picture.rect().contains(menuRect));
     EXPECT_TRUE(picture.rect().contains(resultsRect));
     EXPECT_GE(resultsRect.left(), menuRect.center().x());  // beside, the menu's captions left readable
+    EXPECT_LE(std::abs(resultsRect.top() - (menuRect.top() + menu->actionGeometry(results->menuAction()).top())), 8)
+        << "the submenu opens at its entry";
     EXPECT_TRUE(main.Command("MatrixLoadClick")->isEnabled());
     results->hide();
     menu->hide();
 
-    const QString folder = QStringLiteral(ORMALIX_BINARY_DIR) + "/artifacts";
-    QDir().mkpath(folder);
-    const QString file = folder + "/main_window.png";
+    const QString file = ArtifactPath("main_window.png");
     ASSERT_TRUE(picture.save(file));
     const QImage image(file);
     ASSERT_FALSE(image.isNull());

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr TDateTime UnixEpoch = 25569.0;
 
 class TVirtualSetupLink : public TCommSetupLink {
 public:
@@ -148,7 +147,7 @@ TEST_F(SetupActionsSim, ClockIsReadEditedAndSent)
         return true;
     };
     Actions().SetDateTime();
-    EXPECT_NEAR(shown, UnixEpoch + 1700000000 / 86400.0, 1e-9);
+    EXPECT_NEAR(shown, UnixEpochDays + 1700000000 / 86400.0, 1e-9);
     const auto sent = Sent();
     ASSERT_GE(sent.size(), 2u);
     EXPECT_EQ(sent.back(), "KDT090320241015");

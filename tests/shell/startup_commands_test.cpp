@@ -37,7 +37,7 @@ protected:
         options.Prompts = &Prompts;
         options.Link = &Link;
         options.ShowSplash = true;
-        options.SplashMilliseconds = 60;
+        options.SplashTime = std::chrono::milliseconds{60};
         auto main = std::make_unique<TfrmMain>(options);
         DM = std::make_unique<TDM>(OrmalixVariant());
         Project = std::make_unique<TProjectFile>(*DM, Prompts);

@@ -21,10 +21,9 @@
 
 namespace {
 
-constexpr TDateTime UnixEpoch = 25569.0;
 constexpr std::uint32_t Interval = 900;
 
-std::int64_t SecondsOf(TDateTime Value) { return std::llround((Value - UnixEpoch) * 86400); }
+std::int64_t SecondsOf(TDateTime Value) { return std::llround((Value - UnixEpochDays) * 86400); }
 
 // The calendar of a recorder's local time stamp.
 std::tm CalendarOf(TDateTime Value)
@@ -266,7 +265,8 @@ TEST_P(FieldSeasonAtClock, ClassesAreRoundMicrometresAndHoldTheAmplitudes)
         EXPECT_EQ(Matrix.Counts[Setup.NAmpli - 1][c], 0u) << "frequency class " << c;
 }
 
-INSTANTIATE_TEST_SUITE_P(Clocks, FieldSeasonAtClock, ::testing::ValuesIn(Clocks));
+INSTANTIATE_TEST_SUITE_P(Clocks, FieldSeasonAtClock, ::testing::ValuesIn(Clocks),
+                         [](const auto& Info) { return "UnixClock" + std::to_string(Info.param); });
 
 // The frequency class bounds the windows and reports show are round: the recorder stores periods in
 // whole milliseconds, so only periods whose frequency is round are set up (whole hertz below 10 Hz,

@@ -38,6 +38,7 @@ protected:
 };
 
 struct TAnswerCase {
+    const char* Name;
     std::string Request;
     TBytes Reply;
 };
@@ -52,12 +53,15 @@ TEST_P(Answers, CarryTheStatusOfTheRequest)
 // Frames with their CRC bytes computed by hand.
 INSTANTIATE_TEST_SUITE_P(
     Requests, Answers,
-    ::testing::Values(TAnswerCase{"KDC336\r", {'B', 'O', 'D', 'P', '0', '0', '8', '0', 0xE8, 0xBE}},
-                      TAnswerCase{"KDC337\r", {'B', 'O', 'D', 'P', '0', '0', '8', '2', 0x69, 0x7F}},  // damaged
-                      TAnswerCase{"KDc336\r", {'B', 'O', 'D', 'P', '0', '0', '8', '2', 0x69, 0x7F}},  // not upper hex
-                      TAnswerCase{"K\r", {'B', 'O', 'D', 'P', '0', '0', '8', '2', 0x69, 0x7F}},
-                      TAnswerCase{"KDq3283\r", {'B', 'O', 'D', 'P', '0', '0', '8', '1', 0x29, 0x7E}},  // unknown
-                      TAnswerCase{"KDxM3A245\r", {'B', 'O', 'D', 'P', '0', '0', '8', '1', 0x29, 0x7E}}));
+    ::testing::Values(TAnswerCase{"Carried", "KDC336\r", {'B', 'O', 'D', 'P', '0', '0', '8', '0', 0xE8, 0xBE}},
+                      TAnswerCase{"DamagedCrc", "KDC337\r", {'B', 'O', 'D', 'P', '0', '0', '8', '2', 0x69, 0x7F}},
+                      TAnswerCase{"LowerCaseCrcDigits", "KDc336\r", {'B', 'O', 'D', 'P', '0', '0', '8', '2', 0x69, 0x7F}},
+                      TAnswerCase{"NoCrcDigits", "K\r", {'B', 'O', 'D', 'P', '0', '0', '8', '2', 0x69, 0x7F}},
+                      TAnswerCase{"UnknownCommand", "KDq3283\r", {'B', 'O', 'D', 'P', '0', '0', '8', '1', 0x29, 0x7E}},
+                      TAnswerCase{"UnknownMatrixRequest",
+                                  "KDxM3A245\r",
+                                  {'B', 'O', 'D', 'P', '0', '0', '8', '1', 0x29, 0x7E}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(SimPayloads, StatusAndConfigurationHaveTheirLayouts)
 {

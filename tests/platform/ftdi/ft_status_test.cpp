@@ -24,7 +24,11 @@ INSTANTIATE_TEST_SUITE_P(Codes, StatusTexts,
                                            TStatusCase{9, " Device not opened for write..."},
                                            TStatusCase{17, " - Other error ..."},
                                            TStatusCase{18, " - unknown (18)"},
-                                           TStatusCase{-1, " - unknown (-1)"}));
+                                           TStatusCase{-1, " - unknown (-1)"}),
+                         [](const auto& Info) {
+                             const int Status = Info.param.Status;
+                             return (Status < 0 ? "StatusMinus" : "Status") + std::to_string(Status < 0 ? -Status : Status);
+                         });
 
 TEST(VirtualClock, MovesOnlyForward)
 {
