@@ -2,6 +2,7 @@
 
 #include "platform/screen/wait_cursor.h"
 #include "project/database_file_write.h"
+#include "project/project_content_check.h"
 #include "project/schema.h"
 
 #include <QDir>
@@ -54,30 +55,43 @@ QString NotConfirmed(const QString& File, const EDatabaseError& Error)
                           "disk for good. Check the medium, and keep a copy on another one (\"Save as\").");
 }
 
-// Row IDs travel as 32-bit unsigned numbers: a file with larger ones could not be worked on.
-constexpr std::int64_t RowIdLimit = 4294967295LL;
-
-bool RowIdsBeyondLimit(TDatabase& Db, const TVariant& Variant)
-{
-    if (Db.HasTable("sqlite_sequence")) {
-        const TValue seq = Db.Scalar("SELECT max(seq) FROM sqlite_sequence");
-        if (const auto* n = std::get_if<std::int64_t>(&seq); n && *n > RowIdLimit)
-            return true;
-    }
-    for (const TTableDef& def : ProjectTableDefs(Variant)) {
-        const TValue top = Db.Scalar("SELECT max(\"ID\") FROM \"" + def.Name + "\"");
-        if (const auto* n = std::get_if<std::int64_t>(&top); n && *n > RowIdLimit)
-            return true;
-    }
-    return false;
-}
-
 // Read before SQLite is asked: no connection of this process has the file open then, so a descriptor
 // of our own cannot drop a lock of one.
-bool HasDatabaseHeader(const QString& File)
+// True when the file starts as a database does; when it cannot be read at all, Unreadable says why.
+bool HasDatabaseHeader(const QString& File, QString& Unreadable)
 {
     QFile file(File);
-    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArrayLiteral("SQLite format 3\0");
+    if (!file.open(QIODevice::ReadOnly)) {
+        Unreadable = QStringLiteral("It cannot be read (") + file.errorString() +
+                     QStringLiteral("). Ask the file's owner for read and write access, or for a copy.");
+        return false;
+    }
+    return file.read(16) == QByteArrayLiteral("SQLite format 3\0");
+}
+
+// Why SQLite could not read the file, in the user's terms.
+QString WhyNotRead(const QString& File, const EDatabaseError& Error, bool& FormatFault)
+{
+    // SQLite's own reason, without the file's name that the message names already.
+    QString reason = FromFileSystem(Error.what());
+    const QString opening = QStringLiteral("Cannot open \"") + File + QStringLiteral("\": ");
+    if (reason.startsWith(opening))
+        reason = reason.mid(opening.size());
+    FormatFault = false;
+    if (Error.IsBusy())
+        return QStringLiteral("The file is in use by another program (") + reason +
+               QStringLiteral("). Close that program, or wait until it is done, and open the file again.");
+    const int primary = Error.Code() & 0xff;
+    const QString journal = File + QStringLiteral("-journal");
+    if (QFileInfo::exists(journal) && (primary == 8 /* READONLY */ || primary == 10 /* IOERR */ ||
+                                       primary == 14 /* CANTOPEN */ || primary == 3 /* PERM */))
+        return QStringLiteral("A save that did not finish left its journal \"") + journal +
+               QStringLiteral("\" beside the file (") + reason +
+               QStringLiteral("). Only with write access to the file and its folder can the file be brought back to "
+                              "its last saved state: make both writable, or copy the file together with its "
+                              "journal into a folder you can write, and open it there.");
+    FormatFault = true;
+    return QStringLiteral("The file is damaged (") + reason + QStringLiteral(").");
 }
 
 }  // namespace
@@ -165,27 +179,32 @@ bool TProjectFile::CreateProjectFile(const QString& Path)
     DM.CloseProjectTables();
     ScratchOpen = false;
     OpenFile.clear();
+    // The new project is made in memory with its project row; a new file then takes it whole.
     try {
-        if (scratch) {
-            auto db = std::make_shared<TDatabase>(":memory:", true);
-            CreateProjectTables(*db, DM.Variant());
-            ScratchDb = db;
-        } else {
-            WriteDatabaseFile(FileSystemName(ResolveFile(Path)),
-                              [this](TDatabase& Db) { CreateProjectTables(Db, DM.Variant()); });
-        }
+        auto db = std::make_shared<TDatabase>(":memory:", true);
+        CreateProjectTables(*db, DM.Variant());
+        ScratchDb = db;
     } catch (const EDatabaseError&) {
         UpdateCaption();
         return false;
     }
-    if (!OpenProject(Path))
+    if (!OpenProject(ScratchPath()))
         return false;
     try {
         DM.nxTProjects.Append();
     } catch (const EDatabaseError&) {
         return false;
     }
-    return SaveProject();
+    if (scratch)
+        return SaveProject();
+    const QString file = ResolveFile(Path);
+    try {
+        WriteDatabaseCopy(*DM.ProjectDatabase(), FileSystemName(file));
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+    TakeWorkingCopyAs(file);
+    return AllTablesOpen();
 }
 
 bool TProjectFile::IsProjectFile(const QString& Path) const
@@ -194,11 +213,23 @@ bool TProjectFile::IsProjectFile(const QString& Path) const
     return ReadProjectFile(ResolveFile(Path), problem).has_value();
 }
 
-std::optional<TProjectFile::TReadProject> TProjectFile::ReadProjectFile(const QString& File, QString& Problem) const
+std::optional<TProjectFile::TReadProject> TProjectFile::ReadProjectFile(const QString& File, QString& Problem,
+                                                                        bool* FormatFault) const
 {
     Problem.clear();
+    bool formatFault = true;
+    struct TReport {
+        bool& Fault;
+        bool* Out;
+        ~TReport()
+        {
+            if (Out)
+                *Out = Fault;
+        }
+    } report{formatFault, FormatFault};
     const QFileInfo info(File);
     if (!info.exists()) {
+        formatFault = false;
         Problem = QStringLiteral("The file was not found.");
         return std::nullopt;
     }
@@ -208,8 +239,10 @@ std::optional<TProjectFile::TReadProject> TProjectFile::ReadProjectFile(const QS
     }
     const QString program = QString::fromStdString(DM.Variant().ProgramName);
     const QString notOpened = QStringLiteral(" It was not opened, so nothing can be stored into it.");
-    if (!HasDatabaseHeader(File)) {
-        Problem = QStringLiteral("It is not a project file of ") + program + QLatin1Char('.');
+    QString unreadable;
+    if (!HasDatabaseHeader(File, unreadable)) {
+        formatFault = unreadable.isEmpty();
+        Problem = formatFault ? QStringLiteral("It is not a project file of ") + program + QLatin1Char('.') : unreadable;
         return std::nullopt;
     }
     const TWaitCursor busy;
@@ -230,12 +263,7 @@ std::optional<TProjectFile::TReadProject> TProjectFile::ReadProjectFile(const QS
         read.Version = ContentVersion(disk);
         read.Copy = disk.MemoryCopy();
     } catch (const EDatabaseError& e) {
-        // SQLite's own reason, without the file's name that the message names already.
-        QString reason = FromFileSystem(e.what());
-        const QString opening = QStringLiteral("Cannot open \"") + File + QStringLiteral("\": ");
-        if (reason.startsWith(opening))
-            reason = reason.mid(opening.size());
-        Problem = QStringLiteral("The file is damaged (") + reason + QStringLiteral(").") + notOpened;
+        Problem = WhyNotRead(File, e, formatFault) + notOpened;
         return std::nullopt;
     }
     // Checked in memory: the file is read once.
@@ -246,14 +274,13 @@ std::optional<TProjectFile::TReadProject> TProjectFile::ReadProjectFile(const QS
         return std::nullopt;
     }
     try {
-        if (!IsProjectDatabase(copy, DM.Variant())) {
+        if (const std::string why = WhyNotProjectDatabase(copy, DM.Variant()); !why.empty()) {
             Problem = QStringLiteral("Its tables are not those of a project file of ") + program +
-                      QStringLiteral(".") + notOpened;
+                      QStringLiteral(". ") + FromFileSystem(why) + notOpened;
             return std::nullopt;
         }
-        if (RowIdsBeyondLimit(copy, DM.Variant())) {
-            Problem = QStringLiteral("Its row IDs reach 4294967296 or more, beyond what this program can address.") +
-                      notOpened;
+        if (const std::string why = WhyContentUnusable(copy, DM.Variant()); !why.empty()) {
+            Problem = FromFileSystem(why) + notOpened;
             return std::nullopt;
         }
     } catch (const EDatabaseError& e) {
@@ -265,7 +292,8 @@ std::optional<TProjectFile::TReadProject> TProjectFile::ReadProjectFile(const QS
 
 QString TProjectFile::CannotOpenMessage(const QString& File) const
 {
-    QString text = QStringLiteral("Cannot open database:\r") + File;
+    // The file as it was looked for: a project named without its extension is shown with it.
+    QString text = QStringLiteral("Cannot open database:\r") + ResolveFile(File);
     if (!OpenProblem.isEmpty())
         text += QStringLiteral("\r\r") + OpenProblem;
     return text;
@@ -596,10 +624,11 @@ void TProjectFile::HandleDropFiles(const QStringList& Files)
     // Checked once, before anything is asked or closed: a wrong file leaves the open project as it is.
     const QString resolved = ResolveFile(file);
     QString problem;
-    const std::optional<TReadProject> read = ReadProjectFile(resolved, problem);
+    bool formatFault = true;
+    const std::optional<TReadProject> read = ReadProjectFile(resolved, problem, &formatFault);
     if (!read) {
-        Prompts.Warning(QStringLiteral("Invalid file format:\r") + file +
-                        (problem.isEmpty() ? QString() : QStringLiteral("\r\r") + problem));
+        Prompts.Warning((formatFault ? QStringLiteral("Invalid file format:\r") : QStringLiteral("Cannot open database:\r")) +
+                        file + (problem.isEmpty() ? QString() : QStringLiteral("\r\r") + problem));
         return;
     }
     // The open project itself may be saved by the question: then it is read again.

@@ -95,8 +95,9 @@ private:
         std::string Version;
     };
     // The file read when it is a sound project of this program; otherwise nothing, with Problem saying
-    // why. The open project stays as it is either way.
-    std::optional<TReadProject> ReadProjectFile(const QString& File, QString& Problem) const;
+    // why and FormatFault whether the file itself is at fault (not a project, damaged) rather than
+    // access to it. The open project stays as it is either way.
+    std::optional<TReadProject> ReadProjectFile(const QString& File, QString& Problem, bool* FormatFault = nullptr) const;
     // Takes a read file as the open project.
     bool TakeProject(const QString& File, const TReadProject& Read, const std::function<void()>& BeforeSwitch);
     // "Save as" when it is done: the working copy now is the file Target, or a file that only needs the

@@ -319,23 +319,98 @@ void CreateMaterialTable(TDatabase& Database)
     CreateTables(Database, {&MaterialTableDef()}, LibraryFileMark);
 }
 
+namespace {
+
+// SQLite's type affinity of a declared column type: what it makes of the values stored.
+char Affinity(std::string Type)
+{
+    for (char& c : Type)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (Type.find("INT") != std::string::npos)
+        return 'I';
+    if (Type.find("CHAR") != std::string::npos || Type.find("CLOB") != std::string::npos ||
+        Type.find("TEXT") != std::string::npos)
+        return 'T';
+    if (Type.empty() || Type.find("BLOB") != std::string::npos)
+        return 'B';
+    if (Type.find("REAL") != std::string::npos || Type.find("FLOA") != std::string::npos ||
+        Type.find("DOUB") != std::string::npos)
+        return 'R';
+    return 'N';
+}
+
+char AffinityOf(const TFieldDef& Field)
+{
+    switch (Field.Type) {
+    case F::AutoInc:
+    case F::Byte:
+    case F::Word16:
+    case F::Word32: return 'I';
+    case F::ShortString: return 'T';
+    case F::Boolean: return 'N';
+    case F::Double:
+    case F::DateTime: return 'R';
+    case F::BlobMemo: return 'B';
+    }
+    return 'B';
+}
+
+// Why one table differs from what the program writes; empty when it does not.
+std::string WhyTableDiffers(TDatabase& Database, const TTableDef& Def)
+{
+    TStatement info(Database.Handle(), "SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid");
+    info.Bind(1, Def.Name);
+    std::size_t column = 0;
+    for (; info.Step(); ++column) {
+        if (column >= Def.Fields.size())
+            return "Its table " + Def.Name + " has more columns than a project file has.";
+        const TFieldDef& field = Def.Fields[column];
+        const std::string name = std::get<std::string>(info.Column(0));
+        const TValue type = info.Column(1);
+        const std::int64_t key = std::get<std::int64_t>(info.Column(2));
+        if (strcasecmp(name.c_str(), field.Name.c_str()) != 0)
+            return "Its table " + Def.Name + " has the column " + name + " where a project file has " + field.Name + ".";
+        const std::string declared = std::holds_alternative<std::string>(type) ? std::get<std::string>(type) : "";
+        const bool isKey = field.Type == F::AutoInc;
+        // Only an INTEGER PRIMARY KEY is the row's own ID, which every change of the project names.
+        if (isKey != (key != 0) || (isKey && strcasecmp(declared.c_str(), "INTEGER") != 0))
+            return "Its table " + Def.Name + " does not have " + (isKey ? "" : "only ") + "the column " + Def.Fields[0].Name +
+                   " as its INTEGER PRIMARY KEY, so its changes could not be saved.";
+        if (Affinity(declared) != AffinityOf(field))
+            return "The column " + field.Name + " of its table " + Def.Name + " is of the type \"" + declared +
+                   "\", which a project file does not use.";
+    }
+    if (column == 0)
+        return "It has no table " + Def.Name + ".";
+    if (column != Def.Fields.size())
+        return "Its table " + Def.Name + " has fewer columns than a project file has.";
+    const TValue withoutRowId =
+        Database.Scalar("SELECT wr FROM pragma_table_list WHERE schema = 'main' AND name = ?", {Def.Name});
+    if (withoutRowId == TValue{std::int64_t{1}})
+        return "Its table " + Def.Name + " is a table without row IDs, which a project file does not use.";
+    return {};
+}
+
+}  // namespace
+
+std::string WhyNotProjectDatabase(TDatabase& Database, const TVariant& Variant)
+{
+    const std::string notOurs = "It is not a project file of " + Variant.ProgramName + ".";
+    const TValue mark = Database.Scalar("PRAGMA application_id");
+    if (!std::holds_alternative<std::int64_t>(mark) || std::get<std::int64_t>(mark) != ProjectFileMark(Variant))
+        return notOurs;
+    if (Database.HoldsTriggersOrViews())
+        return "It holds triggers or views, which no project file of " + Variant.ProgramName + " has, so it is not one.";
+    for (const TTableDef& def : ProjectTableDefs(Variant))
+        if (std::string why = WhyTableDiffers(Database, def); !why.empty())
+            return why;
+    return {};
+}
+
 bool IsProjectDatabase(TDatabase& Database, const TVariant& Variant)
 {
     try {
-        const TValue mark = Database.Scalar("PRAGMA application_id");
-        if (!std::holds_alternative<std::int64_t>(mark) || std::get<std::int64_t>(mark) != ProjectFileMark(Variant))
-            return false;
-        if (Database.HoldsTriggersOrViews())
-            return false;
-        for (const TTableDef& def : ProjectTableDefs(Variant)) {
-            const std::vector<std::string> columns = Database.ColumnNames(def.Name);
-            if (columns.size() != def.Fields.size())
-                return false;
-            for (std::size_t i = 0; i < columns.size(); ++i)
-                if (strcasecmp(columns[i].c_str(), def.Fields[i].Name.c_str()) != 0)
-                    return false;
-        }
-        return true;
+        return WhyNotProjectDatabase(Database, Variant).empty();
     } catch (const EDatabaseError&) {
         return false;
     }

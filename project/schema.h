@@ -58,8 +58,10 @@ void CreateConductorTable(TDatabase& Database);
 void CreateConductorLayerTable(TDatabase& Database);
 void CreateMaterialTable(TDatabase& Database);
 
-// True when the database holds the tables and columns of a project of the given program and no
-// triggers or views.
+// Why the database is not a project of the given program, or empty when it is: its mark, no triggers
+// or views, and each table with the columns, column types and primary key the program writes, so
+// that every change of the open project can be saved exactly.
+std::string WhyNotProjectDatabase(TDatabase& Database, const TVariant& Variant);
 bool IsProjectDatabase(TDatabase& Database, const TVariant& Variant);
 
 // Byte, Word16, Word32 and Boolean ranges; AutoInc as Word32.

@@ -162,18 +162,20 @@ TEST_F(LifeCycle, WhatIsNotAProjectIsRefusedAndTheOpenProjectStays)
         TDatabase ql2(QFile::encodeName(Doc("bundle.kd3")).toStdString(), true);
         CreateProjectTables(ql2, OrmalixQL2Variant());
     }
-    const std::vector<std::pair<const char*, QString>> cases = {
-        {"notes.kd3", "It is not a project file of ORMALIX."},
-        {"other.kd3", "It is not a project file of ORMALIX."},
-        {"bundle.kd3", "It is not a project file of ORMALIX."},
-        {"missing.kd3", "The file was not found."},
+    // A dropped file that is not a project is of an invalid format; one that is not there is not.
+    const QString invalid = "Invalid file format:\r", cannotOpen = "Cannot open database:\r";
+    const std::vector<std::tuple<const char*, QString, QString>> cases = {
+        {"notes.kd3", invalid, "It is not a project file of ORMALIX."},
+        {"other.kd3", invalid, "It is not a project file of ORMALIX."},
+        {"bundle.kd3", invalid, "It is not a project file of ORMALIX."},
+        {"missing.kd3", cannotOpen, "The file was not found."},
     };
-    for (const auto& [name, why] : cases) {
+    for (const auto& [name, dropHeading, why] : cases) {
         SCOPED_TRACE(name);
         const QString file = Doc(name);
         Prompts.Shown.clear();
         Project.HandleDropFiles({file});
-        EXPECT_EQ(Prompts.Shown, QStringList{"Warning||Invalid file format:\r" + file + "\r\r" + why});
+        EXPECT_EQ(Prompts.Shown, QStringList{"Warning||" + dropHeading + file + "\r\r" + why});
         EXPECT_EQ(Prompts.Questions, 0);
         EXPECT_TRUE(DM.HasUnsavedChanges());
 

@@ -376,7 +376,7 @@ TEST_F(MainWindow, StartUpOpensTheNamedProjectOrTheScratchProject)
     main->FormShow();
     ASSERT_EQ(Prompts.Shown.size(), 1u);
     EXPECT_EQ(Prompts.Shown[0].Kind, "Warning");
-    EXPECT_EQ(Prompts.Shown[0].Text, "Cannot open database:\r/p/missing\r\rThe file was not found.");
+    EXPECT_EQ(Prompts.Shown[0].Text, "Cannot open database:\r/p/missing.kd3\r\rThe file was not found.");
     EXPECT_TRUE(Project->IsScratchProject());
     EXPECT_TRUE(Project->AllTablesOpen());
     EXPECT_EQ(main->windowTitle(), "ORMALIX");
