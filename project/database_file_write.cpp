@@ -192,14 +192,12 @@ void ApplyEdits(TDatabase& File, const TBytes& Changes, TDatabase& Working)
 }
 
 // The connection a save writes through, opened for this save only.
-std::unique_ptr<TDatabase> OpenForSave(const std::string& File)
+std::unique_ptr<TDatabase> OpenForSave(const std::string& File, std::chrono::milliseconds LockWait)
 {
-    if (::access(File.c_str(), F_OK) != 0)
-        throw EFileGone("The file is no longer there: it was moved, renamed or deleted, or its medium was "
-                        "removed, since it was opened");
     std::unique_ptr<TDatabase> db;
     try {
         db = std::make_unique<TDatabase>(File, TOpenMode::Inspect);
+        db->SetBusyTimeout(static_cast<int>(LockWait.count()));
     } catch (const EDatabaseError& e) {
         if (e.IsBusy())
             FailInUse(e);
@@ -259,11 +257,15 @@ void WriteDatabaseCopy(TDatabase& Source, const std::string& Target)
     });
 }
 
-void SaveChangesInto(const std::string& File, std::string& Version, const TBytes& Changes, TDatabase& Working)
+void SaveChangesInto(const std::string& File, std::string& Version, const TBytes& Changes, TDatabase& Working,
+                     std::chrono::milliseconds LockWait)
 {
+    if (::access(File.c_str(), F_OK) != 0)
+        throw EFileGone("The file is no longer there: it was moved, renamed or deleted, or its medium was "
+                        "removed, since it was opened");
     if (const std::string why = WhyNotWritable(File); !why.empty())
         throw EDatabaseError(why);
-    const std::unique_ptr<TDatabase> connection = OpenForSave(File);
+    const std::unique_ptr<TDatabase> connection = OpenForSave(File, LockWait);
     TDatabase& file = *connection;
     try {
         LeaveWriteAheadLog(file, Version);

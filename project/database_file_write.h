@@ -6,6 +6,7 @@
 // descriptor of the file is kept between saves: its medium can be ejected.
 #include "project/database.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -42,7 +43,9 @@ public:
 // content made here, whether or not the save then succeeds. Other failures throw EFileInUse,
 // EFileGone or EDatabaseError with the file as it was, or EWriteNotConfirmed when the file took the
 // changes but the disk did not confirm them.
-void SaveChangesInto(const std::string& File, std::string& Version, const TBytes& Changes, TDatabase& Working);
+// LockWait is how long another program's lock on the file is waited out.
+void SaveChangesInto(const std::string& File, std::string& Version, const TBytes& Changes, TDatabase& Working,
+                     std::chrono::milliseconds LockWait = std::chrono::seconds(2));
 
 // Why File cannot be written (a read-only file, folder or medium); empty when it can.
 std::string WhyNotWritable(const std::string& File);

@@ -407,7 +407,8 @@ bool TProjectFile::SaveProject()
     try {
         if (!OpenFile.isEmpty()) {
             const TWaitCursor busy;
-            SaveChangesInto(FileSystemName(OpenFile), OpenFileVersion, DM.EditChanges(), *DM.ProjectDatabase());
+            SaveChangesInto(FileSystemName(OpenFile), OpenFileVersion, DM.EditChanges(), *DM.ProjectDatabase(),
+                            SaveLockWait);
         }
         DM.TakeEditsAsSaved();
         return true;

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +41,7 @@ public:
     // The chart windows' own questions about unsaved edits, asked before the project's; false stops.
     std::function<bool()> QueryCharts;
     TRecentFiles RecentFiles;
+    std::chrono::milliseconds SaveLockWait{2000};  // how long Save waits out another program's lock
     QString OpenDialogFolder, SaveDialogFolder;
 
     QString Extension() const;     // "kd3" / "ql2"

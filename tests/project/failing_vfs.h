@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 class TFailingVfs {
 public:
@@ -24,9 +25,12 @@ public:
         Current = Fault;
         Watched = Folder;
         Failures = 0;
+        OpenedFiles.clear();
     }
     void Clear() { Set(TFault::None, {}); }
     int FailuresSeen() const { return Failures; }
+    // The files opened under the watched folder since the fault was set.
+    const std::vector<std::string>& Opened() const { return OpenedFiles; }
 
 private:
     struct TShimFile {
@@ -101,6 +105,8 @@ private:
         auto* shim = reinterpret_cast<TShimFile*>(F);
         shim->Real = reinterpret_cast<sqlite3_file*>(shim + 1);
         shim->Watched = Name && !self.Watched.empty() && std::strncmp(Name, self.Watched.c_str(), self.Watched.size()) == 0;
+        if (shim->Watched)
+            self.OpenedFiles.emplace_back(Name);
         const int rc = self.Inner->xOpen(self.Inner, Name, shim->Real, Flags, OutFlags);
         shim->Base.pMethods = shim->Real->pMethods ? &self.Methods : nullptr;
         return rc;
@@ -123,4 +129,5 @@ private:
     TFault Current = TFault::None;
     std::string Watched;
     int Failures = 0;
+    std::vector<std::string> OpenedFiles;
 };

@@ -1,5 +1,6 @@
 // The project file under the failures of a field engineer's laptop: a save that fails half way, a
 // process killed while it saves, a file that is damaged, hostile or cannot be written.
+#include "as_ordinary_user.h"
 #include "failing_vfs.h"
 #include "kill_during_save.h"
 #include "project/database_file_write.h"
@@ -14,29 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Drops root's right to write anywhere for its lifetime, so that file modes count as for any user.
-class TAsOrdinaryUser {
-public:
-    TAsOrdinaryUser()
-    {
-        if (geteuid() == 0) {
-            EXPECT_EQ(setegid(65534), 0);
-            EXPECT_EQ(seteuid(65534), 0);
-            Dropped = true;
-        }
-    }
-    ~TAsOrdinaryUser()
-    {
-        if (Dropped) {
-            EXPECT_EQ(seteuid(0), 0);
-            EXPECT_EQ(setegid(0), 0);
-        }
-    }
-
-private:
-    bool Dropped = false;
-};
 
 class ProjectFileSafety : public LifeCycle {
 protected:

@@ -2,6 +2,7 @@
 // it is killed, telling its parent on stdout what it has done.
 //   crash_writer FILE hold    one unsaved batch, then "written" and wait to be killed
 //   crash_writer FILE commit  batches 1, 2, ... each saved, then "committed N"
+//   crash_writer FILE describe  "NAME|matrices|DESC" of the project and its first recorder, as opened
 // A batch is five stored matrices of one recorder and the project NAME "batch N".
 #include "project/database_file_write.h"
 #include "project/dm.h"
@@ -47,6 +48,12 @@ int main(int argc, char** argv)
     dm.OpenProjectTables(workingCopy, "", "P");
     dm.nxTDevices.First();
     const std::string mode = argv[2];
+    if (mode == "describe") {
+        std::printf("%s|%lld|%s\n", dm.nxTProjects.AsString("NAME").c_str(),
+                    static_cast<long long>(std::get<std::int64_t>(workingCopy->Scalar("SELECT count(*) FROM matrices"))),
+                    dm.nxTDevices.AsString("DESC").c_str());
+        return 0;
+    }
     int batch = std::stoi(dm.nxTProjects.AsString("NAME").substr(6));
     if (mode == "hold") {
         WriteBatch(dm, batch + 1);

@@ -1,0 +1,224 @@
+// When Save is refused, its advice works: "Save as" writes every unsaved edit from the open project
+// alone, whatever happened to the file it came from, and the rescued file opens whole in another
+// process.
+#include "as_ordinary_user.h"
+#include "failing_vfs.h"
+#include "project_file_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+namespace {
+
+// Another program's SQL on a file, through SQLite as any tool would use it (its journal mode kept).
+void OtherProgram(const QString& File, const char* Sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(File).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, Sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// What another process that opens File as the program does finds in it.
+std::string DescribedByAnotherProcess(const QString& File)
+{
+    QProcess child;
+    child.start(PROJECT_CRASH_WRITER, {File, "describe"});
+    EXPECT_TRUE(child.waitForFinished(10000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    return child.readAllStandardOutput().trimmed().toStdString();
+}
+
+class ProjectFileRescue : public LifeCycle {
+public:
+    std::unique_ptr<TDatabase> LockHolder;  // another program's connection, holding its lock
+    std::string NativeDocs() const { return Native(Docs); }
+
+protected:
+    QString Rescue = QDir(Dir.path()).filePath("rescue");
+
+    void SetUp() override
+    {
+        LifeCycle::SetUp();
+        QDir().mkpath(Rescue);
+        // Room for an ordinary user where a case needs one.
+        chmod(QFile::encodeName(Dir.path()).constData(), 0755);
+        chmod(QFile::encodeName(Docs).constData(), 0777);
+        chmod(QFile::encodeName(Rescue).constData(), 0777);
+        Project.SaveLockWait = std::chrono::milliseconds(50);
+    }
+    void TearDown() override
+    {
+        TFailingVfs::Instance().Clear();
+        LockHolder.reset();
+    }
+
+    // A.kd3 as last saved ("New project", 2 matrices), opened anew, in write-ahead-log mode if asked.
+    void OpenSavedProject(bool WriteAheadLog)
+    {
+        MakeSavedProject();
+        ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+        if (WriteAheadLog)
+            OtherProgram(Doc("A.kd3"), "PRAGMA journal_mode=WAL");
+        ASSERT_TRUE(Project.OpenProject(Doc("A.kd3")));
+    }
+
+    // Unsaved edits of every kind: a download, a renamed project, an edited description.
+    void EditUnsaved()
+    {
+        AddMatrix("1");
+        SetProjectName("renamed");
+        ASSERT_TRUE(DM.nxTDevices.Locate("SERIALNO", std::string("1")));
+        DM.nxTDevices.Edit();
+        DM.nxTDevices.SetValue("DESC", std::string("described"));
+        DM.nxTDevices.Post();
+    }
+
+    // Follows Save's advice: "Save as" into another folder, which must hold every edit.
+    void SaveAsAndCheck()
+    {
+        const QString rescued = QDir(Rescue).filePath("R.kd3");
+        Prompts.Shown.clear();
+        Prompts.Files = {rescued};
+        EXPECT_TRUE(Project.SaveProjectAs(true));
+        EXPECT_TRUE(Prompts.Shown.isEmpty()) << Prompts.Shown.join("\n").toStdString();
+        EXPECT_EQ(Project.OpenFileName(), rescued);
+        EXPECT_FALSE(DM.HasUnsavedChanges());
+        EXPECT_EQ(Content(rescued), "renamed with 3 matrices");
+        EXPECT_EQ(DescribedByAnotherProcess(rescued), "renamed|3|described");
+    }
+};
+
+struct TRefusal {
+    const char* Name;
+    bool WriteAheadLog;
+    bool AsOrdinaryUser;
+    std::function<void(ProjectFileRescue&, const QString& File)> Break;
+};
+
+class SaveRefusals : public ProjectFileRescue, public testing::WithParamInterface<TRefusal> {};
+
+TEST_P(SaveRefusals, SaveAsRescuesEveryUnsavedEdit)
+{
+    const TRefusal& refusal = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(refusal.WriteAheadLog));
+    EditUnsaved();
+    refusal.Break(*this, Doc("A.kd3"));
+    {
+        std::optional<TAsOrdinaryUser> user;
+        if (refusal.AsOrdinaryUser)
+            user.emplace();
+        Prompts.Shown.clear();
+        EXPECT_FALSE(Project.SaveProject());
+        ASSERT_EQ(Prompts.Shown.size(), 1);
+        EXPECT_TRUE(Prompts.Shown[0].contains("Nothing was lost")) << Prompts.Shown[0].toStdString();
+        EXPECT_TRUE(Prompts.Shown[0].contains("(\"Save as\")")) << Prompts.Shown[0].toStdString();
+        EXPECT_TRUE(DM.HasUnsavedChanges());
+        TFailingVfs::Instance().Clear();
+        SaveAsAndCheck();
+    }
+}
+
+const TRefusal Refusals[] = {
+    {"ChangedByAnotherProgram", false, false,
+     [](ProjectFileRescue&, const QString& File) { OtherProgram(File, "UPDATE devices SET DIST = 90"); }},
+    {"ChangedByAnotherProgramInWriteAheadLogMode", true, false,
+     [](ProjectFileRescue&, const QString& File) {
+         OtherProgram(File, "UPDATE devices SET DIST = 90; PRAGMA wal_checkpoint(TRUNCATE)");
+     }},
+    {"Deleted", false, false, [](ProjectFileRescue&, const QString& File) { ASSERT_TRUE(QFile::remove(File)); }},
+    {"Moved", false, false,
+     [](ProjectFileRescue&, const QString& File) { ASSERT_TRUE(QFile::rename(File, File + ".moved")); }},
+    {"FolderRemoved", false, false,
+     [](ProjectFileRescue&, const QString& File) { ASSERT_TRUE(QFileInfo(File).dir().removeRecursively()); }},
+    {"Mode000", false, true,
+     [](ProjectFileRescue&, const QString& File) { ASSERT_EQ(chmod(QFile::encodeName(File).constData(), 0), 0); }},
+    {"ReplacedByAnotherFile", false, false,
+     [](ProjectFileRescue&, const QString& File) {
+         const QString other = File + ".other";
+         {
+             TDatabase db(QFile::encodeName(other).toStdString(), true);
+             CreateProjectTables(db, OrmalixVariant());
+             db.Exec("INSERT INTO project (NAME) VALUES ('someone else''s')");
+         }
+         ASSERT_TRUE(QFile::remove(File));
+         ASSERT_TRUE(QFile::rename(other, File));
+     }},
+    {"LockedByAnotherProgram", false, false,
+     [](ProjectFileRescue& Test, const QString& File) {
+         Test.LockHolder = std::make_unique<TDatabase>(QFile::encodeName(File).toStdString(), TOpenMode::Inspect);
+         Test.LockHolder->Exec("BEGIN IMMEDIATE");
+     }},
+    {"DiskFull", false, false,
+     [](ProjectFileRescue& Test, const QString&) {
+         TFailingVfs::Instance().Set(TFailingVfs::TFault::DiskFull, Test.NativeDocs());
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryRefusal, SaveRefusals, testing::ValuesIn(Refusals),
+                         [](const testing::TestParamInfo<TRefusal>& Info) { return std::string(Info.param.Name); });
+
+TEST_F(ProjectFileRescue, AFileThatIsPutBackIsSavedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(false));
+    EditUnsaved();
+    ASSERT_TRUE(QFile::rename(Doc("A.kd3"), Doc("A.moved")));
+    EXPECT_FALSE(Project.SaveProject());
+    ASSERT_EQ(Prompts.Shown.size(), 1);
+    EXPECT_TRUE(Prompts.Shown[0].contains("put the file back and save again"));
+    ASSERT_TRUE(QFile::rename(Doc("A.moved"), Doc("A.kd3")));
+    EXPECT_TRUE(Project.SaveProject());
+    EXPECT_EQ(DescribedByAnotherProcess(Doc("A.kd3")), "renamed|3|described");
+}
+
+TEST_F(ProjectFileRescue, ChangesDiscardedAfterARefusalLeaveTheProjectAsTheFileHoldsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(false));
+    EditUnsaved();
+    OtherProgram(Doc("A.kd3"), "UPDATE project SET NAME = 'theirs'");
+    EXPECT_FALSE(Project.SaveProject());
+    ASSERT_EQ(Prompts.Shown.size(), 1);
+    EXPECT_TRUE(Prompts.Shown[0].contains("or discard the changes and open the file again"));
+    Project.DiscardChanges();
+    EXPECT_FALSE(DM.HasUnsavedChanges());
+    EXPECT_EQ(DM.nxTProjects.AsString("NAME"), "New project");
+    EXPECT_EQ(OpenMatrices(), 2);
+    ASSERT_TRUE(Project.OpenProject(Doc("A.kd3")));
+    EXPECT_EQ(DM.nxTProjects.AsString("NAME"), "theirs");
+}
+
+TEST_F(ProjectFileRescue, MoreChangesThanThePageCacheHoldAreAllSavedAsACopy)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(false));
+    // Some 6 MB of new blobs and every row edited: far beyond SQLite's 2 MB page cache.
+    const TBytes big = RandomBytes(12000, 7);
+    for (int i = 0; i < 500; ++i) {
+        AddMatrix("1");
+        DM.nxTMatrices.Edit();
+        DM.nxTMatrices.SetValue("DATA", big);
+        DM.nxTMatrices.Post();
+    }
+    SetProjectName("renamed");
+    ASSERT_TRUE(DM.nxTDevices.Locate("SERIALNO", std::string("1")));
+    DM.nxTDevices.Edit();
+    DM.nxTDevices.SetValue("DESC", std::string("described"));
+    DM.nxTDevices.Post();
+    Prompts.Files = {Doc("B.kd3")};
+    ASSERT_TRUE(Project.SaveProjectAs(true));
+    EXPECT_EQ(Content(Doc("B.kd3")), "renamed with 502 matrices");
+    TDatabase copy(Native(Doc("B.kd3")), TOpenMode::Inspect);
+    EXPECT_EQ(copy.Scalar("SELECT count(*) FROM matrices WHERE DATA = ?", {big}), TValue{std::int64_t{500}});
+    EXPECT_EQ(DescribedByAnotherProcess(Doc("B.kd3")), "renamed|502|described");
+}
+
+}  // namespace
