@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -50,9 +51,13 @@ std::string ErrorText(sqlite3* Db)
         return "out of memory";
     std::string text = sqlite3_errmsg(Db);
     const int primary = sqlite3_extended_errcode(Db) & 0xff;
+    // Only a reason the system gives for a failed write or open: the number may be left over from
+    // an earlier call that failed on purpose (a missing journal looked for).
     const int error = sqlite3_system_errno(Db);
-    if (error != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL ||
-                       primary == SQLITE_READONLY)) {
+    const bool telling = error == ENOSPC || error == EDQUOT || error == EACCES || error == EPERM || error == EROFS ||
+                         error == EIO;
+    if (telling && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL ||
+                    primary == SQLITE_READONLY)) {
         const std::string reason = std::strerror(error);
         if (text.find(reason) == std::string::npos)
             text += " (" + reason + ")";

@@ -48,7 +48,16 @@ private:
         Shim.szOsFile = static_cast<int>(sizeof(TShimFile)) + Inner->szOsFile;
         Shim.xOpen = &Open;
         Shim.xDelete = &Delete;
-        Methods.iVersion = 1;
+        // Version 2: the shared-memory calls a write-ahead log needs pass through.
+        Methods.iVersion = 2;
+        Methods.xShmMap = [](sqlite3_file* F, int Page, int Size, int Extend, void volatile** Out) {
+            return Real(F)->pMethods->xShmMap(Real(F), Page, Size, Extend, Out);
+        };
+        Methods.xShmLock = [](sqlite3_file* F, int Offset, int N, int Flags) {
+            return Real(F)->pMethods->xShmLock(Real(F), Offset, N, Flags);
+        };
+        Methods.xShmBarrier = [](sqlite3_file* F) { Real(F)->pMethods->xShmBarrier(Real(F)); };
+        Methods.xShmUnmap = [](sqlite3_file* F, int Delete) { return Real(F)->pMethods->xShmUnmap(Real(F), Delete); };
         Methods.xClose = [](sqlite3_file* F) {
             const int rc = Real(F)->pMethods ? Real(F)->pMethods->xClose(Real(F)) : SQLITE_OK;
             F->pMethods = nullptr;

@@ -257,6 +257,28 @@ TEST_F(ProjectFileSave, EveryRefusedFileSaysWhy)
         {"a counter beyond 32 bits",
          [&](const QString& File) { exec(File, "UPDATE sqlite_sequence SET seq = 4294967296 WHERE name = 'devices'"); },
          "Its row IDs reach 4294967296 or more, beyond what this program can address." + notOpened},
+        {"row IDs below 1",
+         [&](const QString& File) { exec(File, "UPDATE matrices SET ID = -5 WHERE ID = (SELECT max(ID) FROM matrices)"); },
+         "Its table matrices has row IDs below 1, which this program cannot address." + notOpened},
+        {"a table without its primary key",
+         [&](const QString& File) {
+             exec(File, "ALTER TABLE matrices RENAME TO old; CREATE TABLE matrices AS SELECT * FROM old; DROP TABLE old");
+         },
+         "Its tables are not those of a project file of ORMALIX. Its table matrices does not have the column ID as "
+         "its INTEGER PRIMARY KEY, so its changes could not be saved." + notOpened},
+        {"an ID of another type",
+         [&](const QString& File) {
+             exec(File, "PRAGMA foreign_keys=OFF; ALTER TABLE timehist RENAME TO old; CREATE TABLE timehist (ID TEXT "
+                        "PRIMARY KEY, DATAVERSION INTEGER, DEVICEID INTEGER, DATE REAL, MAXDIFF INTEGER, TEMP REAL, "
+                        "WIND REAL, DESC VARCHAR(80), DATA BLOB); DROP TABLE old");
+         },
+         "Its tables are not those of a project file of ORMALIX. Its table timehist does not have the column ID as "
+         "its INTEGER PRIMARY KEY"},
+        {"no project row", [&](const QString& File) { exec(File, "PRAGMA foreign_keys=OFF; DELETE FROM project"); },
+         "It holds no project row, so its recorders and measurements could not be shown." + notOpened},
+        {"measurements of no recorder",
+         [&](const QString& File) { exec(File, "PRAGMA foreign_keys=OFF; UPDATE matrices SET DEVICEID = 99"); },
+         "2 rows of its table matrices belong to no row of its table devices, so they could not be shown." + notOpened},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -336,3 +336,22 @@ TEST_F(LifeCycle, CreatingOverAnExistingProjectLeavesAnEmptyOne)
     // The scratch project went with the engine restart of the opening.
     EXPECT_FALSE(Project.OpenProject(Project.ScratchPath()));
 }
+
+TEST_F(LifeCycle, TheLastAddressableRowIdIsStoredAndTheNextInsertRefusedBeforeAnythingIsStored)
+{
+    MakeSavedProject();
+    DM.ProjectDatabase()->Exec("UPDATE sqlite_sequence SET seq = 4294967294 WHERE name = 'matrices'");
+    AddMatrix("1");
+    EXPECT_EQ(DM.nxTMatrices.CurrentId(), 4294967295);
+    try {
+        AddMatrix("1");
+        ADD_FAILURE() << "an ID beyond 32 bits was given";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "The row IDs of A:devices:matrices have reached 4294967295, the most this program can "
+                               "address: no row can be added.");
+    }
+    EXPECT_EQ(OpenMatrices(), 3);
+    ASSERT_TRUE(Project.SaveProject());
+    ASSERT_TRUE(Project.OpenProject(Doc("A.kd3")));
+    EXPECT_EQ(OpenMatrices(), 3);
+}

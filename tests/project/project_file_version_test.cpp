@@ -1,0 +1,200 @@
+// Save tells the file it last wrote from any other by content, in rollback and write-ahead-log mode
+// alike, holds nothing of the file open between saves, and writes "Save as" without a journal.
+#include "failing_vfs.h"
+#include "project_file_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+// Another program's SQL on a file, through SQLite as any tool would use it (its journal mode kept).
+// The connection stays open while Hold is set, so that its lock or its log remain.
+sqlite3* OtherProgram(const QString& File, const char* Sql, bool Hold = false)
+{
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(File).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, Sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    if (Hold)
+        return db;
+    sqlite3_close(db);
+    return nullptr;
+}
+
+// The files this process holds open.
+std::vector<std::string> OpenFilesOfThisProcess()
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error)
+            files.push_back(target.string());
+    }
+    return files;
+}
+
+QByteArray Bytes(const QString& File)
+{
+    QFile f(File);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ProjectFileVersion : public LifeCycle {
+protected:
+    void SetUp() override
+    {
+        LifeCycle::SetUp();
+        Project.SaveLockWait = std::chrono::milliseconds(50);
+    }
+    void TearDown() override { TFailingVfs::Instance().Clear(); }
+
+    // A.kd3 as last saved, left, put into write-ahead-log mode by another tool and opened again.
+    void OpenInWriteAheadLogMode()
+    {
+        MakeSavedProject();
+        ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+        OtherProgram(Doc("A.kd3"), "PRAGMA journal_mode=WAL");
+        ASSERT_TRUE(Project.OpenProject(Doc("A.kd3")));
+    }
+
+    std::string Dist(const QString& File)
+    {
+        TDatabase db(Native(File), TOpenMode::Inspect);
+        return std::to_string(std::get<double>(db.Scalar("SELECT DIST FROM devices WHERE SERIALNO = '1'")));
+    }
+};
+
+TEST_F(ProjectFileVersion, AFailedSaveOfAWriteAheadLogFileLeavesSaveWorking)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenInWriteAheadLogMode());
+    AddMatrix("1");
+    TFailingVfs::Instance().Set(TFailingVfs::TFault::DiskFull, Native(Docs));
+    EXPECT_FALSE(Project.SaveProject());
+    TFailingVfs::Instance().Clear();
+    Prompts.Shown.clear();
+    EXPECT_TRUE(Project.SaveProject());
+    EXPECT_TRUE(Prompts.Shown.isEmpty()) << Prompts.Shown.join("\n").toStdString();
+    EXPECT_EQ(Content(Doc("A.kd3")), "New project with 3 matrices");
+}
+
+TEST_F(ProjectFileVersion, AnotherProgramsCommitInAWriteAheadLogFileIsSeenEvenWhenCheckpointed)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenInWriteAheadLogMode());
+    AddMatrix("1");
+    OtherProgram(Doc("A.kd3"), "UPDATE devices SET DIST = 90; PRAGMA wal_checkpoint(TRUNCATE)");
+    EXPECT_FALSE(Project.SaveProject());
+    ASSERT_EQ(Prompts.Shown.size(), 1);
+    EXPECT_TRUE(Prompts.Shown[0].contains("changed by another program")) << Prompts.Shown[0].toStdString();
+    EXPECT_EQ(Dist(Doc("A.kd3")), "90.000000");
+}
+
+TEST_F(ProjectFileVersion, AnIdleReaderOfAWriteAheadLogFileIsAProgramUsingIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenInWriteAheadLogMode());
+    AddMatrix("1");
+    sqlite3* reader = OtherProgram(Doc("A.kd3"), "SELECT count(*) FROM project", true);
+    EXPECT_FALSE(Project.SaveProject());
+    ASSERT_EQ(Prompts.Shown.size(), 1);
+    EXPECT_TRUE(Prompts.Shown[0].contains("The file is in use by another program")) << Prompts.Shown[0].toStdString();
+    EXPECT_TRUE(Prompts.Shown[0].contains("Close the other program and save again"));
+    sqlite3_close(reader);
+    Prompts.Shown.clear();
+    EXPECT_TRUE(Project.SaveProject());
+    EXPECT_EQ(Content(Doc("A.kd3")), "New project with 3 matrices");
+}
+
+TEST_F(ProjectFileVersion, OpeningLeavesAnotherProgramsLogWithItsCommits)
+{
+    MakeSavedProject();
+    ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+    OtherProgram(Doc("A.kd3"), "PRAGMA journal_mode=WAL");
+    // Another program commits and keeps the file open, so its commit stays in the log.
+    sqlite3* other = OtherProgram(Doc("A.kd3"), "PRAGMA wal_autocheckpoint=0; UPDATE devices SET DIST = 90", true);
+    const QByteArray file = Bytes(Doc("A.kd3")), log = Bytes(Doc("A.kd3-wal"));
+    ASSERT_FALSE(log.isEmpty());
+    ASSERT_TRUE(Project.OpenProject(Doc("A.kd3")));
+    EXPECT_EQ(DM.ProjectDatabase()->Scalar("SELECT DIST FROM devices WHERE SERIALNO = '1'"), TValue{90.0});
+    ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+    EXPECT_EQ(Bytes(Doc("A.kd3")), file);
+    EXPECT_EQ(Bytes(Doc("A.kd3-wal")), log);
+    sqlite3_close(other);
+}
+
+TEST_F(ProjectFileVersion, ACopyWithAnotherHistoryIsNotTakenForTheFileLastSaved)
+{
+    MakeSavedProject();
+    ASSERT_TRUE(QFile::copy(Doc("A.kd3"), Doc("copy.kd3")));
+    // The copy is saved once by another instance of the program, the original once by this one:
+    // both have the same counters, but not the same content.
+    {
+        TDM other(OrmalixVariant());
+        TScriptedPrompts prompts;
+        TProjectFile project(other, prompts);
+        project.DatabaseFolder = Settings;
+        ASSERT_TRUE(project.OpenProject(Doc("copy.kd3")));
+        other.nxTProjects.Edit();
+        other.nxTProjects.SetValue("NAME", std::string("copy"));
+        other.nxTProjects.Post();
+        ASSERT_TRUE(project.SaveProject());
+    }
+    SetProjectName("ours");
+    ASSERT_TRUE(Project.SaveProject());
+    ASSERT_EQ(QFileInfo(Doc("A.kd3")).size(), QFileInfo(Doc("copy.kd3")).size());
+    ASSERT_TRUE(QFile::remove(Doc("A.kd3")));
+    ASSERT_TRUE(QFile::copy(Doc("copy.kd3"), Doc("A.kd3")));
+
+    AddMatrix("1");
+    EXPECT_FALSE(Project.SaveProject());
+    ASSERT_EQ(Prompts.Shown.size(), 1);
+    EXPECT_TRUE(Prompts.Shown[0].contains("changed by another program")) << Prompts.Shown[0].toStdString();
+    EXPECT_EQ(Content(Doc("A.kd3")), "copy with 2 matrices");
+}
+
+TEST_F(ProjectFileVersion, NothingOfTheFileIsHeldOpenBetweenSaves)
+{
+    MakeSavedProject();
+    AddMatrix("1");
+    ASSERT_TRUE(Project.SaveProject());
+    const std::string file = std::filesystem::canonical(Native(Doc("A.kd3"))).string();
+    for (const std::string& open : OpenFilesOfThisProcess())
+        EXPECT_EQ(open.rfind(file, 0), std::string::npos) << open;
+}
+
+TEST_F(ProjectFileVersion, SaveAsWritesItsNewFileWithoutAJournal)
+{
+    MakeSavedProject();
+    AddMatrix("1");
+    TFailingVfs::Instance().Set(TFailingVfs::TFault::None, Native(Docs));
+    Prompts.Files = {Doc("B.kd3")};
+    ASSERT_TRUE(Project.SaveProjectAs(true));
+    ASSERT_FALSE(TFailingVfs::Instance().Opened().empty());
+    for (const std::string& opened : TFailingVfs::Instance().Opened())
+        EXPECT_EQ(opened.find("-journal"), std::string::npos) << opened;
+    EXPECT_EQ(Content(Doc("B.kd3")), "New project with 3 matrices");
+}
+
+TEST_F(ProjectFileVersion, LeftoversOfAKilledSaveAsAreClearedByTheNextOne)
+{
+    MakeSavedProject();
+    for (const char* leftover : {"B.kd3.part", "B.kd3.part-journal"}) {
+        QFile f(Doc(leftover));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left by a killed save");
+    }
+    Prompts.Files = {Doc("B.kd3")};
+    ASSERT_TRUE(Project.SaveProjectAs(true));
+    EXPECT_EQ(Content(Doc("B.kd3")), "New project with 2 matrices");
+    EXPECT_EQ(QDir(Docs).entryList({"B.kd3*"}, QDir::Files | QDir::Hidden), QStringList{"B.kd3"});
+}
+
+}  // namespace
