@@ -168,7 +168,7 @@ TValue TStatement::Column(int Index) const
     }
 }
 
-TDatabase::TDatabase(const std::string& FileName, TOpenMode Mode) : Name(FileName)
+TDatabase::TDatabase(const std::string& FileName, TOpenMode Mode, int BusyMilliseconds) : Name(FileName)
 {
     const bool create = Mode == TOpenMode::Create || Mode == TOpenMode::NewCopy;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
@@ -179,7 +179,7 @@ TDatabase::TDatabase(const std::string& FileName, TOpenMode Mode) : Name(FileNam
         throw EDatabaseError("Cannot open \"" + FileName + "\": " + message, code);
     }
     sqlite3_extended_result_codes(Db, 1);
-    sqlite3_busy_timeout(Db, 2000);
+    sqlite3_busy_timeout(Db, BusyMilliseconds);
     // A file may come from anywhere: its schema must not make the program run SQL it did not write,
     // nor may a statement of ours write into the file's structures behind SQLite's back. A new copy
     // is this process's own file, and defensive mode would keep it from going without a journal.

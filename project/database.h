@@ -77,7 +77,8 @@ class TDatabase {
 public:
     // Opens a file, or an in-memory database for ":memory:", in SQLite's defensive mode and without
     // trusting the file's schema. Throws EDatabaseError when the file cannot be opened.
-    TDatabase(const std::string& FileName, TOpenMode Mode);
+    // BusyMilliseconds: how long a statement waits for another process's lock before it fails.
+    TDatabase(const std::string& FileName, TOpenMode Mode, int BusyMilliseconds = 2000);
     TDatabase(const std::string& FileName, bool Create)
         : TDatabase(FileName, Create ? TOpenMode::Create : TOpenMode::ReadWrite)
     {

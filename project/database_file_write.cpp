@@ -196,8 +196,7 @@ std::unique_ptr<TDatabase> OpenForSave(const std::string& File, std::chrono::mil
 {
     std::unique_ptr<TDatabase> db;
     try {
-        db = std::make_unique<TDatabase>(File, TOpenMode::Inspect);
-        db->SetBusyTimeout(static_cast<int>(LockWait.count()));
+        db = std::make_unique<TDatabase>(File, TOpenMode::Inspect, static_cast<int>(LockWait.count()));
     } catch (const EDatabaseError& e) {
         if (e.IsBusy())
             FailInUse(e);

@@ -248,7 +248,7 @@ std::optional<TProjectFile::TReadProject> TProjectFile::ReadProjectFile(const QS
     const TWaitCursor busy;
     TReadProject read;
     try {
-        TDatabase disk(FileSystemName(File), TOpenMode::Inspect);
+        TDatabase disk(FileSystemName(File), TOpenMode::Inspect, static_cast<int>(LockWait.count()));
         if (disk.Scalar("PRAGMA application_id") != TValue{std::int64_t{ProjectFileMark(DM.Variant())}}) {
             Problem = QStringLiteral("It is not a project file of ") + program + QLatin1Char('.');
             return std::nullopt;
@@ -408,7 +408,7 @@ bool TProjectFile::SaveProject()
         if (!OpenFile.isEmpty()) {
             const TWaitCursor busy;
             SaveChangesInto(FileSystemName(OpenFile), OpenFileVersion, DM.EditChanges(), *DM.ProjectDatabase(),
-                            SaveLockWait);
+                            LockWait);
         }
         DM.TakeEditsAsSaved();
         return true;

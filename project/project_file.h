@@ -41,7 +41,7 @@ public:
     // The chart windows' own questions about unsaved edits, asked before the project's; false stops.
     std::function<bool()> QueryCharts;
     TRecentFiles RecentFiles;
-    std::chrono::milliseconds SaveLockWait{2000};  // how long Save waits out another program's lock
+    std::chrono::milliseconds LockWait{2000};  // how long Open and Save wait out another program's lock
     QString OpenDialogFolder, SaveDialogFolder;
 
     QString Extension() const;     // "kd3" / "ql2"

@@ -55,7 +55,7 @@ protected:
         chmod(QFile::encodeName(Dir.path()).constData(), 0755);
         chmod(QFile::encodeName(Docs).constData(), 0777);
         chmod(QFile::encodeName(Rescue).constData(), 0777);
-        Project.SaveLockWait = std::chrono::milliseconds(50);
+        Project.LockWait = std::chrono::milliseconds(50);
     }
     void TearDown() override
     {

@@ -340,3 +340,71 @@ TEST_F(ProjectFileSafety, ASaveNeverOverwritesWhatAnotherProgramSavedMeanwhile)
     EXPECT_TRUE(Prompts.Shown.isEmpty()) << Prompts.Shown.join("\n").toStdString();
     EXPECT_EQ(Content(Doc("B.kd3")), "New project with 5 matrices");
 }
+
+TEST_F(ProjectFileSafety, AFileThatCannotBeReadNowSaysWhyAndWhatToDo)
+{
+    MakeSavedProject();
+    ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+    Project.LockWait = std::chrono::milliseconds(50);
+    const QString file = Doc("A.kd3");
+    const auto openFails = [&](const QString& Heading) {
+        Prompts.Shown.clear();
+        EXPECT_FALSE(Project.OpenProject(file));
+        Project.HandleDropFiles({file});
+        EXPECT_EQ(Prompts.Shown.size(), 1);
+        EXPECT_TRUE(Prompts.Shown.value(0).startsWith("Warning||Cannot open database:\r" + file + "\r\r" + Heading))
+            << Prompts.Shown.value(0).toStdString();
+        return Project.CannotOpenMessage(file);
+    };
+
+    // Another program writing it: a lock, not damage.
+    {
+        TDatabase other(Native(file), TOpenMode::Inspect);
+        other.Exec("BEGIN EXCLUSIVE");
+        EXPECT_TRUE(openFails("The file is in use by another program (").contains("open the file again"));
+    }
+    ASSERT_TRUE(Project.OpenProject(file));
+    ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+
+    // Another user's file: it cannot be read, which does not make it another program's file.
+    chmod(QFile::encodeName(Dir.path()).constData(), 0755);
+    chmod(QFile::encodeName(Docs).constData(), 0755);
+    chmod(QFile::encodeName(file).constData(), 0600);
+    {
+        TAsOrdinaryUser user;
+        openFails("It cannot be read (");
+    }
+
+    // A save killed half way left its journal where it cannot be rolled back (a folder that cannot
+    // be written): said as such, and the advice to copy both into a writable folder works.
+    chmod(QFile::encodeName(file).constData(), 0644);
+    const QString broken = QDir(Dir.path()).filePath("broken");
+    QDir().mkpath(broken);
+    {
+        TDatabase writer(Native(file), false);
+        writer.Exec("PRAGMA cache_size=1");
+        writer.Begin();
+        writer.Exec("UPDATE project SET NAME = 'half saved'");
+        writer.Exec("UPDATE matrices SET DATA = zeroblob(20000)");
+        ASSERT_TRUE(QFile::copy(file, broken + "/A.kd3"));
+        ASSERT_TRUE(QFile::copy(file + "-journal", broken + "/A.kd3-journal"));
+        writer.Rollback();
+    }
+    chmod(QFile::encodeName(broken).constData(), 0555);
+    {
+        TAsOrdinaryUser user;
+        Prompts.Shown.clear();
+        EXPECT_FALSE(Project.OpenProject(broken + "/A.kd3"));
+        EXPECT_TRUE(Project.CannotOpenMessage(broken + "/A.kd3")
+                        .contains("A save that did not finish left its journal \"" + broken + "/A.kd3-journal\""))
+            << Project.CannotOpenMessage(broken + "/A.kd3").toStdString();
+    }
+    chmod(QFile::encodeName(broken).constData(), 0755);
+    const QString writable = QDir(Dir.path()).filePath("writable");
+    QDir().mkpath(writable);
+    ASSERT_TRUE(QFile::copy(broken + "/A.kd3", writable + "/A.kd3"));
+    ASSERT_TRUE(QFile::copy(broken + "/A.kd3-journal", writable + "/A.kd3-journal"));
+    ASSERT_TRUE(Project.OpenProject(writable + "/A.kd3"));
+    EXPECT_EQ(DM.nxTProjects.AsString("NAME"), "New project");
+    EXPECT_EQ(OpenMatrices(), 2);
+}

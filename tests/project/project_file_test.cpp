@@ -280,7 +280,7 @@ TEST_F(LifeCycle, AFailedSaveIsReportedAndLosesNothing)
     // The save writes into the file: another process in the middle of reading it holds the commit
     // up; when it does not finish in time the save fails without a loss, and succeeds once it has.
     Prompts.Shown.clear();
-    Project.SaveLockWait = std::chrono::milliseconds(50);
+    Project.LockWait = std::chrono::milliseconds(50);
     {
         TDatabase reader(QFile::encodeName(Doc("A.kd3")).toStdString(), false);
         reader.Exec("BEGIN");

@@ -54,7 +54,7 @@ protected:
     void SetUp() override
     {
         LifeCycle::SetUp();
-        Project.SaveLockWait = std::chrono::milliseconds(50);
+        Project.LockWait = std::chrono::milliseconds(50);
     }
     void TearDown() override { TFailingVfs::Instance().Clear(); }
 
