@@ -35,6 +35,7 @@ struct TBigProject {
         auto db = std::make_shared<TDatabase>(QFile::encodeName(File).toStdString(), true);
         CreateProjectTables(*db, OrmalixVariant());
         dm.OpenProjectTables(db, "", "big");
+        db->Begin();  // one commit for the whole project, not one per row
         dm.nxTProjects.Append();
         dm.nxTDevices.Append();
         dm.nxTDevices.Edit();
@@ -59,6 +60,7 @@ struct TBigProject {
             dm.WriteSlowTimeHistData(dm.nxTSlowTimeHist, setup, entries);
             dm.nxTSlowTimeHist.Post();
         }
+        db->Commit();
         dm.TakeEditsAsSaved();
     }
     double Megabytes() const { return double(QFileInfo(File).size()) / (1024 * 1024); }
@@ -140,6 +142,31 @@ void BM_SaveAfterOneChange(benchmark::State& State)
 }
 BENCHMARK(BM_SaveAfterOneChange)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(113)->Arg(500);
 
+// What the user waits for after typing one change: the row posted (its table not read again) and saved.
+void BM_EditAndSaveOneChange(benchmark::State& State)
+{
+    TProgram program(static_cast<int>(State.range(0)));
+    program.Project.OpenProject(program.Big.File);
+    for (auto _ : State) {
+        program.ChangeOneMatrix();
+        if (!program.Project.SaveProject())
+            State.SkipWithError("cannot save");
+    }
+    State.counters["file_MB"] = program.Big.Megabytes();
+}
+BENCHMARK(BM_EditAndSaveOneChange)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(500);
+
+// Posting one change alone: its cost does not grow with the project.
+void BM_PostOneChange(benchmark::State& State)
+{
+    TProgram program(static_cast<int>(State.range(0)));
+    program.Project.OpenProject(program.Big.File);
+    for (auto _ : State)
+        program.ChangeOneMatrix();
+    State.counters["file_MB"] = program.Big.Megabytes();
+}
+BENCHMARK(BM_PostOneChange)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(500);
+
 // The floor for a save: the same one-row change committed by SQLite alone, with the project's
 // journal and full sync.
 void BM_BareCommitOfOneChange(benchmark::State& State)
@@ -157,7 +184,7 @@ void BM_BareCommitOfOneChange(benchmark::State& State)
 }
 BENCHMARK(BM_BareCommitOfOneChange)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(113)->Arg(500);
 
-// "Save as" after one change: the file as last saved and the change, written whole.
+// "Save as" after one change: the open project written whole from its working copy.
 void BM_SaveProjectAs(benchmark::State& State)
 {
     TProgram program(static_cast<int>(State.range(0)));

@@ -1,7 +1,7 @@
 #pragma once
 // A cursor over one table of a project file or of the conductor library: the rows of the current
 // master row in the table's order, a current row, an edit buffer with browse/edit/insert states, and
-// the hooks the data module hangs its transaction rule and new-record values on. Blob fields are read
+// the hooks the data module hangs its edit record and new-record values on. Blob fields are read
 // from the file when asked for, never kept with the rows.
 #include "project/database.h"
 #include "project/row_id.h"

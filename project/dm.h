@@ -42,7 +42,7 @@ public:
     // Takes the database as the open project (FolderName/ProjectName name it) and opens its tables.
     void OpenProjectTables(std::shared_ptr<TDatabase> Database, const std::string& FolderName,
                            const std::string& ProjectName);
-    // Closes the tables and the database; an open edit transaction is rolled back, not committed.
+    // Closes the tables and the database; unsaved edits go with the working copy.
     void CloseProjectTables();
     bool ProjectOpen() const { return ProjectDb != nullptr; }
     TDatabase* ProjectDatabase() const { return ProjectDb.get(); }

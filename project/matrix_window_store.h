@@ -28,6 +28,6 @@ public:
     // Throws EDamagedMeasurement when the stored row is damaged.
     virtual bool MatrixBelongsToDevice(TRowId MatrixID, TRowId DeviceID, const TMatrixData& Loaded) = 0;
     // Puts the matrices row into edit state (unless it is already editing), writes the two records
-    // into its DATA blob and posts it, inside the project's edit transaction. Throws on failure.
+    // into its DATA blob and posts it, among the project's unsaved edits. Throws on failure.
     virtual void WriteMatrix(TRowId MatrixID, const TRecorderSetup& Setup, const TMatrixData& Matrix) = 0;
 };

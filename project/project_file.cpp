@@ -540,7 +540,7 @@ void TProjectFile::UpdateCaption()
 
 bool TProjectFile::Settle()
 {
-    // A chart window saves into the open project's transaction: that has to happen before the
+    // A chart window saves into the open project's unsaved edits: that has to happen before the
     // project's own question, or the saved counts would be left behind uncommitted.
     if (QueryCharts && !QueryCharts())
         return false;

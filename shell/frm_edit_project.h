@@ -1,7 +1,7 @@
 #pragma once
 // "Edit project": the project's description and, per recorder, its descriptions, S-N curve and
 // conductor data (the bundle program: its bundle data), edited straight in the open project's rows
-// inside its edit transaction.
+// among its unsaved edits.
 #include <QDialog>
 
 #include <cstdint>

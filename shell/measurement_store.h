@@ -1,7 +1,7 @@
 #pragma once
 // Storing a downloaded or imported measurement in the open project: its recorder looked up by serial
 // number and added when new, the measurement's row appended under it, the description dialogs, the
-// DATA blob. Every change goes into the project's edit transaction. A row that cannot be appended
+// DATA blob. Every change is one of the project's unsaved edits. A row that cannot be appended
 // ends the store with its error and takes back the rows this store had added, so that no blob is
 // ever written into some other row that happens to be current.
 #include "project/dm.h"

@@ -54,3 +54,68 @@ TEST(Cursor, NavigationEndsAndMasterDetailFollowing)
     m.Edit();
     EXPECT_THROW(m.SetValue("ID", std::int64_t{9}), EDatabaseError);
 }
+
+namespace {
+
+// The rows a data set shows, by ID, in its order.
+std::vector<std::int64_t> ShownIds(const TDataSet& Table)
+{
+    std::vector<std::int64_t> ids;
+    for (int r = 0; r < Table.RecordCount(); ++r)
+        ids.push_back(std::get<std::int64_t>(Table.RowValue(r, 0)));
+    return ids;
+}
+
+}  // namespace
+
+// A posted or deleted row takes its place without the table being read again: what it shows is what
+// reading it again shows, in the same order, on the same row.
+TEST(Cursor, PostedAndDeletedRowsStandWhereAReloadWouldShowThem)
+{
+    TDM dm(OrmalixVariant());
+    OpenNewProject(dm, "", OrmalixVariant());
+    TDataSet& devices = dm.nxTDevices;  // ordered by serial number, then ID
+    const auto expectSameAsReload = [&](const char* Step) {
+        SCOPED_TRACE(Step);
+        const std::vector<std::int64_t> shown = ShownIds(devices);
+        const std::int64_t current = devices.CurrentId();
+        devices.Refresh();
+        EXPECT_EQ(ShownIds(devices), shown);
+        EXPECT_EQ(devices.CurrentId(), current);
+    };
+    for (const char* serial : {"30", "10", "20", "\xc4rger", "Zug", "10"}) {
+        AddDevice(dm, serial);
+        EXPECT_EQ(devices.AsString("SERIALNO"), serial);
+        expectSameAsReload(serial);
+    }
+    ASSERT_TRUE(devices.Locate("SERIALNO", std::string("30")));
+    devices.Edit();
+    devices.SetValue("SERIALNO", std::string("05"));
+    devices.Post();
+    EXPECT_EQ(devices.AsString("SERIALNO"), "05");
+    expectSameAsReload("renamed to the front");
+    devices.Edit();
+    devices.SetValue("DESC", std::string("same place"));
+    devices.Post();
+    expectSameAsReload("edited in place");
+    ASSERT_TRUE(devices.Locate("SERIALNO", std::string("Zug")));
+    devices.Delete();
+    expectSameAsReload("deleted the last");
+    devices.First();
+    devices.Delete();
+    expectSameAsReload("deleted the first");
+}
+
+// A detail row without its master row would belong to nothing: it is refused before anything is
+// stored or counted as an edit.
+TEST(Cursor, ADetailRowWithoutItsMasterRowIsRefused)
+{
+    TDM dm(OrmalixVariant());
+    auto db = std::make_shared<TDatabase>(":memory:", true);
+    CreateProjectTables(*db, OrmalixVariant());
+    dm.OpenProjectTables(db, "", "P");
+    EXPECT_THROW(dm.nxTDevices.Append(), EDatabaseError);
+    EXPECT_EQ(db->Scalar("SELECT count(*) FROM devices"), TValue{std::int64_t{0}});
+    EXPECT_FALSE(dm.HasUnsavedChanges());
+    EXPECT_FALSE(dm.nxTDevices.Editing());
+}

@@ -95,7 +95,7 @@ TEST_F(StoredSelection, OkWithoutRowsStillAnswersOk)
     EXPECT_TRUE(DM.nxTSlowTimeHist.IsEmpty());
 }
 
-TEST_F(StoredSelection, TypedDescriptionsBelongToTheEditTransaction)
+TEST_F(StoredSelection, TypedDescriptionsAreUnsavedEdits)
 {
     AddDevice(DM, "1001");
     AddMatrixRow("old");

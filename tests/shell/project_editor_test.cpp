@@ -126,7 +126,7 @@ TEST_F(ProjectEditor, WithoutRecordersEverythingTaggedIsDisabledAndNothingIsCalc
     dlg.reject();
 }
 
-TEST_F(ProjectEditor, NumericEditsWriteTheRowInsideTheEditTransaction)
+TEST_F(ProjectEditor, NumericEditsWriteTheRowAsAnUnsavedEdit)
 {
     AddRecorder("1001", 1);
     AddRecorder("1002", 1);
