@@ -84,18 +84,24 @@ protected:
         DM.nxTDevices.Post();
     }
 
-    // Follows Save's advice: "Save as" into another folder, which must hold every edit.
-    void SaveAsAndCheck()
+    QString Rescued() const { return QDir(Rescue).filePath("R.kd3"); }
+
+    // Follows Save's advice: "Save as" into another folder.
+    void SaveAs()
     {
-        const QString rescued = QDir(Rescue).filePath("R.kd3");
         Prompts.Shown.clear();
-        Prompts.Files = {rescued};
+        Prompts.Files = {Rescued()};
         EXPECT_TRUE(Project.SaveProjectAs(true));
         EXPECT_TRUE(Prompts.Shown.isEmpty()) << Prompts.Shown.join("\n").toStdString();
-        EXPECT_EQ(Project.OpenFileName(), rescued);
+        EXPECT_EQ(Project.OpenFileName(), Rescued());
         EXPECT_FALSE(DM.HasUnsavedChanges());
-        EXPECT_EQ(Content(rescued), "renamed with 3 matrices");
-        EXPECT_EQ(DescribedByAnotherProcess(rescued), "renamed|3|described");
+    }
+
+    // The rescued file holds every edit, also for another process that opens it.
+    void CheckRescued()
+    {
+        EXPECT_EQ(Content(Rescued()), "renamed with 3 matrices");
+        EXPECT_EQ(DescribedByAnotherProcess(Rescued()), "renamed|3|described");
     }
 };
 
@@ -125,8 +131,9 @@ TEST_P(SaveRefusals, SaveAsRescuesEveryUnsavedEdit)
         EXPECT_TRUE(Prompts.Shown[0].contains("(\"Save as\")")) << Prompts.Shown[0].toStdString();
         EXPECT_TRUE(DM.HasUnsavedChanges());
         TFailingVfs::Instance().Clear();
-        SaveAsAndCheck();
+        SaveAs();
     }
+    CheckRescued();
 }
 
 const TRefusal Refusals[] = {
