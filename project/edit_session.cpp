@@ -19,19 +19,30 @@ TEditSession::~TEditSession()
     sqlite3session_delete(Session);
 }
 
+namespace {
+
+// The bytes SQLite made for a call that returned Result, taken over and freed; What names the call
+// in its error.
+TBytes TakeChangeset(int Result, int Size, void* Data, const char* What)
+{
+    if (Result != SQLITE_OK) {
+        sqlite3_free(Data);
+        throw EDatabaseError(std::string(What) + sqlite3_errstr(Result));
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(Data);
+    TBytes changes(bytes, bytes + Size);
+    sqlite3_free(Data);
+    return changes;
+}
+
+}  // namespace
+
 TBytes TEditSession::Changeset() const
 {
     int size = 0;
     void* data = nullptr;
     const int rc = sqlite3session_changeset(Session, &size, &data);
-    if (rc != SQLITE_OK) {
-        sqlite3_free(data);
-        throw EDatabaseError(std::string("Cannot collect the changes: ") + sqlite3_errstr(rc));
-    }
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    TBytes changes(bytes, bytes + size);
-    sqlite3_free(data);
-    return changes;
+    return TakeChangeset(rc, size, data, "Cannot collect the changes: ");
 }
 
 TBytes InvertChangeset(const TBytes& Changeset)
@@ -41,14 +52,7 @@ TBytes InvertChangeset(const TBytes& Changeset)
     int size = 0;
     void* data = nullptr;
     const int rc = sqlite3changeset_invert(static_cast<int>(Changeset.size()), Changeset.data(), &size, &data);
-    if (rc != SQLITE_OK) {
-        sqlite3_free(data);
-        throw EDatabaseError(std::string("Cannot take the changes back: ") + sqlite3_errstr(rc));
-    }
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    TBytes inverted(bytes, bytes + size);
-    sqlite3_free(data);
-    return inverted;
+    return TakeChangeset(rc, size, data, "Cannot take the changes back: ");
 }
 
 void TEditSession::Pause(bool Paused)

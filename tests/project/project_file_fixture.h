@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include <deque>
 
 // Answers the questions and dialogs from prepared lists and keeps every message shown.
@@ -52,6 +54,27 @@ public:
     QString OpenFileName(const TFileDialogOptions& Options) override { return NextFile(Options); }
     QString SaveFileName(const TFileDialogOptions& Options) override { return NextFile(Options); }
 };
+
+// Another program's SQL on a file, through SQLite as any tool would use it (its journal mode kept).
+// The connection stays open when Hold is set, so that its lock or its log remain; the caller closes it.
+inline sqlite3* OtherProgram(const QString& File, const char* Sql, bool Hold = false)
+{
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(File).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, Sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    if (Hold)
+        return db;
+    sqlite3_close(db);
+    return nullptr;
+}
+
+inline QByteArray Bytes(const QString& File)
+{
+    QFile f(File);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 class LifeCycle : public ::testing::Test {
 protected:
@@ -125,6 +148,20 @@ protected:
             return "not a project";
         return std::get<std::string>(db.Scalar("SELECT NAME FROM project")) + " with " +
                std::to_string(std::get<std::int64_t>(db.Scalar("SELECT COUNT(*) FROM matrices"))) + " matrices";
+    }
+
+    // Another instance of the program opens File, names its project Name and saves it.
+    void SaveAsAnotherInstance(const QString& File, const std::string& Name)
+    {
+        TDM other(OrmalixVariant());
+        TScriptedPrompts prompts;
+        TProjectFile project(other, prompts);
+        project.DatabaseFolder = Settings;
+        ASSERT_TRUE(project.OpenProject(File));
+        other.nxTProjects.Edit();
+        other.nxTProjects.SetValue("NAME", Name);
+        other.nxTProjects.Post();
+        ASSERT_TRUE(project.SaveProject());
     }
 
     void SetProjectName(const std::string& Name)

@@ -11,23 +11,11 @@
 #include <QFile>
 #include <QProcess>
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <functional>
 
 namespace {
-
-// Another program's SQL on a file, through SQLite as any tool would use it (its journal mode kept).
-void OtherProgram(const QString& File, const char* Sql)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(File).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, Sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
 
 // What another process that opens File as the program does finds in it.
 std::string DescribedByAnotherProcess(const QString& File)

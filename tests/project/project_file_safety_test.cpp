@@ -307,17 +307,7 @@ TEST_F(ProjectFileSafety, ASaveNeverOverwritesWhatAnotherProgramSavedMeanwhile)
     AddMatrix("1");
 
     // Another copy of the program saves the same file in the meantime.
-    {
-        TDM other(OrmalixVariant());
-        TScriptedPrompts prompts;
-        TProjectFile project(other, prompts);
-        project.DatabaseFolder = Settings;
-        ASSERT_TRUE(project.OpenProject(Doc("A.kd3")));
-        other.nxTProjects.Edit();
-        other.nxTProjects.SetValue("NAME", std::string("theirs"));
-        other.nxTProjects.Post();
-        ASSERT_TRUE(project.SaveProject());
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveAsAnotherInstance(Doc("A.kd3"), "theirs"));
     EXPECT_FALSE(Project.SaveProject());
     ASSERT_EQ(Prompts.Shown.size(), 1);
     EXPECT_TRUE(Prompts.Shown[0].contains("The file was changed by another program since it was opened"));

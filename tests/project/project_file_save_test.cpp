@@ -22,12 +22,6 @@ struct stat StatOf(const QString& File)
     return st;
 }
 
-QByteArray Bytes(const QString& File)
-{
-    QFile f(File);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class ProjectFileSave : public LifeCycle {
 protected:
     void TearDown() override { TFailingVfs::Instance().Clear(); }

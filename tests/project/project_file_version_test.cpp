@@ -8,27 +8,11 @@
 #include <QDir>
 #include <QFile>
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 namespace {
-
-// Another program's SQL on a file, through SQLite as any tool would use it (its journal mode kept).
-// The connection stays open while Hold is set, so that its lock or its log remain.
-sqlite3* OtherProgram(const QString& File, const char* Sql, bool Hold = false)
-{
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(File).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, Sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    if (Hold)
-        return db;
-    sqlite3_close(db);
-    return nullptr;
-}
 
 // The files this process holds open.
 std::vector<std::string> OpenFilesOfThisProcess()
@@ -41,12 +25,6 @@ std::vector<std::string> OpenFilesOfThisProcess()
             files.push_back(target.string());
     }
     return files;
-}
-
-QByteArray Bytes(const QString& File)
-{
-    QFile f(File);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class ProjectFileVersion : public LifeCycle {
@@ -136,17 +114,7 @@ TEST_F(ProjectFileVersion, ACopyWithAnotherHistoryIsNotTakenForTheFileLastSaved)
     ASSERT_TRUE(QFile::copy(Doc("A.kd3"), Doc("copy.kd3")));
     // The copy is saved once by another instance of the program, the original once by this one:
     // both have the same counters, but not the same content.
-    {
-        TDM other(OrmalixVariant());
-        TScriptedPrompts prompts;
-        TProjectFile project(other, prompts);
-        project.DatabaseFolder = Settings;
-        ASSERT_TRUE(project.OpenProject(Doc("copy.kd3")));
-        other.nxTProjects.Edit();
-        other.nxTProjects.SetValue("NAME", std::string("copy"));
-        other.nxTProjects.Post();
-        ASSERT_TRUE(project.SaveProject());
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveAsAnotherInstance(Doc("copy.kd3"), "copy"));
     SetProjectName("ours");
     ASSERT_TRUE(Project.SaveProject());
     ASSERT_EQ(QFileInfo(Doc("A.kd3")).size(), QFileInfo(Doc("copy.kd3")).size());
