@@ -1,5 +1,6 @@
 // Edits bound to project fields: what the user sees in the edit is what the field stores and what
 // the project file gives back; a text the field cannot store is taken back with a visible reason.
+#include "tests/support/tool_tips.h"
 #include "project/database_file_write.h"
 #include "project/data_set_edits.h"
 #include "project/data_set_model.h"
@@ -62,16 +63,7 @@ protected:
         DM.OpenProjectTables(std::make_shared<TDatabase>(File, false), "", "P");
     }
 
-    // The refusal shown by the last action, if any; the balloon is put away at once for the next one
-    // (hideText only fades it out later).
-    static QString Refusal()
-    {
-        const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->inherits("QTipLabel"))
-                w->hide();
-        return shown;
-    }
+    static QString Refusal() { return ShownRefusal(); }
 
     QTemporaryDir Dir;
     std::string File;

@@ -1,5 +1,6 @@
 // German numbers: a '.' typed into a number edit is refused visibly, naming the key and the
 // separator to use, instead of vanishing and making "3.5" into 35.
+#include "tests/support/tool_tips.h"
 #include "shell/float_edit.h"
 #include "shell/int_edit.h"
 #include "tests/records/locale_guard.h"
@@ -31,15 +32,7 @@ protected:
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 
-    // The refusal shown by the last key, if any; the balloon is put away at once for the next one.
-    static QString Refusal()
-    {
-        const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->inherits("QTipLabel"))
-                w->hide();
-        return shown;
-    }
+    static QString Refusal() { return ShownRefusal(); }
 
     TLocaleGuard Locale{"de_DE.UTF-8"};
 };
