@@ -83,6 +83,12 @@ bool EDatabaseError::IsBusy() const
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+bool EDatabaseError::IsWriteRefused() const
+{
+    const int primary = ResultCode & 0xff;
+    return primary == SQLITE_READONLY || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
+}
+
 TStatement::TStatement(sqlite3* Db, const std::string& Sql) : Db(Db)
 {
     if (sqlite3_prepare_v2(Db, Sql.c_str(), static_cast<int>(Sql.size()), &Stmt, nullptr) != SQLITE_OK)

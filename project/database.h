@@ -24,6 +24,9 @@ public:
     int Code() const { return ResultCode; }
     // Another connection holds a lock that kept this one waiting past its time-out.
     bool IsBusy() const;
+    // The system refused to open or write a file the statement needed (permissions, a read-only
+    // medium, an I/O error).
+    bool IsWriteRefused() const;
 
 private:
     int ResultCode;

@@ -55,9 +55,9 @@ QString NotConfirmed(const QString& File, const EDatabaseError& Error)
                           "disk for good. Check the medium, and keep a copy on another one (\"Save as\").");
 }
 
+// True when the file starts as a database does; when it cannot be read at all, Unreadable says why.
 // Read before SQLite is asked: no connection of this process has the file open then, so a descriptor
 // of our own cannot drop a lock of one.
-// True when the file starts as a database does; when it cannot be read at all, Unreadable says why.
 bool HasDatabaseHeader(const QString& File, QString& Unreadable)
 {
     QFile file(File);
@@ -81,10 +81,8 @@ QString WhyNotRead(const QString& File, const EDatabaseError& Error, bool& Forma
     if (Error.IsBusy())
         return QStringLiteral("The file is in use by another program (") + reason +
                QStringLiteral("). Close that program, or wait until it is done, and open the file again.");
-    const int primary = Error.Code() & 0xff;
     const QString journal = File + QStringLiteral("-journal");
-    if (QFileInfo::exists(journal) && (primary == 8 /* READONLY */ || primary == 10 /* IOERR */ ||
-                                       primary == 14 /* CANTOPEN */ || primary == 3 /* PERM */))
+    if (QFileInfo::exists(journal) && Error.IsWriteRefused())
         return QStringLiteral("A save that did not finish left its journal \"") + journal +
                QStringLiteral("\" beside the file (") + reason +
                QStringLiteral("). Only with write access to the file and its folder can the file be brought back to "
@@ -218,18 +216,12 @@ std::optional<TProjectFile::TReadProject> TProjectFile::ReadProjectFile(const QS
 {
     Problem.clear();
     bool formatFault = true;
-    struct TReport {
-        bool& Fault;
-        bool* Out;
-        ~TReport()
-        {
-            if (Out)
-                *Out = Fault;
-        }
-    } report{formatFault, FormatFault};
+    if (!FormatFault)
+        FormatFault = &formatFault;
+    *FormatFault = true;
     const QFileInfo info(File);
     if (!info.exists()) {
-        formatFault = false;
+        *FormatFault = false;
         Problem = QStringLiteral("The file was not found.");
         return std::nullopt;
     }
@@ -241,8 +233,8 @@ std::optional<TProjectFile::TReadProject> TProjectFile::ReadProjectFile(const QS
     const QString notOpened = QStringLiteral(" It was not opened, so nothing can be stored into it.");
     QString unreadable;
     if (!HasDatabaseHeader(File, unreadable)) {
-        formatFault = unreadable.isEmpty();
-        Problem = formatFault ? QStringLiteral("It is not a project file of ") + program + QLatin1Char('.') : unreadable;
+        *FormatFault = unreadable.isEmpty();
+        Problem = *FormatFault ? QStringLiteral("It is not a project file of ") + program + QLatin1Char('.') : unreadable;
         return std::nullopt;
     }
     const TWaitCursor busy;
@@ -263,7 +255,7 @@ std::optional<TProjectFile::TReadProject> TProjectFile::ReadProjectFile(const QS
         read.Version = ContentVersion(disk);
         read.Copy = disk.MemoryCopy();
     } catch (const EDatabaseError& e) {
-        Problem = WhyNotRead(File, e, formatFault) + notOpened;
+        Problem = WhyNotRead(File, e, *FormatFault) + notOpened;
         return std::nullopt;
     }
     // Checked in memory: the file is read once.
