@@ -54,10 +54,10 @@ TfrmEditRecDesc::TfrmEditRecDesc(TDM& DM, TUserPrompts& Prompts, QWidget* Parent
     form->addRow("Comments:", Comments);
     layout->addLayout(form);
     layout->addWidget(OkCancelHelp(this, HelpButton));
-    connect(HelpButton, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(HelpButton, &QPushButton::clicked, this, [this] { ShowNoHelpMessage(); });
 }
 
-void TfrmEditRecDesc::Button3Click()
+void TfrmEditRecDesc::ShowNoHelpMessage()
 {
     Prompts.Information("Sorry, currently no Help available.");
 }

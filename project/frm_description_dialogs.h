@@ -22,7 +22,7 @@ public:
     QPlainTextEdit* Comments = nullptr;
     QPushButton* HelpButton = nullptr;
 
-    void Button3Click();
+    void ShowNoHelpMessage();
 
 private:
     TUserPrompts& Prompts;

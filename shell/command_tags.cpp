@@ -6,15 +6,15 @@
 std::optional<bool> EnabledByTag(int Tag, const TLinkState& Link, TActiveChart Active)
 {
     switch (Tag) {
-    case 1: return Link.Linked;
-    case 2: return Link.IsRadio;
-    case 3: return Active == TActiveChart::Matrix;
-    case 4:
+    case CommandTag::RecorderLinked: return Link.Linked;
+    case CommandTag::DongleAttached: return Link.IsRadio;
+    case CommandTag::MatrixActive: return Active == TActiveChart::Matrix;
+    case CommandTag::ChartActive:
         return Active == TActiveChart::Matrix || Active == TActiveChart::TimeHist ||
                Active == TActiveChart::SlowTimeHist;
-    case 5: return Link.IsRadio && Link.Linked;
-    case 6: return Link.IsRadio && !Link.Linked;
-    case 7: return Link.IsRadio && Link.KnownRecorders > 0;
+    case CommandTag::RadioLinked: return Link.IsRadio && Link.Linked;
+    case CommandTag::DongleUnlinked: return Link.IsRadio && !Link.Linked;
+    case CommandTag::RadioRecordersKnown: return Link.IsRadio && Link.KnownRecorders > 0;
     default: return std::nullopt;
     }
 }
@@ -29,7 +29,7 @@ bool StoresIntoProject(std::string_view CommandName)
 bool UsableWhileStarting(std::string_view CommandName)
 {
     static constexpr std::array<std::string_view, 9> Usable = {
-        "dxBarButton6Click",  "dxBarButton7Click",  "dxBarButton36Click", "dxBarButton37Click", "dxBarButton38Click",
-        "HelpClick",          "dxBarButton21Click", "dxBarButton39Click", "dxBarButton40Click"};
+        "TileVerticalClick",  "TileHorizontalClick",  "CascadeClick", "ArrangeIconsClick", "CloseAllClick",
+        "HelpClick",          "AboutClick", "StyleXpClick", "StyleOffice11Click"};
     return std::find(Usable.begin(), Usable.end(), CommandName) != Usable.end();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// When a main-window command is enabled: each command carries a tag 1..7 naming its rule.
+// When a main-window command is enabled: each command carries a tag (CommandTag) naming its rule.
 #include <optional>
 #include <string_view>
 
@@ -11,7 +11,19 @@ struct TLinkState {
 
 enum class TActiveChart { None, Matrix, TimeHist, SlowTimeHist, Other };
 
-// Enabled state for a command of tag Tag; nullopt for tags the idle handler leaves alone (0, >7).
+// The enabling rules, by the tag a command carries in its "Tag" property.
+namespace CommandTag {
+constexpr int Unruled = 0;              // left alone by the idle handler
+constexpr int RecorderLinked = 1;       // a recorder answers on the current link
+constexpr int DongleAttached = 2;       // the radio dongle is the attached device
+constexpr int MatrixActive = 3;         // the active window is a matrix chart
+constexpr int ChartActive = 4;          // the active window is a matrix, time history or wind/temperature chart
+constexpr int RadioLinked = 5;          // a recorder answers through the dongle
+constexpr int DongleUnlinked = 6;       // the dongle is attached and no recorder answers
+constexpr int RadioRecordersKnown = 7;  // the dongle is attached and the "Recorder" selector lists recorders
+}  // namespace CommandTag
+
+// Enabled state for a command of tag Tag; nullopt for tags the idle handler leaves alone (Unruled, unknown).
 std::optional<bool> EnabledByTag(int Tag, const TLinkState& Link, TActiveChart Active);
 
 // The recorder commands whose downloads go into the project: they wait, whatever their tag says, until

@@ -18,23 +18,23 @@ TSetClockDlg::TSetClockDlg(QWidget* Parent) : QDialog(Parent)
     DatumEdit->setCalendarPopup(true);
     ZeitEdit = new QTimeEdit(this);
     SetHourDisplay(*ZeitEdit, true);
-    Button3 = new QPushButton(QStringLiteral("Read PC's clock"), this);
-    Button1 = new QPushButton(QStringLiteral("Send to recorder"), this);
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+    btnReadPcClock = new QPushButton(QStringLiteral("Read PC's clock"), this);
+    btnSend = new QPushButton(QStringLiteral("Send to recorder"), this);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Date:"), this), 0, 0);
     grid->addWidget(DatumEdit, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Time:"), this), 1, 0);
     grid->addWidget(ZeitEdit, 1, 1);
-    grid->addWidget(Button3, 2, 1);
+    grid->addWidget(btnReadPcClock, 2, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(btnSend);
+    buttons->addWidget(btnCancel);
     grid->addLayout(buttons, 3, 0, 1, 2);
-    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { reject(); });
+    connect(btnReadPcClock, &QPushButton::clicked, this, [this] { ReadPcClock(); });
+    connect(btnSend, &QPushButton::clicked, this, [this] { SendToRecorder(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 void TSetClockDlg::showEvent(QShowEvent* Event)
@@ -51,14 +51,14 @@ void TSetClockDlg::FormShow()
     SetHourDisplay(*ZeitEdit, LocaleUses24Hours());
 }
 
-void TSetClockDlg::Button3Click()
+void TSetClockDlg::ReadPcClock()
 {
     const QDateTime now = QDateTime::currentDateTime();
     DatumEdit->setDate(now.date());
     ZeitEdit->setTime(now.time());
 }
 
-void TSetClockDlg::Button1Click()
+void TSetClockDlg::SendToRecorder()
 {
     SendRequested = true;
     accept();

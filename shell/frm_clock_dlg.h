@@ -20,13 +20,13 @@ public:
 
     QDateEdit* DatumEdit;
     QTimeEdit* ZeitEdit;
-    QPushButton* Button3;  // "Read PC's clock"
-    QPushButton* Button1;  // "Send to recorder"
-    QPushButton* Button2;  // "Cancel"
+    QPushButton* btnReadPcClock;  // "Read PC's clock"
+    QPushButton* btnSend;  // "Send to recorder"
+    QPushButton* btnCancel;  // "Cancel"
 
     void FormShow();
-    void Button3Click();
-    void Button1Click();
+    void ReadPcClock();
+    void SendToRecorder();
     // Every close attempt; false keeps the dialog open.
     bool FormCloseQuery();
 

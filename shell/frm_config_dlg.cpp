@@ -176,9 +176,9 @@ TfrmSetupRecorder::TfrmSetupRecorder(QWidget* Parent) : QDialog(Parent)
     grid->addWidget(EditDACValue, 6, 1);
     pages->addTab(bridge, QStringLiteral("&Bridge amplifier"));
 
-    const auto [btnOK, SpeedButton1] = AddSendCancelButtons(this, pages);
+    const auto [btnOK, btnCancel] = AddSendCancelButtons(this, pages);
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 }
 
 void TfrmSetupRecorder::showEvent(QShowEvent* Event)
@@ -266,7 +266,7 @@ void TfrmSetupRecorder::btnOKClick()
     accept();
 }
 
-void TfrmSetupRecorder::SpeedButton1Click()
+void TfrmSetupRecorder::btnCancelClick()
 {
     SendRequested = false;
     reject();

@@ -62,7 +62,7 @@ public:
 
     void FormShow();
     void btnOKClick();
-    void SpeedButton1Click();
+    void btnCancelClick();
 
 protected:
     void showEvent(QShowEvent* Event) override;

@@ -110,10 +110,10 @@ bool ProjectEditorControlEnabled(int Tag, int Use, bool HasDevice)
     if (!HasDevice)
         return false;
     switch (Tag) {
-    case 1: return Use == useStrandData;
-    case 2: return Use == useAreaEI;
-    case 3: return Use == useFactor;
-    case 99: return Use < useNone;
+    case EditorTag::StrandDataUse: return Use == useStrandData;
+    case EditorTag::AreaEIUse: return Use == useAreaEI;
+    case EditorTag::FactorUse: return Use == useFactor;
+    case EditorTag::ModelUse: return Use < useNone;
     default: return true;
     }
 }
@@ -137,7 +137,7 @@ TfrmEditProject::TfrmEditProject(TDM& DM, TUserPrompts& Prompts, QWidget* Parent
     layout->addWidget(Pages);
     AddOkCancelRow(this, layout, OKButton, CancelButton);
     OKButton->setDefault(true);
-    connect(OKButton, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(OKButton, &QPushButton::clicked, this, [this] { PostAndClose(); });
     // Only a change of the focused recorder reloads the edits: posting the row (at every idle moment)
     // reloads the table too, and refilling then would take the text being typed away ("3." -> "3").
     auto focusChanged = [this] {
@@ -194,7 +194,7 @@ QWidget* TfrmEditProject::BuildRecordersPage()
     DeviceList = Grid(page, DM.nxTDevices, {{"SERIALNO", {}, false}});
     DeviceList->setMaximumWidth(160);
     if (Bundle)
-        Tag(DeviceList, 1);  // disabled while the project has no recorder
+        Tag(DeviceList, EditorTag::StrandDataUse);  // disabled while the project has no recorder
     left->addWidget(DeviceList);
     layout->addLayout(left);
 
@@ -210,8 +210,8 @@ QWidget* TfrmEditProject::BuildRecordersPage()
     BindLineEdit(description, DM.nxTDevices, "DESC");
     auto* comments = new QPlainTextEdit(desc);
     BindMemo(comments, DM.nxTDevices, "COMMENTS");
-    Tag(description, 100);
-    Tag(comments, 100);
+    Tag(description, EditorTag::AnyUse);
+    Tag(comments, EditorTag::AnyUse);
     descForm->addRow("Recorder serial no.:", serial);
     descForm->addRow("Model", model);
     descForm->addRow("Recorder description:", description);
@@ -224,17 +224,17 @@ QWidget* TfrmEditProject::BuildRecordersPage()
     if (Bundle)
         matrixColumns.erase(matrixColumns.begin());
     details->addTab(MeasurementPage(DM.nxTMatrices, std::move(matrixColumns), view), "&Matrices");
-    Tag(view, 1);
+    Tag(view, EditorTag::StrandDataUse);
     details->addTab(MeasurementPage(DM.nxTTimeHist,
                                     {{"DATE", "Date/time", false}, {"MAXDIFF", "Max diff", false},
                                      {"DESC", "Description", !Bundle}},
                                     view),
                     "&Vibrations");
-    Tag(view, 1);
+    Tag(view, EditorTag::StrandDataUse);
     details->addTab(MeasurementPage(DM.nxTSlowTimeHist,
                                     {{"FIRST", {}, false}, {"LAST", {}, false}, {"DESC", {}, !Bundle}}, view),
                     Bundle ? "&Wind/temperatues" : "&Wind/temperatures");
-    Tag(view, 1);
+    Tag(view, EditorTag::StrandDataUse);
     if (Bundle) {
         // The bundle program keeps its measurement pages but does not show them.
         for (int page = 1; page < details->count(); ++page)
@@ -254,11 +254,11 @@ QWidget* TfrmEditProject::BuildSNPage()
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel("Parameters for SN-curve:", page));
     auto* grid = new QGridLayout;
-    NumEditA = NumEdit(page, "A", 99);
-    NumEditB = NumEdit(page, "B", 99);
-    NumEditY = NumEdit(page, "Y", 99);
-    NumEditZ = NumEdit(page, "Z", 99);
-    NumEditM = NumEdit(page, "M", 99);
+    NumEditA = NumEdit(page, "A", EditorTag::ModelUse);
+    NumEditB = NumEdit(page, "B", EditorTag::ModelUse);
+    NumEditY = NumEdit(page, "Y", EditorTag::ModelUse);
+    NumEditZ = NumEdit(page, "Z", EditorTag::ModelUse);
+    NumEditM = NumEdit(page, "M", EditorTag::ModelUse);
     const std::pair<const char*, TFloatEdit*> sn[] = {
         {"A", NumEditA}, {"B", NumEditB}, {"Y", NumEditY}, {"Z", NumEditZ}, {"M", NumEditM}};
     int row = 0;
@@ -271,8 +271,8 @@ QWidget* TfrmEditProject::BuildSNPage()
     grid->addWidget(new QLabel("Sigma = B x N^Z for Sigma <   M", page), 2, 2);
     layout->addLayout(grid);
     auto* limits = new QGridLayout;
-    NumEditMaxBend = NumEdit(page, "MAXBEND", 99);
-    NumEditMaxAmpl = NumEdit(page, "MAXAMP", 100);
+    NumEditMaxBend = NumEdit(page, "MAXBEND", EditorTag::ModelUse);
+    NumEditMaxAmpl = NumEdit(page, "MAXAMP", EditorTag::AnyUse);
     limits->addWidget(new QLabel("Maximum bending strain (0-peak):", page), 0, 0);
     limits->addWidget(NumEditMaxBend, 0, 1);
     limits->addWidget(new QLabel("[µm/m]", page), 0, 2);
@@ -290,7 +290,7 @@ QWidget* TfrmEditProject::BuildConductorPage()
     auto* layout = new QGridLayout(page);
 
     auto* useBox = new QGroupBox("What to use", page);
-    Tag(useBox, 999);
+    Tag(useBox, EditorTag::UseChoice);
     auto* useLayout = new QVBoxLayout(useBox);
     UseGroup = new QButtonGroup(useBox);
     const char* items[] = {"Strand data", "Area/EI", "Stress/ampli factor", "None"};
@@ -306,9 +306,9 @@ QWidget* TfrmEditProject::BuildConductorPage()
     layout->addWidget(useBox, 0, 0, 3, 1);
 
     auto* values = new QFormLayout;
-    NumEditAREA = NumEdit(page, "AREA", 2);
-    NumEditEI = NumEdit(page, "EI", 2);
-    NumEditFACTOR = NumEdit(page, "FACTOR", 3);
+    NumEditAREA = NumEdit(page, "AREA", EditorTag::AreaEIUse);
+    NumEditEI = NumEdit(page, "EI", EditorTag::AreaEIUse);
+    NumEditFACTOR = NumEdit(page, "FACTOR", EditorTag::FactorUse);
     values->addRow("Conductor area:", NumEditAREA);
     values->addRow("EI:", NumEditEI);
     values->addRow("Stress/ampli factor:", NumEditFACTOR);
@@ -321,7 +321,7 @@ QWidget* TfrmEditProject::BuildConductorPage()
     // A usual conductor has three or four layers: all in sight, also where the screen is small.
     constexpr int UsualLayerCount = 4;
     StrandGrid->setMinimumHeight(HeightForRows(*StrandGrid, UsualLayerCount));
-    Tag(StrandGrid, 1);
+    Tag(StrandGrid, EditorTag::StrandDataUse);
     strands->addWidget(StrandGrid);
     auto* navigator = new QHBoxLayout;
     const std::pair<const char*, std::function<void()>> nav[] = {
@@ -338,7 +338,7 @@ QWidget* TfrmEditProject::BuildConductorPage()
         auto* button = new QToolButton(page);
         button->setText(glyphs[g++]);
         button->setToolTip(hint);
-        Tag(button, 1);
+        Tag(button, EditorTag::StrandDataUse);
         connect(button, &QToolButton::clicked, this, [this, action = action] {
             try {
                 action();
@@ -354,16 +354,16 @@ QWidget* TfrmEditProject::BuildConductorPage()
 
     auto* conductor = new QFormLayout;
     MaterialLookup = new QComboBox(page);
-    Tag(MaterialLookup, 99);
+    Tag(MaterialLookup, EditorTag::ModelUse);
     connect(MaterialLookup, &QComboBox::activated, this, [this](int Index) {
         if (!Filling && Index >= 0)
             WriteCurrentField(this->DM.nxTDevices, "MAT",
                               static_cast<std::int64_t>(MaterialLookup->itemData(Index).toLongLong()));
     });
-    NumEditTEMP = NumEdit(page, "TEMP", 99);
-    NumEditSTRESS = NumEdit(page, "STRESS", 99);
-    NumEditDOUT = NumEdit(page, "DOUT", 99);
-    NumEditDIST = NumEdit(page, "DIST", 999);
+    NumEditTEMP = NumEdit(page, "TEMP", EditorTag::ModelUse);
+    NumEditSTRESS = NumEdit(page, "STRESS", EditorTag::ModelUse);
+    NumEditDOUT = NumEdit(page, "DOUT", EditorTag::ModelUse);
+    NumEditDIST = NumEdit(page, "DIST", EditorTag::UseChoice);
     conductor->addRow("Material of outer layer:", MaterialLookup);
     conductor->addRow("at temperature:", NumEditTEMP);
     conductor->addRow("Conductor tensile stress:", NumEditSTRESS);
@@ -376,7 +376,7 @@ QWidget* TfrmEditProject::BuildConductorPage()
     layout->addWidget(ResultLabel, 4, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     CalculateButton = new QPushButton("Calculate", page);
-    Tag(CalculateButton, 99);
+    Tag(CalculateButton, EditorTag::ModelUse);
     HelpButton = new QPushButton("Help", page);
     buttons->addStretch();
     buttons->addWidget(CalculateButton);
@@ -446,7 +446,7 @@ void TfrmEditProject::UpdateControls()
         // Bundle values stay pending in the row until OK or the close question; only the enabling.
         const bool has = HasDevice();
         for (QWidget* control : findChildren<QWidget*>())
-            if (control->property(TagProperty).toInt() > 0)
+            if (control->property(TagProperty).toInt() != EditorTag::Untagged)
                 control->setEnabled(has);
         return;
     }
@@ -462,7 +462,7 @@ void TfrmEditProject::UpdateControls()
         ResultLabel->clear();
     for (QWidget* control : findChildren<QWidget*>()) {
         const int tag = control->property(TagProperty).toInt();
-        if (tag > 0)
+        if (tag != EditorTag::Untagged)
             control->setEnabled(ProjectEditorControlEnabled(tag, use, has));
     }
 }
@@ -508,7 +508,7 @@ void TfrmEditProject::btnHelpClick()
                   QString::fromStdString(DM.Variant().Title));
 }
 
-void TfrmEditProject::Button1Click()
+void TfrmEditProject::PostAndClose()
 {
     try {
         for (TDataSet* t : {&DM.nxTProjects, &DM.nxTDevices, &DM.nxTLayers})

@@ -19,8 +19,20 @@ class TDM;
 class TFloatEdit;
 class TUserPrompts;
 
-// Whether a control of the given tag is enabled for the focused recorder's USE: 1 strand data,
-// 2 area/EI, 3 factor, 99 anything but None, 100 and 999 always; nothing without a recorder.
+// The enabling rules of the editor's controls, by the tag each control carries. Without a focused
+// recorder every tagged control is disabled; untagged controls are left alone. The bundle program
+// enables every tagged control with a recorder, whatever its tag.
+namespace EditorTag {
+constexpr int Untagged = 0;
+constexpr int StrandDataUse = 1;  // USE is strand data
+constexpr int AreaEIUse = 2;      // USE is area/EI
+constexpr int FactorUse = 3;      // USE is a factor
+constexpr int ModelUse = 99;      // USE is anything but None
+constexpr int AnyUse = 100;       // any recorder
+constexpr int UseChoice = 999;    // any recorder: the USE choice itself and the clamp distance
+}  // namespace EditorTag
+
+// Whether a control of the given tag is enabled for the focused recorder's USE.
 bool ProjectEditorControlEnabled(int Tag, int Use, bool HasDevice);
 
 // "####0.0#": one or two decimals, the system's decimal separator.
@@ -35,7 +47,7 @@ public:
     void NumEditChange(TFloatEdit* Edit);
     void UpdateControls();  // the dialog's idle handler
     void CalcFactor();
-    void Button1Click();
+    void PostAndClose();
     void btnHelpClick();
     // Cancel and closing the window: asks "Save changes?" while rows are pending.
     void reject() override;
@@ -49,7 +61,7 @@ public:
     // "&Bundle data" (bundle program only; NumEditDIST is its first edit there).
     TFloatEdit *NumEditSUBSPAN = nullptr, *NumEditBUNDLE = nullptr, *NumEditFORCE = nullptr,
                *NumEditWEIGHT = nullptr;
-    QComboBox* DBComboBox1 = nullptr;  // BUNDLETYP: a listed bundle type or free text
+    QComboBox* cbBundleType = nullptr;  // BUNDLETYP: a listed bundle type or free text
     QButtonGroup* UseGroup = nullptr;
     QTableView* StrandGrid = nullptr;
     QComboBox* MaterialLookup = nullptr;

@@ -22,27 +22,27 @@ QWidget* TfrmEditProject::BuildBundlePage()
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     auto* form = new QFormLayout;
-    NumEditDIST = NumEdit(page, "DIST", 1);
-    NumEditSUBSPAN = NumEdit(page, "SUBSPAN", 1);
-    NumEditBUNDLE = NumEdit(page, "BUNDLE", 1);
-    NumEditFORCE = NumEdit(page, "FORCE", 1);
-    NumEditWEIGHT = NumEdit(page, "WEIGHT", 1);
+    NumEditDIST = NumEdit(page, "DIST", EditorTag::AnyUse);
+    NumEditSUBSPAN = NumEdit(page, "SUBSPAN", EditorTag::AnyUse);
+    NumEditBUNDLE = NumEdit(page, "BUNDLE", EditorTag::AnyUse);
+    NumEditFORCE = NumEdit(page, "FORCE", EditorTag::AnyUse);
+    NumEditWEIGHT = NumEdit(page, "WEIGHT", EditorTag::AnyUse);
     form->addRow("Distance between sensor and the nearer spacer damper clamp [m]:", NumEditDIST);
     form->addRow("Subspan length [m]:", NumEditSUBSPAN);
     form->addRow("Bundle spacing [mm]:", NumEditBUNDLE);
     form->addRow("Conductor tension force [N]:", NumEditFORCE);
     form->addRow("Conductor weight [kg/m]:", NumEditWEIGHT);
 
-    DBComboBox1 = new QComboBox(page);
-    DBComboBox1->setEditable(true);
-    DBComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    DBComboBox1->addItems({"Twin bundle", "Triple bundle", "Quad bundle", "Quad diamond bundle", "Hex bundle",
+    cbBundleType = new QComboBox(page);
+    cbBundleType->setEditable(true);
+    cbBundleType->setInsertPolicy(QComboBox::NoInsert);
+    cbBundleType->addItems({"Twin bundle", "Triple bundle", "Quad bundle", "Quad diamond bundle", "Hex bundle",
                            "Oct bundle"});
-    DBComboBox1->lineEdit()->setMaxLength(BundleTypeSize);
+    cbBundleType->lineEdit()->setMaxLength(BundleTypeSize);
     // Without a current recorder nothing is written, so typing into the box of an empty project
     // never creates a recorder row.
-    BindComboBox(DBComboBox1, DM.nxTDevices, "BUNDLETYP");
-    form->addRow("Type of bundle:", DBComboBox1);
+    BindComboBox(cbBundleType, DM.nxTDevices, "BUNDLETYP");
+    form->addRow("Type of bundle:", cbBundleType);
     layout->addLayout(form);
     layout->addStretch();
 

@@ -108,8 +108,8 @@ TfrmMain::TfrmMain(TMainOptions Opts, QWidget* Parent)
     resize(1125, 605 + menuBar()->sizeHint().height() + 60 + FStatusBar->sizeHint().height());
     setMinimumHeight(270);
 
-    FormSize1 = new TFormSize(this);
-    FormSize1->SaveName.clear();  // no placement file until the settings folder exists
+    FormSize = new TFormSize(this);
+    FormSize->SaveName.clear();  // no placement file until the settings folder exists
     const QString program = QString::fromStdString(Variant.ProgramName);
     try {
         const QString settings = WithSlash(LocalDataFolder()) + program + QLatin1Char('/');
@@ -121,7 +121,7 @@ TfrmMain::TfrmMain(TMainOptions Opts, QWidget* Parent)
         if (!QDir::setCurrent(SettingsFolder))
             throw std::runtime_error("I/O error: cannot change to " + SettingsFolder.toStdString());
         DatabaseFolder = SettingsFolder;
-        FormSize1->SaveName = SettingsFile();
+        FormSize->SaveName = SettingsFile();
     } catch (const std::exception& e) {
         // The error box of the program; start-up goes on without the later steps.
         Prompts().Error(QString::fromLocal8Bit(e.what()));
@@ -203,9 +203,10 @@ void TfrmMain::BuildFileMenu()
     Add(file, "FileSaveAsClick", "Save as...");
     file->addSeparator();
     RecentFilesEnd = file->addSeparator();
-    Add(file, "dxBarButton42Click", "Import...");
+    Add(file, "ImportClick", "Import...");
     file->addSeparator();
-    Add(file, "PrintClick", "Print", 4)->setIcon(style->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Add(file, "PrintClick", "Print", CommandTag::ChartActive)
+        ->setIcon(style->standardIcon(QStyle::SP_FileDialogDetailedView));
 }
 
 void TfrmMain::BuildProjectMenu()
@@ -214,54 +215,54 @@ void TfrmMain::BuildProjectMenu()
     QMenu* project = AddMenu(nullptr, "Project", "Project");
     Add(project, "FileEditClick", "Edit...")->setIcon(style->standardIcon(QStyle::SP_FileDialogContentsView));
     QMenu* results = AddMenu(project, "Measurement results", "Measurement results");
-    Add(results, "MatrixLoadClick", "Load", 1);
+    Add(results, "MatrixLoadClick", "Load", CommandTag::RecorderLinked);
     results->addSeparator();
     Add(results, "MatrixOpenClick", "Open...");
     Add(results, "MatrixDeleteClick", "Delete...");
     CurrentCategory = QStringLiteral("Time history");
     QMenu* history = AddMenu(project, "Time history", "Time history");
     QMenu* vibration = AddMenu(history, "Vibration", "Vibration");
-    Add(vibration, "LoadTimeHistoryClick", "Load", 1);
-    Add(vibration, "LoadAllTimeHistsClick", "Load all", 1);
+    Add(vibration, "LoadTimeHistoryClick", "Load", CommandTag::RecorderLinked);
+    Add(vibration, "LoadAllTimeHistsClick", "Load all", CommandTag::RecorderLinked);
     vibration->addSeparator();
     Add(vibration, "TimehistoryOpenClick", "Open...");
     Add(vibration, "TimehistoryDeleteClick", "Delete...");
     QMenu* wind = AddMenu(history, "Wind/Temperature", "Wind/Temperature");
-    Add(wind, "LoadSlowTimehistoryClick", "Load", 1);
+    Add(wind, "LoadSlowTimehistoryClick", "Load", CommandTag::RecorderLinked);
     wind->addSeparator();
     Add(wind, "OpenSlowTimehistoryClick", "Open...");
     Add(wind, "DeleteSlowTimehistoryClick", "Delete...");
     CurrentCategory = QStringLiteral("Project");
     project->addSeparator();
-    Add(project, "DisplayReportClick", "Generate Report...", 3);
-    Add(project, "CreatePdfClick", "Create PDF...", 3)->setVisible(false);
+    Add(project, "DisplayReportClick", "Generate Report...", CommandTag::MatrixActive);
+    Add(project, "CreatePdfClick", "Create PDF...", CommandTag::MatrixActive)->setVisible(false);
     Add(project, "ReportSetupClick", "Report setup...")->setVisible(false);
 }
 
 void TfrmMain::BuildSetupMenu()
 {
     QMenu* setup = AddMenu(nullptr, "Setup", "Setup");
-    Add(setup, "RecorderInfoClick", "Display recorder info...", 1);
+    Add(setup, "RecorderInfoClick", "Display recorder info...", CommandTag::RecorderLinked);
     setup->addSeparator();
-    Add(setup, "DoSingleMeasurementClick", "Do single measurement", 1);
-    Add(setup, "dxBarButton50Click", "Monitor LVDT position...", 1);
-    Add(setup, "DataClearClick", "Delete recorder data...", 1);
+    Add(setup, "DoSingleMeasurementClick", "Do single measurement", CommandTag::RecorderLinked);
+    Add(setup, "MonitorLvdtPositionClick", "Monitor LVDT position...", CommandTag::RecorderLinked);
+    Add(setup, "DataClearClick", "Delete recorder data...", CommandTag::RecorderLinked);
     setup->addSeparator();
-    Add(setup, "SetParametersClick", "Recorder parameters...", 1);
-    Add(setup, "SetDateTimeClick", "Recorder date/time...", 1);
+    Add(setup, "SetParametersClick", "Recorder parameters...", CommandTag::RecorderLinked);
+    Add(setup, "SetDateTimeClick", "Recorder date/time...", CommandTag::RecorderLinked);
     setup->addSeparator();
-    Add(setup, "BatteryInfoClick", "Show battery info...", 1);
-    Add(setup, "ResetBatteryClick", "Reset battery...", 1);
+    Add(setup, "BatteryInfoClick", "Show battery info...", CommandTag::RecorderLinked);
+    Add(setup, "ResetBatteryClick", "Reset battery...", CommandTag::RecorderLinked);
     setup->addSeparator();
-    Add(setup, "ResetRecorderClick", "Reset recorder...", 1);
+    Add(setup, "ResetRecorderClick", "Reset recorder...", CommandTag::RecorderLinked);
 }
 
 // The radio commands and the recorder selector, whose toolbar entry is a command of its own.
 void TfrmMain::BuildRadioMenu()
 {
     QMenu* radio = AddMenu(nullptr, "Radio", "Radio");
-    Add(radio, "RadioConnectClick", "Search recorders...", 2);
-    Add(radio, "dxBarButton46Click", "Connect...", 7);
+    Add(radio, "RadioConnectClick", "Search recorders...", CommandTag::DongleAttached);
+    Add(radio, "ConnectRecorderClick", "Connect...", CommandTag::RadioRecordersKnown);
     cbRadioDevices = new QComboBox(this);
     cbRadioDevices->setObjectName(QStringLiteral("cbRadioDevices"));
     cbRadioDevices->setFixedWidth(91);
@@ -270,46 +271,46 @@ void TfrmMain::BuildRadioMenu()
     selector->setDefaultWidget(cbRadioDevices);
     selector->setText(QStringLiteral("Recorder"));
     selector->setObjectName(QStringLiteral("cbRadioDevicesItem"));
-    selector->setProperty("Tag", 7);
+    selector->setProperty("Tag", CommandTag::RadioRecordersKnown);
     selector->setProperty("Category", CurrentCategory);
     AllCommands.append(selector);
     // The menu entry opens the selector on the Radio toolbar.
-    QAction* recorderEntry = Add(radio, "RecorderSelectorMenuItem", "Recorder", 7);
+    QAction* recorderEntry = Add(radio, "RecorderSelectorMenuItem", "Recorder", CommandTag::RadioRecordersKnown);
     connect(recorderEntry, &QAction::triggered, cbRadioDevices, &QComboBox::showPopup);
-    Add(radio, "RadioDisconnectClick", "Disconnect", 5);
+    Add(radio, "RadioDisconnectClick", "Disconnect", CommandTag::RadioLinked);
 }
 
 void TfrmMain::BuildAdministrationMenu()
 {
     QMenu* admin = AddMenu(nullptr, "Administration", "Administration");
-    Add(admin, "ResetToFactoryDefaultsClick", "Do initial recorder reset...", 1);
-    Add(admin, "SaveCurrentSetupAsDefaultClick", "Save current setup as default...", 1);
-    Add(admin, "RecorderConfigurationClick", "Recorder configuration...", 1);
-    Add(admin, "dxBarButton49Click", "Firmware upgrade...", 1);
+    Add(admin, "ResetToFactoryDefaultsClick", "Do initial recorder reset...", CommandTag::RecorderLinked);
+    Add(admin, "SaveCurrentSetupAsDefaultClick", "Save current setup as default...", CommandTag::RecorderLinked);
+    Add(admin, "RecorderConfigurationClick", "Recorder configuration...", CommandTag::RecorderLinked);
+    Add(admin, "FirmwareUpgradeClick", "Firmware upgrade...", CommandTag::RecorderLinked);
     admin->addSeparator();
-    Add(admin, "dxBarButton47Click", "Recorder radio configuration...", 5);
-    Add(admin, "dxBarButton45Click", "Open radio dialog...", 2);
+    Add(admin, "RecorderRadioSetupClick", "Recorder radio configuration...", CommandTag::RadioLinked);
+    Add(admin, "OpenRadioWindowClick", "Open radio dialog...", CommandTag::DongleAttached);
     admin->addSeparator();
-    Add(admin, "MonitorMeasurementsClick", "Monitor measurements...", 1);
-    Add(admin, "dxBarButton48Click", "Data transfer testing...");
+    Add(admin, "MonitorMeasurementsClick", "Monitor measurements...", CommandTag::RecorderLinked);
+    Add(admin, "DataTransferTestClick", "Data transfer testing...");
     admin->addSeparator();
-    Add(admin, "dxBarButton44Click", "Fill slow time history");
+    Add(admin, "FillSlowTimeHistoryClick", "Fill slow time history");
     admin->addSeparator();
-    Add(admin, "SwitchAnalogOnClick", "Switch analog part ON", 1);
-    Add(admin, "SwitchAnalogOffClick", "Switch analog part OFF", 1);
+    Add(admin, "SwitchAnalogOnClick", "Switch analog part ON", CommandTag::RecorderLinked);
+    Add(admin, "SwitchAnalogOffClick", "Switch analog part OFF", CommandTag::RecorderLinked);
 }
 
 void TfrmMain::BuildWindowMenu()
 {
     WindowMenu = AddMenu(nullptr, "Window", "Windows");
-    Add(WindowMenu, "dxBarButton6Click", "Tile &vertical");
-    Add(WindowMenu, "dxBarButton7Click", "Tile &horizontal");
-    Add(WindowMenu, "dxBarButton36Click", "&Cascade");
+    Add(WindowMenu, "TileVerticalClick", "Tile &vertical");
+    Add(WindowMenu, "TileHorizontalClick", "Tile &horizontal");
+    Add(WindowMenu, "CascadeClick", "&Cascade");
     WindowMenu->addSeparator();
-    Add(WindowMenu, "dxBarButton38Click", "&Close all");
+    Add(WindowMenu, "CloseAllClick", "&Close all");
     WindowMenu->addSeparator();
     connect(WindowMenu, &QMenu::aboutToShow, this, &TfrmMain::FillWindowList);
-    Add(nullptr, "dxBarButton37Click", "&Arrange icons");
+    Add(nullptr, "ArrangeIconsClick", "&Arrange icons");
 }
 
 // The Help menu, the two style commands (toolbar only) and the hidden FFT window selector.
@@ -318,11 +319,11 @@ void TfrmMain::BuildHelpAndStyleCommands()
     QStyle* style = QApplication::style();
     QMenu* help = AddMenu(nullptr, "Help", "Help");
     Add(help, "HelpClick", "ORMALIX Help")->setIcon(style->standardIcon(QStyle::SP_DialogHelpButton));
-    Add(help, "dxBarButton21Click", "About ORMALIX");
+    Add(help, "AboutClick", "About ORMALIX");
 
     CurrentCategory = QStringLiteral("Style");
-    Add(nullptr, "dxBarButton39Click", "XP");
-    Add(nullptr, "dxBarButton40Click", "Office 11");
+    Add(nullptr, "StyleXpClick", "XP");
+    Add(nullptr, "StyleOffice11Click", "Office 11");
     CurrentCategory = QStringLiteral("Default");
 
     cbFFTWindow = new QComboBox(this);
@@ -355,32 +356,32 @@ void TfrmMain::BuildToolBars()
     addToolBarBreak();
     addBar("Recorder toolbar", {"RecorderInfoClick", "SetDateTimeClick", "SetParametersClick", "DataClearClick",
                                 "DoSingleMeasurementClick"});
-    addBar("Radio toolbar", {"RadioConnectClick", "dxBarButton46Click", "cbRadioDevicesItem", "RadioDisconnectClick"});
-    addBar("Style toolbar", {"dxBarButton39Click", "dxBarButton40Click"})->hide();
+    addBar("Radio toolbar", {"RadioConnectClick", "ConnectRecorderClick", "cbRadioDevicesItem", "RadioDisconnectClick"});
+    addBar("Style toolbar", {"StyleXpClick", "StyleOffice11Click"})->hide();
 }
 
 // The commands whose work is done by this window itself.
 void TfrmMain::ConnectWindowCommands()
 {
-    OnCommand(QStringLiteral("dxBarButton6Click"), [this] { TileSubWindows(*FMdiArea, TTileMode::Vertical); });
-    OnCommand(QStringLiteral("dxBarButton7Click"), [this] { TileSubWindows(*FMdiArea, TTileMode::Horizontal); });
-    OnCommand(QStringLiteral("dxBarButton36Click"), [this] { FMdiArea->cascadeSubWindows(); });
-    OnCommand(QStringLiteral("dxBarButton37Click"), [this] {
+    OnCommand(QStringLiteral("TileVerticalClick"), [this] { TileSubWindows(*FMdiArea, TTileMode::Vertical); });
+    OnCommand(QStringLiteral("TileHorizontalClick"), [this] { TileSubWindows(*FMdiArea, TTileMode::Horizontal); });
+    OnCommand(QStringLiteral("CascadeClick"), [this] { FMdiArea->cascadeSubWindows(); });
+    OnCommand(QStringLiteral("ArrangeIconsClick"), [this] {
         for (QMdiSubWindow* window : FMdiArea->subWindowList())
             if (window->isMinimized())
                 window->showMinimized();
     });
-    OnCommand(QStringLiteral("dxBarButton38Click"), [this] { CloseAllCharts(); });
-    OnCommand(QStringLiteral("dxBarButton39Click"), [this] {
+    OnCommand(QStringLiteral("CloseAllClick"), [this] { CloseAllCharts(); });
+    OnCommand(QStringLiteral("StyleXpClick"), [this] {
         Style = 0;
         ApplyStyle();
     });
-    OnCommand(QStringLiteral("dxBarButton40Click"), [this] {
+    OnCommand(QStringLiteral("StyleOffice11Click"), [this] {
         Style = 1;
         ApplyStyle();
     });
     OnCommand(QStringLiteral("HelpClick"), [this] { HelpClick(); });
-    OnCommand(QStringLiteral("dxBarButton21Click"), [this] { AboutClick(); });
+    OnCommand(QStringLiteral("AboutClick"), [this] { AboutClick(); });
     OnCommand(QStringLiteral("FileSaveClick"), [this] {
         if (IsScratchProject())
             SaveProjectAs(true);
@@ -543,7 +544,8 @@ void TfrmMain::UpdateMainActions()
     }
     for (QAction* action : RecentFileActions)
         action->setEnabled(StartedUp);
-    cbRadioDevices->setEnabled(StartedUp && EnabledByTag(7, link, active).value_or(true));
+    cbRadioDevices->setEnabled(StartedUp &&
+                               EnabledByTag(CommandTag::RadioRecordersKnown, link, active).value_or(true));
     Command(QStringLiteral("FileSaveClick"))->setEnabled(StartedUp && allOpen && HasUnsavedChanges());
     Command(QStringLiteral("FileSaveAsClick"))->setEnabled(StartedUp && allOpen);
     if (AdminMode && FLink) {
@@ -684,12 +686,12 @@ void TfrmMain::FormShow()
     FStatusBar->BatteryBar()->setValue(55);
     if (!Options.CommandLine.ProjectName.isEmpty())
         ProjectName = QFileInfo(Options.CommandLine.ProjectName).absoluteFilePath();
-    FormSize1->Restore();
+    FormSize->Restore();
     ReadSettings();
     ShowBarCategory(QStringLiteral("Administration"), AdminMode);
     Menu(QStringLiteral("Administration"))->menuAction()->setVisible(AdminMode);
     if (!Variant.LvdtMonitor)
-        Command(QStringLiteral("dxBarButton50Click"))->setVisible(false);
+        Command(QStringLiteral("MonitorLvdtPositionClick"))->setVisible(false);
     if (!SettingsFolder.isEmpty() && Build == ProgramVersionText()) {
         const QByteArray layout = QByteArray::fromBase64(
             TMyIniFile(SettingsFile()).ReadString(ToolbarLayoutSection, QStringLiteral("State"), QString()).toLatin1());
@@ -756,7 +758,7 @@ bool TfrmMain::FormCloseQuery()
 
 void TfrmMain::FormClose()
 {
-    FormSize1->Save();
+    FormSize->Save();
     if (FLink)
         FLink->CloseDown();
     // Without a settings folder there is no settings file: nothing lands in a random folder.

@@ -1,7 +1,7 @@
 #pragma once
 // The main window: an MDI frame with the program's menus, toolbars, recent files, window list and
 // status bar. Commands are QActions named after their handlers (Command("MatrixLoadClick")); each
-// carries its enabling tag (property "Tag", 1..7) and bar category (property "Category"), and the
+// carries its enabling tag (property "Tag", a CommandTag) and bar category (property "Category"), and the
 // idle handler enables them by tag. Commands whose work lives elsewhere are connected there.
 #include "project/project_file.h"
 #include "project/row_id.h"
@@ -87,7 +87,7 @@ public:
     TMainStatusBar* StatusBar() const { return FStatusBar; }
     QComboBox* cbRadioDevices = nullptr;
     QComboBox* cbFFTWindow = nullptr;
-    TFormSize* FormSize1 = nullptr;
+    TFormSize* FormSize = nullptr;
     TRecentFiles& RecentFiles() { return *Recent; }
     void AddRecentFile(const QString& File);
     TUserPrompts& Prompts() { return *FPrompts; }
@@ -184,7 +184,7 @@ public:
     void MatrixLoadClick();
     void MatrixOpenClick();
     void MatrixDeleteClick();
-    void dxBarButton42Click();
+    void ImportClick();
     void TimehistoryOpenClick();
     void TimehistoryDeleteClick();
     void OpenSlowTimehistoryClick();
@@ -192,7 +192,7 @@ public:
     void LoadTimeHistoryClick();
     void LoadAllTimeHistsClick();
     void LoadSlowTimehistoryClick();
-    void dxBarButton49Click();  // firmware upgrade
+    void FirmwareUpgradeClick();
 
     // ---- setup and service actions, radio and service dialogs (frm_main_setup_actions.cpp) -------
     // Connects the Setup, Radio and Administration commands to the communication form.
@@ -210,16 +210,16 @@ public:
     void RecorderInfoClick();
     void SwitchAnalogOnClick();
     void SwitchAnalogOffClick();
-    void dxBarButton44Click();  // test-data fill of the wind/temperature ring
+    void FillSlowTimeHistoryClick();
     void DoSingleMeasurementClick();
-    void dxBarButton50Click();  // LVDT position monitor
+    void MonitorLvdtPositionClick();
     void RadioConnectClick();
-    void dxBarButton46Click();  // connect
+    void ConnectRecorderClick();
     void RadioDisconnectClick();
-    void dxBarButton45Click();  // radio control window
-    void dxBarButton47Click();  // recorder radio setup
+    void OpenRadioWindowClick();
+    void RecorderRadioSetupClick();
     void MonitorMeasurementsClick();
-    void dxBarButton48Click();  // transfer test
+    void DataTransferTestClick();
 
 private:
     TSetupDialogs MakeSetupDialogs();
@@ -256,7 +256,7 @@ private:
     void BuildHelpAndStyleCommands();
     void BuildToolBars();
     void ConnectWindowCommands();
-    QAction* Add(QMenu* Menu, const char* Name, const char* Caption, int Tag = 0);
+    QAction* Add(QMenu* Menu, const char* Name, const char* Caption, int Tag = CommandTag::Unruled);
     QMenu* AddMenu(QMenu* Parent, const char* Title, const char* Category);
     void RebuildRecentFilesMenu();
     void FillWindowList();

@@ -39,25 +39,25 @@ public:
     void Open() override
     {
         Box = std::make_unique<TfrmProgressDlg>(Owner);
-        Box->ProgressBar1->setValue(0);
+        Box->ProgressBar->setValue(0);
         Box->setWindowTitle(QStringLiteral("Firmware update in progress"));
-        Box->Label1->setText(QStringLiteral("Uploading HEX-file..."));
-        Box->Label2->setText(QStringLiteral("0%"));
-        Box->Label1->show();
-        Box->Label2->show();
-        Box->Button1->hide();
+        Box->lblStatus->setText(QStringLiteral("Uploading HEX-file..."));
+        Box->lblDetail->setText(QStringLiteral("0%"));
+        Box->lblStatus->show();
+        Box->lblDetail->show();
+        Box->btnCancel->hide();
         Box->show();
         QCoreApplication::processEvents();
     }
     void SetLabel1(const std::string& Text) override
     {
-        Box->Label1->setText(QString::fromLatin1(Text.c_str()));
+        Box->lblStatus->setText(QString::fromLatin1(Text.c_str()));
         QCoreApplication::processEvents();
     }
     void SetPercent(int Percent) override
     {
-        Box->ProgressBar1->setValue(Percent);
-        Box->Label2->setText(QString::number(Percent) + QLatin1Char('%'));
+        Box->ProgressBar->setValue(Percent);
+        Box->lblDetail->setText(QString::number(Percent) + QLatin1Char('%'));
     }
     void Close() override { Box.reset(); }
 
@@ -68,7 +68,7 @@ private:
 
 }  // namespace
 
-void TfrmMain::dxBarButton49Click()
+void TfrmMain::FirmwareUpgradeClick()
 {
     if (HexFolder.isEmpty())
         HexFolder = DocumentsFolder;

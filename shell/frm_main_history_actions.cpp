@@ -13,25 +13,25 @@ namespace {
 class TProgressBox : public TActionProgress {
 public:
     explicit TProgressBox(QWidget* Owner) : Owner(Owner) {}
-    void Open(const std::string& Caption, const std::string& Label1, const std::string& Label2) override
+    void Open(const std::string& Caption, const std::string& Status, const std::string& Detail) override
     {
         Box = std::make_unique<TfrmProgressDlg>(Owner);
         Box->setWindowTitle(QString::fromLatin1(Caption.c_str()));
-        Box->Label1->setText(QString::fromLatin1(Label1.c_str()));
-        Box->Label2->setText(QString::fromLatin1(Label2.c_str()));
-        Box->Label1->show();
-        Box->Label2->show();
+        Box->lblStatus->setText(QString::fromLatin1(Status.c_str()));
+        Box->lblDetail->setText(QString::fromLatin1(Detail.c_str()));
+        Box->lblStatus->show();
+        Box->lblDetail->show();
         Box->show();
     }
     void SetLabel1(const std::string& Text) override
     {
-        Box->Label1->setText(QString::fromLatin1(Text.c_str()));
+        Box->lblStatus->setText(QString::fromLatin1(Text.c_str()));
         QCoreApplication::processEvents();
     }
     void SetLabel2(const std::string& Text) override
     {
-        Box->Label2->setText(QString::fromLatin1(Text.c_str()));
-        Box->ProgressBar1->setValue(QString::fromLatin1(Text.c_str()).chopped(1).toInt());
+        Box->lblDetail->setText(QString::fromLatin1(Text.c_str()));
+        Box->ProgressBar->setValue(QString::fromLatin1(Text.c_str()).chopped(1).toInt());
         QCoreApplication::processEvents();
     }
     bool Cancelled() override

@@ -91,7 +91,7 @@ void TfrmMain::ConnectRecorderActions(TDM& DM, TfrmComm& Comm)
     OnCommand(QStringLiteral("MatrixLoadClick"), [this] { MatrixLoadClick(); });
     OnCommand(QStringLiteral("MatrixOpenClick"), [this] { MatrixOpenClick(); });
     OnCommand(QStringLiteral("MatrixDeleteClick"), [this] { MatrixDeleteClick(); });
-    OnCommand(QStringLiteral("dxBarButton42Click"), [this] { dxBarButton42Click(); });
+    OnCommand(QStringLiteral("ImportClick"), [this] { ImportClick(); });
     OnCommand(QStringLiteral("TimehistoryOpenClick"), [this] { TimehistoryOpenClick(); });
     OnCommand(QStringLiteral("TimehistoryDeleteClick"), [this] { TimehistoryDeleteClick(); });
     OnCommand(QStringLiteral("OpenSlowTimehistoryClick"), [this] { OpenSlowTimehistoryClick(); });
@@ -99,7 +99,7 @@ void TfrmMain::ConnectRecorderActions(TDM& DM, TfrmComm& Comm)
     OnCommand(QStringLiteral("LoadTimeHistoryClick"), [this] { LoadTimeHistoryClick(); });
     OnCommand(QStringLiteral("LoadAllTimeHistsClick"), [this] { LoadAllTimeHistsClick(); });
     OnCommand(QStringLiteral("LoadSlowTimehistoryClick"), [this] { LoadSlowTimehistoryClick(); });
-    OnCommand(QStringLiteral("dxBarButton49Click"), [this] { dxBarButton49Click(); });
+    OnCommand(QStringLiteral("FirmwareUpgradeClick"), [this] { FirmwareUpgradeClick(); });
     // A connect or disconnect may bring another recorder: its time-history list is read afresh.
     connect(this, &TfrmMain::MainActionsUpdated, this, [this] {
         const bool linked = Link() && Link()->Linked();
@@ -125,7 +125,7 @@ void TfrmMain::MatrixDeleteClick()
     FRecorderActions->MatrixDelete();
 }
 
-void TfrmMain::dxBarButton42Click()
+void TfrmMain::ImportClick()
 {
     FRecorderActions->MatrixImport(DocumentsFolder);
 }

@@ -95,21 +95,21 @@ public:
     void Open() override
     {
         Box.setWindowTitle(QStringLiteral("Monitor LVDT position"));
-        Box.ProgressBar1->setValue(0);
-        Box.Label1->clear();
-        Box.Label2->clear();
-        Box.Label1->show();
-        Box.Label2->show();
+        Box.ProgressBar->setValue(0);
+        Box.lblStatus->clear();
+        Box.lblDetail->clear();
+        Box.lblStatus->show();
+        Box.lblDetail->show();
         Box.show();
     }
     void Show(const QString& Position, const QString& Verdict, int Percent, bool Error) override
     {
-        Box.Label1->setText(Position);
-        Box.Label2->setText(Verdict);
-        QPalette palette = Box.ProgressBar1->palette();
+        Box.lblStatus->setText(Position);
+        Box.lblDetail->setText(Verdict);
+        QPalette palette = Box.ProgressBar->palette();
         palette.setColor(QPalette::Highlight, Error ? QColor(Qt::red) : Box.palette().color(QPalette::Highlight));
-        Box.ProgressBar1->setPalette(palette);
-        Box.ProgressBar1->setValue(std::clamp(Percent, 0, 100));
+        Box.ProgressBar->setPalette(palette);
+        Box.ProgressBar->setValue(std::clamp(Percent, 0, 100));
         QCoreApplication::processEvents();
     }
     bool Cancelled() override
@@ -157,29 +157,29 @@ TSetupDialogs TfrmMain::MakeSetupDialogs()
     };
     d.ReadResetPresets = [this] { return ::ReadResetPresets(SettingsFile(), Variant); };
     d.WriteResetPresets = [this](const TResetPresets& Choice) { ::WriteResetPresets(SettingsFile(), Choice); };
-    auto* Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setSingleShot(true);
+    auto* measurementTimer = new QTimer(this);
+    measurementTimer->setObjectName(QStringLiteral("MeasurementTimer"));
+    measurementTimer->setSingleShot(true);
     // A coarse timer may fire 5 % early: 0.7 s of a 14 s measurement the recorder still needs.
-    Timer1->setTimerType(Qt::PreciseTimer);
+    measurementTimer->setTimerType(Qt::PreciseTimer);
     auto ranOut = std::make_shared<bool>(false);
-    QObject::connect(Timer1, &QTimer::timeout, this, [ranOut] { *ranOut = true; });
-    d.MeasurementTimer = [Timer1, ranOut](int Seconds) {
+    QObject::connect(measurementTimer, &QTimer::timeout, this, [ranOut] { *ranOut = true; });
+    d.MeasurementTimer = [measurementTimer, ranOut](int Seconds) {
         *ranOut = false;
         if (Seconds >= 0)
-            Timer1->start(Seconds * 1000);
+            measurementTimer->start(Seconds * 1000);
         else
-            Timer1->stop();
+            measurementTimer->stop();
     };
-    d.WaitForMeasurement = [this, Timer1, ranOut](bool Timed) {
+    d.WaitForMeasurement = [this, measurementTimer, ranOut](bool Timed) {
         TfrmWaitDlg box(*FSetupComm, this);
         if (Timed) {
-            QObject::connect(Timer1, &QTimer::timeout, &box, &TfrmWaitDlg::WaitDone);
+            QObject::connect(measurementTimer, &QTimer::timeout, &box, &TfrmWaitDlg::WaitDone);
             if (*ranOut)
                 QTimer::singleShot(0, &box, &TfrmWaitDlg::WaitDone);
         }
         const bool done = box.exec() == QDialog::Accepted;
-        Timer1->stop();
+        measurementTimer->stop();
         return done;
     };
     d.Reconnect = [this] {
@@ -222,16 +222,16 @@ void TfrmMain::ConnectSetupActions(TfrmComm& Comm)
         {"RecorderInfoClick", &TfrmMain::RecorderInfoClick},
         {"SwitchAnalogOnClick", &TfrmMain::SwitchAnalogOnClick},
         {"SwitchAnalogOffClick", &TfrmMain::SwitchAnalogOffClick},
-        {"dxBarButton44Click", &TfrmMain::dxBarButton44Click},
+        {"FillSlowTimeHistoryClick", &TfrmMain::FillSlowTimeHistoryClick},
         {"DoSingleMeasurementClick", &TfrmMain::DoSingleMeasurementClick},
-        {"dxBarButton50Click", &TfrmMain::dxBarButton50Click},
+        {"MonitorLvdtPositionClick", &TfrmMain::MonitorLvdtPositionClick},
         {"RadioConnectClick", &TfrmMain::RadioConnectClick},
-        {"dxBarButton46Click", &TfrmMain::dxBarButton46Click},
+        {"ConnectRecorderClick", &TfrmMain::ConnectRecorderClick},
         {"RadioDisconnectClick", &TfrmMain::RadioDisconnectClick},
-        {"dxBarButton45Click", &TfrmMain::dxBarButton45Click},
-        {"dxBarButton47Click", &TfrmMain::dxBarButton47Click},
+        {"OpenRadioWindowClick", &TfrmMain::OpenRadioWindowClick},
+        {"RecorderRadioSetupClick", &TfrmMain::RecorderRadioSetupClick},
         {"MonitorMeasurementsClick", &TfrmMain::MonitorMeasurementsClick},
-        {"dxBarButton48Click", &TfrmMain::dxBarButton48Click},
+        {"DataTransferTestClick", &TfrmMain::DataTransferTestClick},
     };
     for (const auto& [name, handler] : handlers)
         OnCommand(QString::fromLatin1(name), [this, handler] {
@@ -254,10 +254,10 @@ void TfrmMain::BatteryInfoClick() { FSetupActions->BatteryInfo(); }
 void TfrmMain::RecorderInfoClick() { FSetupActions->RecorderInfo(); }
 void TfrmMain::SwitchAnalogOnClick() { FSetupActions->SwitchAnalog(true); }
 void TfrmMain::SwitchAnalogOffClick() { FSetupActions->SwitchAnalog(false); }
-void TfrmMain::dxBarButton44Click() { FSetupActions->FillSlowTimeHistory(); }
+void TfrmMain::FillSlowTimeHistoryClick() { FSetupActions->FillSlowTimeHistory(); }
 void TfrmMain::DoSingleMeasurementClick() { FSetupActions->DoSingleMeasurement(); }
 
-void TfrmMain::dxBarButton50Click()
+void TfrmMain::MonitorLvdtPositionClick()
 {
     TLVDTProgressBox box(this);
     FSetupActions->MonitorLVDTPosition(box);
@@ -283,10 +283,10 @@ void TfrmMain::RadioConnectClick()
     }
     InstallIdleHandler();
     if (picked >= 0)
-        dxBarButton46Click();
+        ConnectRecorderClick();
 }
 
-void TfrmMain::dxBarButton46Click()
+void TfrmMain::ConnectRecorderClick()
 {
     SetApplicationIdleHandler(nullptr);
     {
@@ -307,13 +307,13 @@ void TfrmMain::RadioDisconnectClick()
     FSetupComm->ShowConnectionStatus(std::string(), QString(), QString(), -1, rtRM);
 }
 
-void TfrmMain::dxBarButton45Click()
+void TfrmMain::OpenRadioWindowClick()
 {
     FSetupComm->ShowRadioWindow(this);
     InstallIdleHandler();
 }
 
-void TfrmMain::dxBarButton47Click()
+void TfrmMain::RecorderRadioSetupClick()
 {
     TfrmEditRadioSetup dialog(*FSetupComm, this);
     dialog.ShowResultMessage = [this](int Code) { ShowResultMessage(static_cast<std::uint16_t>(Code)); };
@@ -332,7 +332,7 @@ void TfrmMain::MonitorMeasurementsClick()
     InstallIdleHandler();
 }
 
-void TfrmMain::dxBarButton48Click()
+void TfrmMain::DataTransferTestClick()
 {
     TCommTransferTestLink link(*FSetupComm);
     {

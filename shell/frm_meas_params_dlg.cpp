@@ -171,25 +171,25 @@ TfrmSetupParas::TfrmSetupParas(QWidget* Parent, TUserPrompts* Prompts) : QDialog
 
     auto* ampliPage = new QWidget;
     auto* ampli = new QGridLayout(ampliPage);
-    Label1 = new QLabel(ampliPage);
+    lblAmpliCaption = new QLabel(ampliPage);
     AmpliGrid = MakeGrid(ampliPage, 4);
     EditMinAmpli = new TFloatEdit(ampliPage);
-    Label9 = new QLabel(ampliPage);
+    lblMinAmpliUnit = new QLabel(ampliPage);
     EditHysteresis = new TIntEdit(ampliPage);
-    Label17 = new QLabel(ampliPage);
+    lblHysteresisUnit = new QLabel(ampliPage);
     EditTimeHistHyst = new TIntEdit(ampliPage);
-    Label29 = new QLabel(ampliPage);
-    ampli->addWidget(Label1, 0, 0, 1, 3);
+    lblTimeHistHystUnit = new QLabel(ampliPage);
+    ampli->addWidget(lblAmpliCaption, 0, 0, 1, 3);
     ampli->addWidget(AmpliGrid, 1, 0, 1, 3);
     ampli->addWidget(new QLabel(QStringLiteral("Lowest value:")), 2, 0);
     ampli->addWidget(EditMinAmpli, 2, 1);
-    ampli->addWidget(Label9, 2, 2);
+    ampli->addWidget(lblMinAmpliUnit, 2, 2);
     ampli->addWidget(new QLabel(QStringLiteral("Amplitude filter value:")), 3, 0);
     ampli->addWidget(EditHysteresis, 3, 1);
-    ampli->addWidget(Label17, 3, 2);
+    ampli->addWidget(lblHysteresisUnit, 3, 2);
     ampli->addWidget(new QLabel(QStringLiteral("Time history trigger value:")), 4, 0);
     ampli->addWidget(EditTimeHistHyst, 4, 1);
-    ampli->addWidget(Label29, 4, 2);
+    ampli->addWidget(lblTimeHistHystUnit, 4, 2);
     PageControl->addTab(ampliPage, QStringLiteral("&Amplitude classes"));
 
     AddClassPage(PageControl, "&Frequency classes", "Upper limits of frequency class ranges [Hz]", "[Hz]", 4,
@@ -236,9 +236,9 @@ TfrmSetupParas::TfrmSetupParas(QWidget* Parent, TUserPrompts* Prompts) : QDialog
     times->addWidget(cbHistDuration, 3, 1);
     PageControl->addTab(timePage, QStringLiteral("&Date/time"));
 
-    const auto [btnOK, SpeedButton1] = AddSendCancelButtons(this, PageControl);
+    const auto [btnOK, btnCancel] = AddSendCancelButtons(this, PageControl);
     connect(btnOK, &QPushButton::clicked, this, [this] { SendToRecorder(); });
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 }
 
 TfrmSetupParas::~TfrmSetupParas() = default;
@@ -279,8 +279,8 @@ void TfrmSetupParas::FormShow()
         SetClassCell(*WindGrid, n, n <= s.WindClassCount() ? OneDecimalText(s.WindBounds[n - 1]) : QString());
     const QString unit = s.FastChannel == 4 ? FromCodePage(s.BridgeUnit.str())
                                             : QString::fromStdString(style.AmpliUnit);
-    Label1->setText(QStringLiteral("Upper limits of amplitude classes (p-p) [") + unit + ']');
-    for (QLabel* label : {Label9, Label17, Label29})
+    lblAmpliCaption->setText(QStringLiteral("Upper limits of amplitude classes (p-p) [") + unit + ']');
+    for (QLabel* label : {lblMinAmpliUnit, lblHysteresisUnit, lblTimeHistHystUnit})
         label->setText('[' + unit + ']');
 }
 
@@ -312,7 +312,7 @@ bool TfrmSetupParas::btnOKClick()
            ReadClasses(*WindGrid, MaxWindClasses, false, s.WindBounds.data(), s.NWind, *Prompts);
 }
 
-void TfrmSetupParas::SpeedButton1Click()
+void TfrmSetupParas::btnCancelClick()
 {
     SendRequested = false;
     reject();

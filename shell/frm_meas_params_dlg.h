@@ -41,14 +41,14 @@ public:
     bool SendRequested = false;
 
     QTabWidget* PageControl;
-    QLabel* Label1;  // amplitude caption with its unit
+    QLabel* lblAmpliCaption;  // amplitude caption with its unit
     QTableWidget* AmpliGrid;
     TFloatEdit* EditMinAmpli;
-    QLabel* Label9;
+    QLabel* lblMinAmpliUnit;
     TIntEdit* EditHysteresis;
-    QLabel* Label17;
+    QLabel* lblHysteresisUnit;
     TIntEdit* EditTimeHistHyst;
-    QLabel* Label29;
+    QLabel* lblTimeHistHystUnit;
     QTableWidget* FreqGrid;
     TFloatEdit* EditMinFreq;
     QTableWidget* WindGrid;
@@ -68,7 +68,7 @@ public:
     void FormShow();
     // Controls into the record; false when a class cell could not be read (the message was shown).
     bool btnOKClick();
-    void SpeedButton1Click();
+    void btnCancelClick();
     bool FormCloseQuery();
     // 'Send to recorder' as the button does it: record written, then the close check.
     void SendToRecorder();

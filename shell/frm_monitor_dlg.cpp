@@ -110,7 +110,7 @@ TfrmMonitorAD::TfrmMonitorAD(TMonitorLink& Link, QWidget* Parent) : TLoopDialog(
     btnStart = new QPushButton(QStringLiteral("Start"), this);
     btnStop = new QPushButton(QStringLiteral("Stop"), this);
     btnStop->setEnabled(false);
-    SpeedButton1 = new QPushButton(QStringLiteral("Close"), this);
+    btnClose = new QPushButton(QStringLiteral("Close"), this);
     cbDACActive = new QCheckBox(QStringLiteral("DAC active"), this);
     cbDACActive->setEnabled(false);
     EditDACValue = new TIntEdit(this);
@@ -118,7 +118,7 @@ TfrmMonitorAD::TfrmMonitorAD(TMonitorLink& Link, QWidget* Parent) : TLoopDialog(
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(btnStart);
     bottom->addWidget(btnStop);
-    bottom->addWidget(SpeedButton1);
+    bottom->addWidget(btnClose);
     bottom->addStretch();
     bottom->addWidget(cbDACActive);
     bottom->addWidget(new QLabel(QStringLiteral("Bit:"), this));
@@ -129,7 +129,7 @@ TfrmMonitorAD::TfrmMonitorAD(TMonitorLink& Link, QWidget* Parent) : TLoopDialog(
 
     connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
     connect(btnStop, &QPushButton::clicked, this, [this] { btnStopClick(); });
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
     connect(cbDACActive, &QCheckBox::clicked, this, [this] { DACSettingChangedClick(); });
     connect(cxPageControl1, &QTabWidget::currentChanged, this, [this] { PageChanged = true; });
 }

@@ -70,7 +70,7 @@ public:
     QLabel *lblLVDTAmp, *lblLVDTAbs, *lblBridge;
     QPushButton* btnStart;
     QPushButton* btnStop;
-    QPushButton* SpeedButton1;  // "Close"
+    QPushButton* btnClose;  // "Close"
     QCheckBox* cbDACActive;
     TIntEdit* EditDACValue;
 
@@ -78,7 +78,7 @@ public:
     void UpdateStartButton();
     void btnStartClick();
     void btnStopClick() { StopRequested = true; }
-    void SpeedButton1Click() { RequestStopAndClose(); }
+    void btnCloseClick() { RequestStopAndClose(); }
     void DACSettingChangedClick() { DACChanged = true; }
 
 protected:

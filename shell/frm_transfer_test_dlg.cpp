@@ -92,31 +92,31 @@ TfrmTestDataTransfer::TfrmTestDataTransfer(TTransferTestLink& Link, QWidget* Par
     ErrorBox = [this](const QString& Text) { QMessageBox::critical(this, windowTitle(), Text, QMessageBox::Ok); };
     resize(431, 521);
     setMinimumSize(414, 427);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setReadOnly(true);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setRange(0, 60);
-    ProgressBar1->hide();
+    memoResults = new QPlainTextEdit(this);
+    memoResults->setReadOnly(true);
+    memoResults->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SecondsBar = new QProgressBar(this);
+    SecondsBar->setRange(0, 60);
+    SecondsBar->hide();
     btnStart = new QPushButton(QStringLiteral("Start"), this);
     btnStop = new QPushButton(QStringLiteral("Stop"), this);
     btnStop->setEnabled(false);
     btnCopy = new QPushButton(QStringLiteral("Copy to clipboard"), this);
-    Button3 = new QPushButton(QStringLiteral("Close"), this);
+    btnClose = new QPushButton(QStringLiteral("Close"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnStart);
     buttons->addWidget(btnStop);
     buttons->addWidget(btnCopy);
     buttons->addStretch();
-    buttons->addWidget(Button3);
+    buttons->addWidget(btnClose);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Memo1, 1);
-    layout->addWidget(ProgressBar1);
+    layout->addWidget(memoResults, 1);
+    layout->addWidget(SecondsBar);
     layout->addLayout(buttons);
     connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
     connect(btnStop, &QPushButton::clicked, this, [this] { btnStopClick(); });
     connect(btnCopy, &QPushButton::clicked, this, [this] { btnCopyClick(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
 }
 
 void TfrmTestDataTransfer::showEvent(QShowEvent* Event)
@@ -127,13 +127,13 @@ void TfrmTestDataTransfer::showEvent(QShowEvent* Event)
 
 void TfrmTestDataTransfer::FormShow()
 {
-    Memo1->clear();
-    ProgressBar1->hide();
+    memoResults->clear();
+    SecondsBar->hide();
 }
 
 void TfrmTestDataTransfer::Line(const QString& Text)
 {
-    Memo1->appendPlainText(Text);
+    memoResults->appendPlainText(Text);
 }
 
 void TfrmTestDataTransfer::btnStartClick()
@@ -143,18 +143,18 @@ void TfrmTestDataTransfer::btnStartClick()
     Running = true;
     Stats = TTransferStats{};
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
+    SecondsBar->setValue(0);
+    SecondsBar->show();
     btnStart->setEnabled(false);
     btnCopy->setEnabled(false);
     btnStop->setEnabled(true);
-    Memo1->clear();
+    memoResults->clear();
     struct TEnd {
         TfrmTestDataTransfer& Form;
         ~TEnd()
         {
             QApplication::restoreOverrideCursor();
-            Form.ProgressBar1->hide();
+            Form.SecondsBar->hide();
             Form.btnStart->setEnabled(true);
             Form.btnCopy->setEnabled(true);
             Form.btnStop->setEnabled(false);
@@ -221,7 +221,7 @@ void TfrmTestDataTransfer::Run()
         Stats.Add(code, ms);
         elapsed = start.secsTo(WholeSeconds(Link.Now()));
         if (elapsed <= 60)
-            ProgressBar1->setValue(static_cast<int>(std::max<qint64>(elapsed, 0)));
+            SecondsBar->setValue(static_cast<int>(std::max<qint64>(elapsed, 0)));
     } while (!StopRequested && elapsed < 60);
     for (const QString& line : Stats.ReportLines())
         Line(line);
@@ -229,6 +229,6 @@ void TfrmTestDataTransfer::Run()
 
 void TfrmTestDataTransfer::btnCopyClick()
 {
-    Memo1->selectAll();
-    QApplication::clipboard()->setText(Memo1->toPlainText());
+    memoResults->selectAll();
+    QApplication::clipboard()->setText(memoResults->toPlainText());
 }

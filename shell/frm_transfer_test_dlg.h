@@ -61,17 +61,17 @@ public:
     // An error that ends a run; by default an error box.
     std::function<void(const QString& Text)> ErrorBox;
 
-    QPlainTextEdit* Memo1;
-    QProgressBar* ProgressBar1;
+    QPlainTextEdit* memoResults;
+    QProgressBar* SecondsBar;
     QPushButton* btnStart;
     QPushButton* btnStop;
     QPushButton* btnCopy;
-    QPushButton* Button3;  // "Close"
+    QPushButton* btnClose;  // "Close"
 
     void FormShow();
     void btnStartClick();
     void btnStopClick() { StopRequested = true; }
-    void Button3Click() { RequestStopAndClose(); }
+    void btnCloseClick() { RequestStopAndClose(); }
     void btnCopyClick();
 
 protected:

@@ -324,7 +324,7 @@ void TSetupActions::DoSingleMeasurement()
     const bool radio = Link.IsRadio();
     const bool counted = Link.SetWaitCounter(wait);
     // On the radio the keep-alive thread cannot listen for the end; without a thread nobody
-    // counts down. Then Timer1 closes the box after the wait.
+    // counts down. Then the measurement timer closes the box after the wait.
     const bool timed = radio || !counted;
     if (timed)
         Dialogs.MeasurementTimer(wait);

@@ -96,11 +96,11 @@ struct TSetupDialogs {
     std::function<bool(TResetPresets& Choice)> ResetOptions;
     std::function<TResetPresets()> ReadResetPresets;
     std::function<void(const TResetPresets& Choice)> WriteResetPresets;
-    // Timer1 of the single measurement (the radio link, or no keep-alive thread to count down):
+    // The measurement timer of the single measurement (the radio link, or no keep-alive thread to count down):
     // Seconds >= 0 starts it, -1 stops it. It runs from before the measurement request, so it ends
     // the wait when the recorder is done, not a request's time later.
     std::function<void(int Seconds)> MeasurementTimer;
-    // The wait box of the single measurement; Timed: Timer1 closes it with OK, also when it ran out
+    // The wait box of the single measurement; Timed: the measurement timer closes it with OK, also when it ran out
     // before the box opened. True for OK.
     std::function<bool(bool Timed)> WaitForMeasurement;
     // After a single measurement on the radio: the radio connection again; its result code.

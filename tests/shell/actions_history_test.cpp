@@ -257,7 +257,7 @@ TEST_F(HistoryActions, WindTemperatureDownloadStoresEveryLoadAndCancelStoresNoth
     QObject::connect(&press, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<TfrmProgressDlg*>(w); box && box->isVisible() && ++ticks == 3)
-                box->Button1Click();
+                box->btnCancelClick();
     });
     press.start(0);
     Actions.LoadSlowTimeHistory(*RecorderLink);

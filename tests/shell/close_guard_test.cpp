@@ -95,7 +95,7 @@ public:
                 return;
             Attempts.Try();
             if (auto* progress = qobject_cast<TfrmProgressDlg*>(dialog))
-                progress->Button1Click();  // the monitors run until cancelled
+                progress->btnCancelClick();  // the monitors run until cancelled
             else
                 dialog->accept();
         });
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, CloseGuard,
                                            TCommandCase{"LoadTimeHistory", "LoadTimeHistoryClick"},
                                            TCommandCase{"LoadAllTimeHists", "LoadAllTimeHistsClick"},
                                            TCommandCase{"LoadSlowTimeHistory", "LoadSlowTimehistoryClick"},
-                                           TCommandCase{"FirmwareUpgrade", "dxBarButton49Click"},
+                                           TCommandCase{"FirmwareUpgrade", "FirmwareUpgradeClick"},
                                            TCommandCase{"SetDateTime", "SetDateTimeClick"},
                                            TCommandCase{"SetParameters", "SetParametersClick"},
                                            TCommandCase{"RecorderConfiguration", "RecorderConfigurationClick"},
@@ -157,16 +157,16 @@ INSTANTIATE_TEST_SUITE_P(Commands, CloseGuard,
                                            TCommandCase{"RecorderInfo", "RecorderInfoClick"},
                                            TCommandCase{"SwitchAnalogOn", "SwitchAnalogOnClick"},
                                            TCommandCase{"SwitchAnalogOff", "SwitchAnalogOffClick"},
-                                           TCommandCase{"FillWindTemperatureTestData", "dxBarButton44Click"},
+                                           TCommandCase{"FillWindTemperatureTestData", "FillSlowTimeHistoryClick"},
                                            TCommandCase{"DoSingleMeasurement", "DoSingleMeasurementClick"},
-                                           TCommandCase{"LvdtPositionMonitor", "dxBarButton50Click"},
+                                           TCommandCase{"LvdtPositionMonitor", "MonitorLvdtPositionClick"},
                                            TCommandCase{"RadioConnect", "RadioConnectClick"},
-                                           TCommandCase{"Connect", "dxBarButton46Click"},
+                                           TCommandCase{"Connect", "ConnectRecorderClick"},
                                            TCommandCase{"RadioDisconnect", "RadioDisconnectClick"},
-                                           TCommandCase{"RadioControlWindow", "dxBarButton45Click"},
-                                           TCommandCase{"RecorderRadioSetup", "dxBarButton47Click"},
+                                           TCommandCase{"RadioControlWindow", "OpenRadioWindowClick"},
+                                           TCommandCase{"RecorderRadioSetup", "RecorderRadioSetupClick"},
                                            TCommandCase{"MonitorMeasurements", "MonitorMeasurementsClick"},
-                                           TCommandCase{"TransferTest", "dxBarButton48Click"}),
+                                           TCommandCase{"TransferTest", "DataTransferTestClick"}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST(ClockDialog, ShowsRecorderClockCutToTheMinuteAndHandsBackTheEditedValue)
 
     dlg.DatumEdit->setDate(QDate(2025, 1, 31));
     dlg.ZeitEdit->setTime(QTime(23, 59));
-    dlg.Button1Click();
+    dlg.SendToRecorder();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_DOUBLE_EQ(dlg.DateTime, At(2025, 1, 31, 23, 59, 0));
 }
@@ -35,7 +35,7 @@ TEST(ClockDialog, CancelWithoutSendKeepsTheCallersValue)
     dlg.DateTime = clock;
     dlg.FormShow();
     dlg.ZeitEdit->setTime(QTime(1, 2));
-    dlg.Button2->click();
+    dlg.btnCancel->click();
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     // FormShow cut the seconds; the caller sends nothing after Cancel anyway.
     EXPECT_DOUBLE_EQ(dlg.DateTime, At(2024, 3, 9, 10, 15, 0));

@@ -158,7 +158,7 @@ TEST_F(ConfigDialog, CancelLeavesTheRecord)
 {
     const TRecorderSetup before = Setup;
     Dlg.EditRadioTimeout->setText("1");
-    Dlg.SpeedButton1Click();
+    Dlg.btnCancelClick();
     EXPECT_EQ(Dlg.result(), QDialog::Rejected);
     EXPECT_EQ(Setup, before);
 }

@@ -242,7 +242,7 @@ TEST_F(MonitorDialog, StartButtonFollowsTheDeviceOnlyWhileIdle)
 
 TEST_F(MonitorDialog, CloseDuringARunEndsTheLoopThenCloses)
 {
-    Link.Script = {[&] { Dlg.SpeedButton1Click(); }};
+    Link.Script = {[&] { Dlg.btnCloseClick(); }};
     Dlg.btnStartClick();
     EXPECT_EQ(std::count(Link.Calls.begin(), Link.Calls.end(), "GetMonitorData"), 1);
     EXPECT_EQ(Dlg.result(), QDialog::Accepted);

@@ -68,8 +68,8 @@ TEST_F(ParamsDialog, RecordToControls)
     EXPECT_EQ(TfrmSetupParas::ClassCell(*Dlg.WindGrid, 3), "7.0");
     EXPECT_EQ(TfrmSetupParas::ClassCell(*Dlg.WindGrid, 4), "");
     EXPECT_EQ(Dlg.AmpliGrid->item(3, 0)->text(), " 25-32");
-    EXPECT_EQ(Dlg.Label1->text(), QStringLiteral("Upper limits of amplitude classes (p-p) [µm]"));
-    EXPECT_EQ(Dlg.Label29->text(), QStringLiteral("[µm]"));
+    EXPECT_EQ(Dlg.lblAmpliCaption->text(), QStringLiteral("Upper limits of amplitude classes (p-p) [µm]"));
+    EXPECT_EQ(Dlg.lblTimeHistHystUnit->text(), QStringLiteral("[µm]"));
 }
 
 TEST_F(ParamsDialog, ListPositionsForRecordValues)
@@ -155,7 +155,7 @@ TEST_F(ParamsDialog, TimeHistoryLongerThanTheMeasurementIsRefused)
     again.FormShow();
     again.cbDuration->setCurrentIndex(1);
     again.SendToRecorder();
-    again.SpeedButton1Click();  // Cancel after the refusal closes at once
+    again.btnCancelClick();  // Cancel after the refusal closes at once
     EXPECT_EQ(again.result(), QDialog::Rejected);
     EXPECT_FALSE(again.SendRequested);
 }
@@ -189,8 +189,8 @@ TEST_F(ParamsDialog, BridgeAmplifierUnitInTheCaptions)
     Setup.FastChannel = 4;
     Setup.BridgeUnit = "kN";
     Dlg.FormShow();
-    EXPECT_EQ(Dlg.Label1->text(), "Upper limits of amplitude classes (p-p) [kN]");
-    for (QLabel* l : {Dlg.Label9, Dlg.Label17, Dlg.Label29})
+    EXPECT_EQ(Dlg.lblAmpliCaption->text(), "Upper limits of amplitude classes (p-p) [kN]");
+    for (QLabel* l : {Dlg.lblMinAmpliUnit, Dlg.lblHysteresisUnit, Dlg.lblTimeHistHystUnit})
         EXPECT_EQ(l->text(), "[kN]");
 }
 

@@ -143,8 +143,8 @@ TEST_F(TransferTest, CableRunLastsOneMinuteOfWholeSecondsAndReports)
     Dlg.btnStartClick();
     // Start stamp 23:59:30 (23:59:30.5 cut to whole seconds); request k ends at 23:59:30.5 + k x 0.1 s,
     // so k = 595 is the first to end 60 whole seconds later (on the next day).
-    EXPECT_EQ(Link.Requests, 595) << Dlg.Memo1->toPlainText().toStdString();
-    const QStringList lines = Lines(*Dlg.Memo1);
+    EXPECT_EQ(Link.Requests, 595) << Dlg.memoResults->toPlainText().toStdString();
+    const QStringList lines = Lines(*Dlg.memoResults);
     ASSERT_GE(lines.size(), 7);
     EXPECT_EQ(lines[1], "Connected by USB");
     EXPECT_EQ(lines[2], "");
@@ -163,7 +163,7 @@ TEST_F(TransferTest, CableRunLastsOneMinuteOfWholeSecondsAndReports)
 TEST_F(TransferTest, NoDeviceGivesTheErrorLineOnly)
 {
     Dlg.btnStartClick();
-    const QStringList lines = Lines(*Dlg.Memo1);
+    const QStringList lines = Lines(*Dlg.memoResults);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[1], "Error: Timeout");
     EXPECT_EQ(Link.Requests, 0);
@@ -175,7 +175,7 @@ TEST_F(TransferTest, RadioLinkDescriptionWithAndWithoutTheModulesAnswer)
     Link.Connections = {0};
     Link.OnRequest = [&](int) { Dlg.btnStopClick(); };
     Dlg.btnStartClick();
-    QStringList lines = Lines(*Dlg.Memo1);
+    QStringList lines = Lines(*Dlg.memoResults);
     const QStringList head{"Connected by radio", "Dongle: FT12AB", "Software version: Dongle 2.1", "",
                            "Recorder radio configuration:", "Software version: RF 1.7", "Radio-ID: 4711",
                            "UART: 230400 Baud"};
@@ -186,7 +186,7 @@ TEST_F(TransferTest, RadioLinkDescriptionWithAndWithoutTheModulesAnswer)
     Link.RadioSetupResult = 2;
     Link.VersionResult = 2;
     Dlg.btnStartClick();
-    lines = Lines(*Dlg.Memo1);
+    lines = Lines(*Dlg.memoResults);
     EXPECT_FALSE(lines.contains("Recorder radio configuration:"));
     EXPECT_FALSE(lines.contains("Recorder information:"));
     EXPECT_EQ(lines[4], "");
@@ -204,11 +204,11 @@ TEST_F(TransferTest, AnUnreadableRadioModuleAnswerEndsTheRunWithItsMessage)
     Dlg.btnStartClick();
     EXPECT_EQ(errors, QStringList{"'x' is not a valid integer value"});
     EXPECT_EQ(Link.Requests, 0);  // no echo test after the error
-    EXPECT_FALSE(Lines(*Dlg.Memo1).contains("Number of data transfer events"));
+    EXPECT_FALSE(Lines(*Dlg.memoResults).contains("Number of data transfer events"));
     EXPECT_TRUE(Dlg.btnStart->isEnabled());
     EXPECT_TRUE(Dlg.btnCopy->isEnabled());
     EXPECT_FALSE(Dlg.btnStop->isEnabled());
-    EXPECT_TRUE(Dlg.ProgressBar1->isHidden());
+    EXPECT_TRUE(Dlg.SecondsBar->isHidden());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -217,7 +217,7 @@ TEST_F(TransferTest, StartLineIsTheLocalesShortDateAndLongTimeWithoutAZone)
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     QLocale::setDefault(us);
     Dlg.btnStartClick();
-    const QString first = Lines(*Dlg.Memo1).front();
+    const QString first = Lines(*Dlg.memoResults).front();
     SCOPED_TRACE(first.toStdString());
     EXPECT_TRUE(first.startsWith(us.toString(QDate(2024, 2, 29), QLocale::ShortFormat) + ' '));
     EXPECT_TRUE(first.contains("11:59:30"));
@@ -231,7 +231,7 @@ TEST_F(TransferTest, CopyPutsTheWholeMemoOnTheClipboard)
     Link.OnRequest = [&](int) { Dlg.btnStopClick(); };
     Dlg.btnStartClick();
     Dlg.btnCopyClick();
-    EXPECT_EQ(QApplication::clipboard()->text(), Dlg.Memo1->toPlainText());
+    EXPECT_EQ(QApplication::clipboard()->text(), Dlg.memoResults->toPlainText());
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(FirmwareWindow, UploadsEveryLineThroughTheBootLoader)
     // 15 + 46 x 43 = 1993 characters fill the first block; the last record and the end follow.
     const std::vector<std::string> lines = ImageLines(47);
     Prompts.FileNames.push_back(QString::fromStdString(WriteFile("fw.hex", FileText(lines))));
-    Main->Command("dxBarButton49Click")->trigger();
+    Main->Command("FirmwareUpgradeClick")->trigger();
 
     ASSERT_EQ(Prompts.Shown.size(), 2u);
     EXPECT_EQ(Prompts.Shown[0].Title, "Open Hex-File");
@@ -114,13 +114,13 @@ TEST_F(FirmwareWindow, AFileThatCannotBeSentIsRefusedBeforeAnyTraffic)
     for (const TCase& c : cases) {
         Prompts.Shown.clear();
         Prompts.FileNames.push_back(QString::fromStdString(WriteFile("bad.hex", c.Bytes)));
-        Main->Command("dxBarButton49Click")->trigger();
+        Main->Command("FirmwareUpgradeClick")->trigger();
         ASSERT_EQ(Prompts.Shown.size(), 2u) << c.Name;
         EXPECT_EQ(Prompts.Shown[1].Kind, "Error") << c.Name;
         EXPECT_TRUE(Prompts.Shown[1].Text.startsWith(c.Start)) << c.Name << ": " << Prompts.Shown[1].Text.toStdString();
     }
     Prompts.FileNames.push_back(QString::fromStdString((Home.Path() + "/missing.hex").toStdString()));
-    Main->Command("dxBarButton49Click")->trigger();
+    Main->Command("FirmwareUpgradeClick")->trigger();
     EXPECT_TRUE(Prompts.Shown.back().Text.startsWith("Cannot read the firmware file:"));
     EXPECT_EQ(Device->RequestCount(), 0);
     EXPECT_FALSE(Device->Recorder().Commands.FlashErased);
@@ -134,7 +134,7 @@ TEST_F(FirmwareWindow, ABootLoaderThatFallsSilentEndsTheUploadAfterItsTimeOut)
     // "KD", "KDxv", "KDP", "KD", "KDxv", "KD1" and the first block pass; then nothing answers.
     Device->InjectFault(SimFault(TSimFaultKind::Silence, 7, -1));
     const std::int64_t start = Bus->Clock().NowUs();
-    Main->Command("dxBarButton49Click")->trigger();
+    Main->Command("FirmwareUpgradeClick")->trigger();
     const std::int64_t tookUs = Bus->Clock().NowUs() - start;
 
     ASSERT_EQ(Prompts.Shown.size(), 2u);

@@ -160,7 +160,7 @@ TEST_F(MainWindow, EveryCommandSitsInAMenuOfItsCategoryOrOnAToolbar)
             }
         }
         // "Arrange icons" has never had a menu entry or a button of its own.
-        EXPECT_EQ(placed, name != QStringLiteral("dxBarButton37Click"))
+        EXPECT_EQ(placed, name != QStringLiteral("ArrangeIconsClick"))
             << name.toStdString();
     }
 }
@@ -185,13 +185,13 @@ TEST_F(MainWindow, IdleHandlerEnablesByLinkAndActiveWindow)
         {false, false, 0, [] () -> QWidget* { return new QWidget; },
          {{"PrintClick", false}, {"DisplayReportClick", false}}},
         {false, true, 0, [] () -> QWidget* { return nullptr; },
-         {{"RadioConnectClick", true}, {"dxBarButton45Click", true}, {"dxBarButton46Click", false},
+         {{"RadioConnectClick", true}, {"OpenRadioWindowClick", true}, {"ConnectRecorderClick", false},
           {"cbRadioDevicesItem", false}, {"RadioDisconnectClick", false}, {"RecorderInfoClick", false}}},
         {true, false, 0, [] () -> QWidget* { return nullptr; },
          {{"RecorderInfoClick", true}, {"SwitchAnalogOffClick", true}, {"RadioConnectClick", false},
-          {"RadioDisconnectClick", false}, {"dxBarButton46Click", false}}},
+          {"RadioDisconnectClick", false}, {"ConnectRecorderClick", false}}},
         {true, true, 2, [] () -> QWidget* { return nullptr; },
-         {{"RadioDisconnectClick", true}, {"dxBarButton47Click", true}, {"dxBarButton46Click", true},
+         {{"RadioDisconnectClick", true}, {"RecorderRadioSetupClick", true}, {"ConnectRecorderClick", true},
           {"cbRadioDevicesItem", true}, {"MatrixLoadClick", true}}},
     };
     for (const auto& c : cases) {
@@ -231,7 +231,7 @@ TEST_F(MainWindow, AdminPanelAndAdministrationMenu)
     admin->UpdateMainActions();
     EXPECT_EQ(admin->StatusBar()->TextPanel(4)->text(), "Timeout: 3, Dataerror: 0, Rec-CRC-Err: 1, Send-CRC-Err: 0");
     EXPECT_TRUE(admin->Menu("Administration")->menuAction()->isVisible());
-    EXPECT_TRUE(admin->Command("dxBarButton49Click")->isVisible());
+    EXPECT_TRUE(admin->Command("FirmwareUpgradeClick")->isVisible());
     admin.reset();
 
     auto plain = Make();
@@ -239,7 +239,7 @@ TEST_F(MainWindow, AdminPanelAndAdministrationMenu)
     plain->UpdateMainActions();
     EXPECT_EQ(plain->StatusBar()->TextPanel(4)->text(), "");
     EXPECT_FALSE(plain->Menu("Administration")->menuAction()->isVisible());
-    EXPECT_FALSE(plain->Command("dxBarButton49Click")->isVisible());
+    EXPECT_FALSE(plain->Command("FirmwareUpgradeClick")->isVisible());
 }
 
 TEST_F(MainWindow, SecondProgramDifferences)
@@ -251,7 +251,7 @@ TEST_F(MainWindow, SecondProgramDifferences)
     EXPECT_EQ(main->SettingsFile(), Home.SettingsFolder("ORMALIX_QL2") + "ORMALIX_QL2.ini");
     EXPECT_EQ(main->ScratchProjectPath(), Home.SettingsFolder("ORMALIX_QL2") + "<ORMALIX_QL2>");
     EXPECT_EQ(main->DocumentsFolder, Home.Path() + "/Documents/ORMALIX_QL2/");
-    EXPECT_FALSE(main->Command("dxBarButton50Click")->isVisible());
+    EXPECT_FALSE(main->Command("MonitorLvdtPositionClick")->isVisible());
     EXPECT_EQ(main->Command("HelpClick")->text(), "ORMALIX Help");
     EXPECT_EQ(QDir::currentPath() + "/", main->SettingsFolder);
 }
@@ -300,7 +300,7 @@ TEST_F(MainWindow, SettingsAreReadAndClampedAndWrittenBackAtClose)
     EXPECT_EQ(main->RecentFiles().Items(), QStringList({"/p/one.kd3", "/p/three.kd3"}));
     EXPECT_EQ(main->ProjectName, "/p/last");
 
-    main->Command("dxBarButton39Click")->trigger();
+    main->Command("StyleXpClick")->trigger();
     EXPECT_EQ(main->property("Look").toString(), "XP");
     main->AddRecentFile("/p/new.kd3");
     EXPECT_TRUE(main->close());
@@ -562,7 +562,7 @@ TEST_F(MainWindow, WindowMenuClosesChartsAndListsWindows)
     main->cbFFTWindow->setCurrentIndex(4);  // recomputes the spectra; must not raise
     EXPECT_TRUE(Prompts.Shown.empty());
 
-    main->Command("dxBarButton38Click")->trigger();
+    main->Command("CloseAllClick")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(main->MdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(main->MdiArea()->subWindowList()[0]->windowTitle(), "Other");
@@ -640,13 +640,13 @@ TEST_F(MainWindow, AboutBoxNamesTheProgramAndVersion)
             okEnabled = about->OKButton->isEnabled();
             about->OKButton->click();
         });
-        main->Command("dxBarButton21Click")->trigger();
+        main->Command("AboutClick")->trigger();
         const QString title = variant->IsQL2() ? "ORMALIX-QL2" : "ORMALIX";
         EXPECT_EQ(caption, "About " + title);
         EXPECT_EQ(product, title);
         EXPECT_EQ(version, "Version " + ProgramVersionText());
         EXPECT_TRUE(okEnabled);
-        EXPECT_EQ(main->Command("dxBarButton21Click")->text(), "About ORMALIX");
+        EXPECT_EQ(main->Command("AboutClick")->text(), "About ORMALIX");
     }
 }
 

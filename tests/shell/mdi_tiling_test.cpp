@@ -95,7 +95,7 @@ TEST_F(ChildArea, TileVerticalAndHorizontalInTheirTwoDirections)
     QCoreApplication::processEvents();
     const QRect area = main->MdiArea()->viewport()->rect();
 
-    main->Command("dxBarButton6Click")->trigger();
+    main->Command("TileVerticalClick")->trigger();
     for (std::size_t i = 0; i < windows.size(); ++i) {
         EXPECT_FALSE(windows[i]->isMaximized());
         EXPECT_EQ(windows[i]->geometry().height(), area.height()) << i;
@@ -103,7 +103,7 @@ TEST_F(ChildArea, TileVerticalAndHorizontalInTheirTwoDirections)
     }
     EXPECT_TRUE(minimised->isMinimized());
 
-    main->Command("dxBarButton7Click")->trigger();
+    main->Command("TileHorizontalClick")->trigger();
     for (std::size_t i = 0; i < windows.size(); ++i) {
         EXPECT_EQ(windows[i]->geometry().width(), area.width()) << i;
         EXPECT_EQ(windows[i]->geometry().top(), static_cast<int>(i) * area.height() / 3) << i;

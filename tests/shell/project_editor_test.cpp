@@ -67,12 +67,12 @@ TEST(ProjectEditorRules, ControlsEnabledByTheRecordersChoice)
         bool ByUse[5];  // USE 0, 1, 2, 3, 7
     };
     const Case cases[] = {
-        {1, {true, false, false, false, false}},
-        {2, {false, true, false, false, false}},
-        {3, {false, false, true, false, false}},
-        {99, {true, true, true, false, false}},
-        {100, {true, true, true, true, true}},
-        {999, {true, true, true, true, true}},
+        {EditorTag::StrandDataUse, {true, false, false, false, false}},
+        {EditorTag::AreaEIUse, {false, true, false, false, false}},
+        {EditorTag::FactorUse, {false, false, true, false, false}},
+        {EditorTag::ModelUse, {true, true, true, false, false}},
+        {EditorTag::AnyUse, {true, true, true, true, true}},
+        {EditorTag::UseChoice, {true, true, true, true, true}},
     };
     const int uses[] = {0, 1, 2, 3, 7};
     for (const Case& c : cases)

@@ -64,8 +64,8 @@ TEST_F(BundleEditor, BundlePageInPlaceOfTheConductorPages)
     EXPECT_EQ(shown, QStringList({"&Description", "&Bundle data"}));
     EXPECT_EQ(dlg.NumEditA, nullptr);
     EXPECT_EQ(dlg.UseGroup, nullptr);
-    EXPECT_EQ(dlg.DBComboBox1->count(), 6);
-    EXPECT_EQ(dlg.DBComboBox1->itemText(2), "Quad bundle");
+    EXPECT_EQ(dlg.cbBundleType->count(), 6);
+    EXPECT_EQ(dlg.cbBundleType->itemText(2), "Quad bundle");
 }
 
 TEST_F(BundleEditor, EmptyProjectTypingCreatesNoRecorder)
@@ -77,9 +77,9 @@ TEST_F(BundleEditor, EmptyProjectTypingCreatesNoRecorder)
         EXPECT_EQ(edit->GetValue(), 0);
         EXPECT_FALSE(edit->isEnabled());
     }
-    ASSERT_TRUE(dlg.DBComboBox1->isEnabled());
-    QTest::keyClicks(dlg.DBComboBox1->lineEdit(), "Hex");
-    dlg.DBComboBox1->setCurrentIndex(1);
+    ASSERT_TRUE(dlg.cbBundleType->isEnabled());
+    QTest::keyClicks(dlg.cbBundleType->lineEdit(), "Hex");
+    dlg.cbBundleType->setCurrentIndex(1);
     EXPECT_EQ(DM.nxTDevices.RecordCount(), 0);
     EXPECT_FALSE(DM.nxTDevices.Editing());
     EXPECT_FALSE(DM.HasUnsavedChanges());
@@ -105,7 +105,7 @@ TEST_F(BundleEditor, EditsWriteTheRowAndStayPendingUntilTheCloseQuestion)
     EXPECT_TRUE(dlg.NumEditFORCE->isEnabled());
 
     // Free text and listed types alike go into BUNDLETYP.
-    dlg.DBComboBox1->setEditText("Twin, 400 mm");
+    dlg.cbBundleType->setEditText("Twin, 400 mm");
     EXPECT_EQ(DM.nxTDevices.AsString("BUNDLETYP"), "Twin, 400 mm");
 
     Prompts.Answers = {TPromptAnswer::Cancel, TPromptAnswer::No};
@@ -120,7 +120,7 @@ TEST_F(BundleEditor, EditsWriteTheRowAndStayPendingUntilTheCloseQuestion)
 
     DM.nxTDevices.Locate("SERIALNO", std::string("1002"));  // switching reloads the page
     EXPECT_EQ(dlg.NumEditFORCE->GetValue(), 30000);
-    EXPECT_EQ(dlg.DBComboBox1->currentText(), "Twin bundle");
+    EXPECT_EQ(dlg.cbBundleType->currentText(), "Twin bundle");
     EXPECT_FALSE(DM.nxTDevices.Editing());
 }
 
@@ -130,7 +130,7 @@ TEST_F(BundleEditor, OkPostsTheBundleValues)
     TfrmEditProject dlg(DM, Prompts);
     dlg.show();
     dlg.NumEditSUBSPAN->SetValue(52.5);
-    dlg.DBComboBox1->setCurrentIndex(dlg.DBComboBox1->findText("Quad bundle"));
+    dlg.cbBundleType->setCurrentIndex(dlg.cbBundleType->findText("Quad bundle"));
     dlg.OKButton->click();
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_FALSE(DM.nxTDevices.Editing());

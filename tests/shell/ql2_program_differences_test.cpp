@@ -92,7 +92,7 @@ TEST_F(ProgramDifferences, EachProgramAsksItsVariant)
         EXPECT_EQ(project.Extension(), c.Extension);
         EXPECT_EQ(QFileInfo(ReportTemplatePath(c.Variant, 1)).fileName(), c.Template1);
         EXPECT_EQ(QFileInfo(ReportTemplatePath(c.Variant, 2)).fileName(), c.Template2);
-        EXPECT_EQ(main.Command("dxBarButton50Click")->isVisible(), c.LvdtMonitor);
+        EXPECT_EQ(main.Command("MonitorLvdtPositionClick")->isVisible(), c.LvdtMonitor);
         EXPECT_EQ(dm.LibraryOpen(), c.ConductorLibrary);
         EXPECT_TRUE(project.AllTablesOpen());
         EXPECT_EQ(ReadResetPresets(main.SettingsFile(), c.Variant).Bridge, c.ResetBridge);

@@ -104,8 +104,8 @@ TEST_F(BundleParamsDialog, LimitsInMillimetresAndFrequenciesWithOneDecimal)
     EXPECT_EQ(TfrmSetupParas::ClassCell(*Dlg->FreqGrid, 2), "20.0");
     EXPECT_EQ(Dlg->EditMinAmpli->text(), "3");
     EXPECT_EQ(TfrmSetupParas::ClassCell(*Dlg->AmpliGrid, 1), "3");
-    EXPECT_EQ(Dlg->Label1->text(), "Upper limits of amplitude classes (p-p) [mm]");
-    for (QLabel* l : {Dlg->Label9, Dlg->Label17, Dlg->Label29})
+    EXPECT_EQ(Dlg->lblAmpliCaption->text(), "Upper limits of amplitude classes (p-p) [mm]");
+    for (QLabel* l : {Dlg->lblMinAmpliUnit, Dlg->lblHysteresisUnit, Dlg->lblTimeHistHystUnit})
         EXPECT_EQ(l->text(), "[mm]");
     ASSERT_TRUE(Dlg->btnOKClick());
     EXPECT_EQ(Setup.MinFreq, 2.4);  // shown with its decimal, so read back unchanged
@@ -114,5 +114,5 @@ TEST_F(BundleParamsDialog, LimitsInMillimetresAndFrequenciesWithOneDecimal)
     Setup.FastChannel = 4;  // a bridge channel keeps its own unit
     Setup.BridgeUnit = "kN";
     Dlg->FormShow();
-    EXPECT_EQ(Dlg->Label9->text(), "[kN]");
+    EXPECT_EQ(Dlg->lblMinAmpliUnit->text(), "[kN]");
 }

@@ -87,7 +87,9 @@ protected:
         Link.Setup.Duration = 10;
         Dialogs.ShowResultMessage = [this](std::uint16_t Code) { Messages.push_back(Code); };
         Dialogs.Now = [] { return 46000.25; };
-        Dialogs.MeasurementTimer = [this](int Seconds) { Link.Calls.push_back("Timer1 " + std::to_string(Seconds)); };
+        Dialogs.MeasurementTimer = [this](int Seconds) {
+            Link.Calls.push_back("MeasurementTimer " + std::to_string(Seconds));
+        };
         Dialogs.WaitForMeasurement = [this](bool Timed) {
             WaitBoxes.push_back(Timed);
             return WaitResult;
@@ -110,7 +112,7 @@ protected:
     TFakePrompts Prompts;
     TSetupDialogs Dialogs;
     std::vector<int> Messages;
-    std::vector<bool> WaitBoxes;  // per box: closed by Timer1 too
+    std::vector<bool> WaitBoxes;  // per box: closed by the measurement timer too
     bool WaitResult = true;
     int ReconnectResult = 0;
     std::unique_ptr<TSetupActions> FActions;
@@ -143,7 +145,7 @@ TEST_F(SetupActionsFlow, SingleMeasurementPaths)
         bool Radio, KeepAlive, WaitOK;
         int Reconnect;
         TPromptAnswer Answer;
-        int Timer1;                    // Timer1's seconds, -1 when the keep-alive thread ends the wait
+        int TimerSeconds;  // the measurement timer's seconds, -1 when the keep-alive thread ends the wait
         std::vector<int> Messages;
         bool Question, ReadOut;
     };
@@ -169,15 +171,15 @@ TEST_F(SetupActionsFlow, SingleMeasurementPaths)
         Prompts.Answers = {c.Answer};
         Actions().DoSingleMeasurement();
         EXPECT_EQ(Link.WaitCounters, std::vector<int>{14});
-        EXPECT_EQ(WaitBoxes, std::vector<bool>{c.Timer1 >= 0});
-        // Timer1 runs from before the one-second pause ahead of the request, as the recorder does.
+        EXPECT_EQ(WaitBoxes, std::vector<bool>{c.TimerSeconds >= 0});
+        // The measurement timer runs from before the one-second pause ahead of the request, as the recorder does.
         std::vector<std::string> Timeline;
         for (const std::string& Call : Link.Calls)
-            if (Call.rfind("Timer1", 0) == 0 || Call.rfind("Sleep", 0) == 0 || Call == "DoSingleMeasurement")
+            if (Call.rfind("MeasurementTimer", 0) == 0 || Call.rfind("Sleep", 0) == 0 || Call == "DoSingleMeasurement")
                 Timeline.push_back(Call);
         std::vector<std::string> Expected{"Sleep 1000", "DoSingleMeasurement"};
-        if (c.Timer1 >= 0)
-            Expected.insert(Expected.begin(), "Timer1 " + std::to_string(c.Timer1));
+        if (c.TimerSeconds >= 0)
+            Expected.insert(Expected.begin(), "MeasurementTimer " + std::to_string(c.TimerSeconds));
         EXPECT_EQ(Timeline, Expected);
         EXPECT_EQ(Messages, c.Messages);
         EXPECT_EQ(!Prompts.Shown.empty(), c.Question);
@@ -201,12 +203,12 @@ TEST_F(SetupActionsFlow, FailedMeasurementRequestStopsTheCountdownAndShowsOnlyIt
     EXPECT_EQ(Messages, std::vector<int>{5});
     EXPECT_EQ(Link.WaitCounters.size(), 2u);  // not set again
 
-    // On the radio the request's failure also stops Timer1.
+    // On the radio the request's failure also stops the measurement timer.
     Link.Calls.clear();
     Link.Radio = true;
     Link.Codes["DoSingleMeasurement"] = {2};
     Actions().DoSingleMeasurement();
-    EXPECT_EQ(std::count(Link.Calls.begin(), Link.Calls.end(), "Timer1 -1"), 1);
+    EXPECT_EQ(std::count(Link.Calls.begin(), Link.Calls.end(), "MeasurementTimer -1"), 1);
     EXPECT_TRUE(WaitBoxes.empty());
 }
 

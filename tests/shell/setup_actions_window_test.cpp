@@ -74,11 +74,11 @@ TEST_F(SetupActionsWindow, MenuCommandsRunTheirActions)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// Timer1 ends the radio single measurement's wait: a coarse timer would end it up to 5 % early,
+// The measurement timer ends the radio single measurement's wait: a coarse timer would end it up to 5 % early,
 // before the recorder is back.
 TEST_F(SetupActionsWindow, SingleMeasurementTimerIsPrecise)
 {
-    auto* timer = Main->findChild<QTimer*>(QStringLiteral("Timer1"));
+    auto* timer = Main->findChild<QTimer*>(QStringLiteral("MeasurementTimer"));
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->timerType(), Qt::PreciseTimer);
 }

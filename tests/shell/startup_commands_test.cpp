@@ -97,7 +97,8 @@ TEST_P(CommandsWhileTheAboutBoxShows, OnlyThoseTouchingNothingRun)
     EXPECT_TRUE(Prompts.Shown.empty()) << Prompts.Shown.front().Text.toStdString();
     // Once start-up is done, the shown commands without a link or window rule are live again.
     main->UpdateMainActions();
-    if (action->isVisible() && action->property("Tag").toInt() == 0 && c.Name != std::string("FileSaveClick")) {
+    if (action->isVisible() && action->property("Tag").toInt() == CommandTag::Unruled &&
+        c.Name != std::string("FileSaveClick")) {
         EXPECT_TRUE(action->isEnabled());
     }
 }
@@ -106,7 +107,7 @@ const TStartCommandCase StartCommandRows[] = {
 
         {"FileNewClick", false}, {"FileOpenClick", false},
         {"FileSaveClick", false}, {"FileSaveAsClick", false},
-        {"dxBarButton42Click", false}, {"PrintClick", false},
+        {"ImportClick", false}, {"PrintClick", false},
         {"FileEditClick", false}, {"MatrixLoadClick", false},
         {"MatrixOpenClick", false}, {"MatrixDeleteClick", false},
         {"LoadTimeHistoryClick", false}, {"LoadAllTimeHistsClick", false},
@@ -115,23 +116,23 @@ const TStartCommandCase StartCommandRows[] = {
         {"DeleteSlowTimehistoryClick", false}, {"DisplayReportClick", false},
         {"CreatePdfClick", false}, {"ReportSetupClick", false},
         {"RecorderInfoClick", false}, {"DoSingleMeasurementClick", false},
-        {"dxBarButton50Click", false}, {"DataClearClick", false},
+        {"MonitorLvdtPositionClick", false}, {"DataClearClick", false},
         {"SetParametersClick", false}, {"SetDateTimeClick", false},
         {"BatteryInfoClick", false}, {"ResetBatteryClick", false},
         {"ResetRecorderClick", false}, {"RadioConnectClick", false},
-        {"dxBarButton46Click", false}, {"cbRadioDevicesItem", false},
+        {"ConnectRecorderClick", false}, {"cbRadioDevicesItem", false},
         {"RecorderSelectorMenuItem", false}, {"RadioDisconnectClick", false},
         {"ResetToFactoryDefaultsClick", false},
         {"SaveCurrentSetupAsDefaultClick", false},
-        {"RecorderConfigurationClick", false}, {"dxBarButton49Click", false},
-        {"dxBarButton47Click", false}, {"dxBarButton45Click", false},
-        {"MonitorMeasurementsClick", false}, {"dxBarButton48Click", false},
-        {"dxBarButton44Click", false}, {"SwitchAnalogOnClick", false},
-        {"SwitchAnalogOffClick", false}, {"dxBarButton6Click", true},
-        {"dxBarButton7Click", true}, {"dxBarButton36Click", true},
-        {"dxBarButton38Click", true}, {"dxBarButton37Click", true},
-        {"HelpClick", true}, {"dxBarButton21Click", true},
-        {"dxBarButton39Click", true}, {"dxBarButton40Click", true}};
+        {"RecorderConfigurationClick", false}, {"FirmwareUpgradeClick", false},
+        {"RecorderRadioSetupClick", false}, {"OpenRadioWindowClick", false},
+        {"MonitorMeasurementsClick", false}, {"DataTransferTestClick", false},
+        {"FillSlowTimeHistoryClick", false}, {"SwitchAnalogOnClick", false},
+        {"SwitchAnalogOffClick", false}, {"TileVerticalClick", true},
+        {"TileHorizontalClick", true}, {"CascadeClick", true},
+        {"CloseAllClick", true}, {"ArrangeIconsClick", true},
+        {"HelpClick", true}, {"AboutClick", true},
+        {"StyleXpClick", true}, {"StyleOffice11Click", true}};
 
 INSTANTIATE_TEST_SUITE_P(EveryCommand, CommandsWhileTheAboutBoxShows, ::testing::ValuesIn(StartCommandRows),
                          [](const auto& Info) { return std::string(Info.param.Name); });
