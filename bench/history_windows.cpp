@@ -243,8 +243,8 @@ void BM_OpenTimeHistWindow(benchmark::State& State)
     for (auto _ : State) {
         TfrmChildTimeHist window(setup, data, 1);
         window.resize(900, 600);
-        window.Chart1()->replot(QCustomPlot::rpImmediateRefresh);
-        window.Chart2()->replot(QCustomPlot::rpImmediateRefresh);
+        window.VibrationChart()->replot(QCustomPlot::rpImmediateRefresh);
+        window.SpectrumChart()->replot(QCustomPlot::rpImmediateRefresh);
     }
 }
 BENCHMARK(BM_OpenTimeHistWindow)->Unit(benchmark::kMillisecond);

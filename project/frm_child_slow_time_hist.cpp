@@ -94,12 +94,12 @@ TfrmChildSlowTimeHist::TfrmChildSlowTimeHist(const TRecorderSetup& Setup, const 
     rangeGroup->addButton(FDay);
     rangeGroup->addButton(FWeek);
     panelLayout->addWidget(grpRange);
-    FLabel2 = new QLabel(ZoomHint, panel);
-    panelLayout->addWidget(FLabel2, 1);
-    FLabel1 = new QLabel(panel);
-    FLabel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    FLabel1->setMinimumWidth(FLabel1->fontMetrics().horizontalAdvance(PageLabelText(88888, 88888)));
-    panelLayout->addWidget(FLabel1);
+    FZoomLabel = new QLabel(ZoomHint, panel);
+    panelLayout->addWidget(FZoomLabel, 1);
+    FPageLabel = new QLabel(panel);
+    FPageLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FPageLabel->setMinimumWidth(FPageLabel->fontMetrics().horizontalAdvance(PageLabelText(88888, 88888)));
+    panelLayout->addWidget(FPageLabel);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -284,8 +284,8 @@ void TfrmChildSlowTimeHist::UpdatePageLabel()
 {
     const int chart = AttachedChart();
     const int pages = PageCount(chart);
-    FLabel1->setText(pages > 0 ? PageLabelText(FCharts[chart].Page, pages) : QString());
-    FLabel2->setText(FCharts[chart].Zoomed ? UnzoomHint : ZoomHint);
+    FPageLabel->setText(pages > 0 ? PageLabelText(FCharts[chart].Page, pages) : QString());
+    FZoomLabel->setText(FCharts[chart].Zoomed ? UnzoomHint : ZoomHint);
     UpdateNavigator();
 }
 

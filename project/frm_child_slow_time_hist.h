@@ -56,8 +56,8 @@ public:
     const TSlowHistCharts& Series() const { return FSeries; }
     QCustomPlot* Chart(int Index) const { return FCharts[Index].Frame.Plot; }
     QTabWidget* PageControl() const { return FPageControl; }
-    QLabel* PageLabel() const { return FLabel1; }
-    QLabel* ZoomLabel() const { return FLabel2; }
+    QLabel* PageLabel() const { return FPageLabel; }
+    QLabel* ZoomLabel() const { return FZoomLabel; }
     TRowId MeasNo() const { return FMeasNo; }
 
 private:
@@ -91,6 +91,6 @@ private:
     QToolButton* FLast = nullptr;
     QRadioButton* FDay = nullptr;
     QRadioButton* FWeek = nullptr;
-    QLabel* FLabel1 = nullptr;
-    QLabel* FLabel2 = nullptr;
+    QLabel* FPageLabel = nullptr;
+    QLabel* FZoomLabel = nullptr;
 };

@@ -22,15 +22,15 @@ public:
     TfrmChildTimeHist(const TRecorderSetup& Setup, const TTimeHistData& Data, TRowId MeasNo,
                       QWidget* Parent = nullptr);
 
-    // Spectrum of the curve into Chart2; the weighting is Hamming whatever the main window offers.
+    // Spectrum of the curve into the spectrum chart; the weighting is Hamming whatever the main window offers.
     void CalcSpectrum();
 
     // Report pictures: the vibration chart, then the spectrum.
     int ReportPictureCount() const { return 2; }
     void DrawReportPicture(int Index, QPainter& Painter, const QRectF& Target);
 
-    QCustomPlot* Chart1() const { return FChart1.Plot; }
-    QCustomPlot* Chart2() const { return FChart2.Plot; }
+    QCustomPlot* VibrationChart() const { return FVibrationChart.Plot; }
+    QCustomPlot* SpectrumChart() const { return FSpectrumChart.Plot; }
     QTabWidget* PageControl() const { return FPageControl; }
     const TTimeHistCurve& Curve() const { return FCurve; }
     const std::vector<TSpectrumLine>& Spectrum() const { return FSpectrum; }
@@ -47,8 +47,8 @@ private:
     TTimeHistCurve FCurve;
     std::vector<TSpectrumLine> FSpectrum;
     QTabWidget* FPageControl = nullptr;
-    THistoryChart FChart1;
-    THistoryChart FChart2;
-    QCPGraph* FSeries1 = nullptr;
-    QCPGraph* FLineSeries1 = nullptr;
+    THistoryChart FVibrationChart;
+    THistoryChart FSpectrumChart;
+    QCPGraph* FVibrationSeries = nullptr;
+    QCPGraph* FSpectrumSeries = nullptr;
 };

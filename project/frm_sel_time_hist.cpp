@@ -98,8 +98,8 @@ TfrmSelTimeHist::TfrmSelTimeHist(TTimeHistStats& Stats, const TRecorderSetup& Se
     TimeHistList->setFont(fixed);
     layout->addWidget(TimeHistList, 1);
 
-    Chart1 = MakeTimeHistPreviewChart(this);
-    layout->addWidget(Chart1, 1);
+    PreviewChart = MakeTimeHistPreviewChart(this);
+    layout->addWidget(PreviewChart, 1);
 
     auto* groups = new QHBoxLayout;
     auto makeGroup = [&](const QString& Title, QRadioButton*& First, const QString& FirstText, QRadioButton*& Second,
@@ -152,13 +152,13 @@ void TfrmSelTimeHist::ShowPreview()
 {
     const int row = TimeHistList->currentRow();
     if (row < 0 || row >= static_cast<int>(FStats.size())) {
-        ShowTimeHistPreview(Chart1, nullptr);
+        ShowTimeHistPreview(PreviewChart, nullptr);
         return;
     }
     const TWaitCursor busy;
     TTimeHistData data;
     const bool ok = FFetch && FFetch(FStats[row].Number, data) == 0;
-    ShowTimeHistPreview(Chart1, ok ? &data : nullptr);
+    ShowTimeHistPreview(PreviewChart, ok ? &data : nullptr);
 }
 
 void TfrmSelTimeHist::done(int Result)

@@ -41,7 +41,7 @@ public:
     void ShowPreview();
 
     QListWidget* TimeHistList = nullptr;
-    QCustomPlot* Chart1 = nullptr;
+    QCustomPlot* PreviewChart = nullptr;
     QRadioButton* SortByMaxDiff = nullptr;
     QRadioButton* SortByDate = nullptr;
     QRadioButton* SortDescending = nullptr;

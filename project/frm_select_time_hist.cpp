@@ -20,8 +20,8 @@ TfrmSelectTimeHist::TfrmSelectTimeHist(TDM& DM, QWidget* Parent)
                              Parent)
 {
     setMinimumSize(699, 527);
-    Chart1 = MakeTimeHistPreviewChart(this);
-    Layout->insertWidget(Layout->count() - 1, Chart1, 2);
+    PreviewChart = MakeTimeHistPreviewChart(this);
+    Layout->insertWidget(Layout->count() - 1, PreviewChart, 2);
     DamageLabel = new QLabel(this);
     DamageLabel->setWordWrap(true);
     DamageLabel->hide();
@@ -41,7 +41,7 @@ void TfrmSelectTimeHist::ShowPreview()
     TDataSet& table = DM.nxTTimeHist;
     DamageLabel->hide();
     if (!table.Active() || (table.Bof() && table.Eof()) || table.RecNo() < 0) {
-        ShowTimeHistPreview(Chart1, nullptr);
+        ShowTimeHistPreview(PreviewChart, nullptr);
         return;
     }
     // Records of the dialog's own: the main window's working records stay as they are.
@@ -52,5 +52,5 @@ void TfrmSelectTimeHist::ShowPreview()
         DamageLabel->setText(ShownMessageText(QString::fromStdString(DamagedMeasurementText(read))));
         DamageLabel->show();
     }
-    ShowTimeHistPreview(Chart1, read.Whole() ? &data : nullptr);
+    ShowTimeHistPreview(PreviewChart, read.Whole() ? &data : nullptr);
 }

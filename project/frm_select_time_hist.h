@@ -11,7 +11,7 @@ public:
     explicit TfrmSelectTimeHist(TDM& DM, QWidget* Parent = nullptr);
 
     void ShowPreview();
-    QCustomPlot* Chart1 = nullptr;
+    QCustomPlot* PreviewChart = nullptr;
     // Says what is wrong when the row in focus is damaged; its preview then stays empty.
     QLabel* DamageLabel = nullptr;
 

@@ -164,7 +164,7 @@ TReportPlan ChartReportPlan(const TVariant& Variant, const TChartWindowState& Wi
         return plan;
     case TChartWindowKind::SlowTimeHist: {
         plan.push_back(Step(TReportStepKind::SizeFullPagePicture));
-        const TReportChart charts[] = {TReportChart::SlowChart1, TReportChart::SlowChart2, TReportChart::SlowChart3};
+        const TReportChart charts[] = {TReportChart::WindChart, TReportChart::TemperatureChart, TReportChart::SlowChannelChart};
         const TReportChart chart = charts[std::clamp(Window.ActivePageIndex, 0, 2)];
         if (Window.Zoomed && !bundle) {
             plan.push_back(ChartStep(chart, 0));

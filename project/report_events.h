@@ -47,11 +47,11 @@ enum class TReportChart {
     WindClassChart,
     AccuAmplChart,
     MaxAmpliChart,
-    TimeHistChart,  // time-history window: Chart1, the vibration
-    SpectrumChart,  // time-history window: Chart2, the spectrum
-    SlowChart1,     // wind/temperature window, tabs 0 to 2
-    SlowChart2,
-    SlowChart3,
+    TimeHistChart,  // time-history window: its vibration chart
+    SpectrumChart,  // time-history window: its spectrum chart
+    WindChart,     // wind/temperature window, tabs 0 to 2
+    TemperatureChart,
+    SlowChannelChart,
 };
 
 enum class TReportStepKind {

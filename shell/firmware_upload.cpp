@@ -50,15 +50,15 @@ int UploadFirmware(const THexLineList& Lines, TBootLoaderLink& Link, TFirmwarePr
     } closer{Progress};
     Progress.Open();
     Sleep(2000);
-    Progress.SetLabel1(eraseText);
+    Progress.SetStatus(eraseText);
     for (const THexBlock& block : BuildHexBlocks(Lines)) {
         Progress.SetPercent(HexBlockPercent(block.FirstLine, Lines.size()));
-        Progress.SetLabel1(std::string(Lines[block.FirstLine].substr(0, 10)) + "...");
+        Progress.SetStatus(std::string(Lines[block.FirstLine].substr(0, 10)) + "...");
         code = Link.ProgramFlash(block.Data);
         if (code != 0)
             return code;
     }
-    Progress.SetLabel1("Trying to leave bootloader...");
+    Progress.SetStatus("Trying to leave bootloader...");
     std::string leaveText;
     code = Link.LeaveBootLoader(leaveText);
     Sleep(2000);

@@ -24,7 +24,7 @@ class TFirmwareProgress {
 public:
     virtual ~TFirmwareProgress() = default;
     virtual void Open() = 0;  // caption "Firmware update in progress", "Uploading HEX-file...", "0%"
-    virtual void SetLabel1(const std::string& Text) = 0;
+    virtual void SetStatus(const std::string& Text) = 0;
     virtual void SetPercent(int Percent) = 0;
     virtual void Close() = 0;
 };

@@ -49,7 +49,7 @@ public:
         Box->show();
         QCoreApplication::processEvents();
     }
-    void SetLabel1(const std::string& Text) override
+    void SetStatus(const std::string& Text) override
     {
         Box->lblStatus->setText(QString::fromLatin1(Text.c_str()));
         QCoreApplication::processEvents();

@@ -23,12 +23,12 @@ public:
         Box->lblDetail->show();
         Box->show();
     }
-    void SetLabel1(const std::string& Text) override
+    void SetStatus(const std::string& Text) override
     {
         Box->lblStatus->setText(QString::fromLatin1(Text.c_str()));
         QCoreApplication::processEvents();
     }
-    void SetLabel2(const std::string& Text) override
+    void SetDetail(const std::string& Text) override
     {
         Box->lblDetail->setText(QString::fromLatin1(Text.c_str()));
         Box->ProgressBar->setValue(QString::fromLatin1(Text.c_str()).chopped(1).toInt());

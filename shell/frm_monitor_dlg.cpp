@@ -75,16 +75,17 @@ TfrmMonitorAD::TfrmMonitorAD(TMonitorLink& Link, QWidget* Parent) : TLoopDialog(
 
     cxPageControl1 = new QTabWidget(this);
     auto* vibration = new QWidget;
-    Chart1 = new QCustomPlot(vibration);
-    Chart1->plotLayout()->insertRow(0);
-    Chart1->plotLayout()->addElement(0, 0, new QCPTextElement(Chart1, QStringLiteral("Vibration sequence")));
-    Series1 = Chart1->addGraph();
-    Series1->setPen(QPen(Qt::red));
-    Chart1->xAxis->setLabel(QStringLiteral("Time [ms]"));
-    Chart1->xAxis->setRange(0, 500);
-    Chart1->yAxis->setLabel(QStringLiteral("Amplitude [Bits]"));
-    Chart1->yAxis->setRange(0, 1024);
-    Series1->setData(QVector<double>(TimeValues.begin(), TimeValues.end()),
+    VibrationChart = new QCustomPlot(vibration);
+    VibrationChart->plotLayout()->insertRow(0);
+    VibrationChart->plotLayout()->addElement(
+        0, 0, new QCPTextElement(VibrationChart, QStringLiteral("Vibration sequence")));
+    VibrationSeries = VibrationChart->addGraph();
+    VibrationSeries->setPen(QPen(Qt::red));
+    VibrationChart->xAxis->setLabel(QStringLiteral("Time [ms]"));
+    VibrationChart->xAxis->setRange(0, 500);
+    VibrationChart->yAxis->setLabel(QStringLiteral("Amplitude [Bits]"));
+    VibrationChart->yAxis->setRange(0, 1024);
+    VibrationSeries->setData(QVector<double>(TimeValues.begin(), TimeValues.end()),
                      QVector<double>(SampleValues.begin(), SampleValues.end()), true);
     auto* values = new QFormLayout;
     lblMin = ValueLabel(vibration, *values, QStringLiteral("Min:"));
@@ -96,7 +97,7 @@ TfrmMonitorAD::TfrmMonitorAD(TMonitorLink& Link, QWidget* Parent) : TLoopDialog(
     lblWind = ValueLabel(vibration, *values, QStringLiteral("Wind:"));
     lblTemp = ValueLabel(vibration, *values, QStringLiteral("Temp:"));
     auto* vibrationLayout = new QHBoxLayout(vibration);
-    vibrationLayout->addWidget(Chart1, 1);
+    vibrationLayout->addWidget(VibrationChart, 1);
     vibrationLayout->addLayout(values);
     cxPageControl1->addTab(vibration, QStringLiteral("&Vibration sequence"));
 
@@ -248,9 +249,9 @@ int TfrmMonitorAD::Round(TRecorderSetup& Setup)
         if (r == 0) {
             for (int i = 0; i < SampleCount; ++i)
                 SampleValues[i] = data.Samples[static_cast<std::size_t>(i)];
-            Series1->setData(QVector<double>(TimeValues.begin(), TimeValues.end()),
+            VibrationSeries->setData(QVector<double>(TimeValues.begin(), TimeValues.end()),
                              QVector<double>(SampleValues.begin(), SampleValues.end()), true);
-            Chart1->replot();
+            VibrationChart->replot();
         }
         const TVibrationLabels l = VibrationLabels(lo, hi, period, third, windLow, temperature, Setup.WindSensor);
         lblMin->setText(l.Min);

@@ -64,8 +64,8 @@ public:
     bool PageChanged = false;
 
     QTabWidget* cxPageControl1;
-    QCustomPlot* Chart1;
-    QCPGraph* Series1;
+    QCustomPlot* VibrationChart;
+    QCPGraph* VibrationSeries;
     QLabel *lblMin, *lblMax, *lblAmp, *lblDC, *lblFreq, *lblSlow, *lblWind, *lblTemp;
     QLabel *lblLVDTAmp, *lblLVDTAbs, *lblBridge;
     QPushButton* btnStart;

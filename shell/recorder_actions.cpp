@@ -296,14 +296,14 @@ void TRecorderActions::LoadAllTimeHists(THistoryLink& Link, TActionProgress& Pro
             if (Progress.Cancelled())
                 break;
             const int percent = static_cast<int>(std::nearbyint(static_cast<double>(i + 1) / n * 100.0));
-            Progress.SetLabel2(std::to_string(percent) + "%");
+            Progress.SetDetail(std::to_string(percent) + "%");
             TimeHistData.DateTime = list[i].DateTime;
             TimeHistData.MaxDiff = list[i].MaxDiff;
             code = Link.SetTimeHistIndex(list[i].Number);
-            Progress.SetLabel1(retries());
+            Progress.SetStatus(retries());
             if (code == 0) {
                 code = Link.GetTimeHistory(TimeHistData);
-                Progress.SetLabel1(retries());
+                Progress.SetStatus(retries());
             }
             if (code != 0)
                 break;

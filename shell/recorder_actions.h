@@ -66,8 +66,8 @@ class TActionProgress {
 public:
     virtual ~TActionProgress() = default;
     virtual void Open(const std::string& Caption, const std::string& Status, const std::string& Detail) = 0;
-    virtual void SetLabel1(const std::string& Text) = 0;
-    virtual void SetLabel2(const std::string& Text) = 0;
+    virtual void SetStatus(const std::string& Text) = 0;
+    virtual void SetDetail(const std::string& Text) = 0;
     virtual bool Cancelled() = 0;  // pumps messages first, so that Cancel gets through
     virtual void Close() = 0;
 };

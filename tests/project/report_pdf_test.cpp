@@ -139,7 +139,7 @@ TEST(ReportPdf, ChartReportDrawsEachPageOfAPagedChartWhenItsPageIsDrawn)
     ASSERT_TRUE(PrepareChartReport(
         ShippedTemplate("frReport2.fr3"), OrmalixVariant(), window, data,
         [&](TReportChart chart, int page, QPaintDevice& device, const QSizeF& size) {
-            EXPECT_EQ(chart, TReportChart::SlowChart2);
+            EXPECT_EQ(chart, TReportChart::TemperatureChart);
             painted.push_back(page);
             PaintSampleChart(data, TReportChart::WindClassChart, page, device, size);
         },

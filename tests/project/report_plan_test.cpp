@@ -14,9 +14,9 @@ std::string ChartName(TReportChart Chart)
     case TReportChart::MaxAmpliChart: return "MaxAmpli";
     case TReportChart::TimeHistChart: return "TimeHist";
     case TReportChart::SpectrumChart: return "Spectrum";
-    case TReportChart::SlowChart1: return "Slow1";
-    case TReportChart::SlowChart2: return "Slow2";
-    case TReportChart::SlowChart3: return "Slow3";
+    case TReportChart::WindChart: return "Slow1";
+    case TReportChart::TemperatureChart: return "Slow2";
+    case TReportChart::SlowChannelChart: return "Slow3";
     }
     return "?";
 }

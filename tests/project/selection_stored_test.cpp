@@ -123,7 +123,7 @@ TEST_F(StoredSelection, VibrationPreviewShowsTheStoredSamplesOrNothing)
     TfrmSelectTimeHist dlg(DM);
     QAbstractItemModel* devices = dlg.RecorderGrid->model();
     dlg.show();
-    QCPGraph* graph = dlg.Chart1->graph(0);
+    QCPGraph* graph = dlg.PreviewChart->graph(0);
     dlg.RecorderGrid->setCurrentIndex(devices->index(0, 0));
     dlg.DetailGrid->setCurrentIndex(dlg.DetailGrid->model()->index(1, 0));
     ASSERT_EQ(graph->dataCount(), 1024);
@@ -145,7 +145,7 @@ TEST_F(StoredSelection, DamagedVibrationPreviewsNothingAndSaysWhy)
     TfrmSelectTimeHist dlg(DM);
     dlg.show();
     dlg.RecorderGrid->setCurrentIndex(dlg.RecorderGrid->model()->index(0, 0));
-    QCPGraph* graph = dlg.Chart1->graph(0);
+    QCPGraph* graph = dlg.PreviewChart->graph(0);
     dlg.DetailGrid->setCurrentIndex(dlg.DetailGrid->model()->index(1, 0));
     EXPECT_EQ(graph->dataCount(), 0);
     EXPECT_TRUE(dlg.DamageLabel->isVisible());

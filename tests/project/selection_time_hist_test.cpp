@@ -166,7 +166,7 @@ TEST_F(SelTimeHistDialog, PreviewShowsTheDownloadOrIsClearedOnFailure)
 {
     TfrmSelTimeHist dlg(Stats, Setup, Ini(), Fetch());
     dlg.show();
-    QCPGraph* graph = dlg.Chart1->graph(0);
+    QCPGraph* graph = dlg.PreviewChart->graph(0);
     ASSERT_EQ(graph->dataCount(), 1024);
     EXPECT_EQ(graph->data()->at(1023)->value, 9);
     FetchResult = 2;  // timeout

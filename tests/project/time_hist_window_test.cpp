@@ -76,30 +76,30 @@ TEST(TimeHistWindow, ChartsOfARecordedHistory)
     EXPECT_EQ(window.PageControl()->tabText(1), "&FFT");
     EXPECT_EQ(window.PageControl()->tabPosition(), QTabWidget::South);
 
-    QCustomPlot* chart1 = window.Chart1();
-    QCustomPlot* chart2 = window.Chart2();
+    QCustomPlot* vibrationChart = window.VibrationChart();
+    QCustomPlot* spectrumChart = window.SpectrumChart();
     const QString footer = QStringLiteral("Recorder No.: 40117\nMeas. no.: 12 (3.4 m/s, 15 °C)");
-    EXPECT_EQ(FooterOf(chart1), footer);
-    EXPECT_EQ(FooterOf(chart2), footer);
-    EXPECT_EQ(chart1->xAxis->label(), "Time [ms]");
-    EXPECT_EQ(chart1->yAxis->label(), QStringLiteral("Amplitude [µm]"));
-    EXPECT_EQ(chart2->xAxis->label(), "Frequency [Hz]");
-    EXPECT_EQ(chart2->yAxis->label(), QStringLiteral("Amplitude [µm]"));
-    EXPECT_EQ(chart1->xAxis->range(), QCPRange(0, 2000));
-    EXPECT_EQ(chart1->yAxis->range(), QCPRange(-1000, 1000));
-    EXPECT_EQ(chart2->xAxis->range(), QCPRange(0, 200));
-    EXPECT_EQ(chart2->yAxis->range().lower, 0.0);
+    EXPECT_EQ(FooterOf(vibrationChart), footer);
+    EXPECT_EQ(FooterOf(spectrumChart), footer);
+    EXPECT_EQ(vibrationChart->xAxis->label(), "Time [ms]");
+    EXPECT_EQ(vibrationChart->yAxis->label(), QStringLiteral("Amplitude [µm]"));
+    EXPECT_EQ(spectrumChart->xAxis->label(), "Frequency [Hz]");
+    EXPECT_EQ(spectrumChart->yAxis->label(), QStringLiteral("Amplitude [µm]"));
+    EXPECT_EQ(vibrationChart->xAxis->range(), QCPRange(0, 2000));
+    EXPECT_EQ(vibrationChart->yAxis->range(), QCPRange(-1000, 1000));
+    EXPECT_EQ(spectrumChart->xAxis->range(), QCPRange(0, 200));
+    EXPECT_EQ(spectrumChart->yAxis->range().lower, 0.0);
 
-    ASSERT_EQ(chart1->graph(0)->data()->size(), TimeHistSampleCount);
-    EXPECT_DOUBLE_EQ((chart1->graph(0)->data()->constBegin() + 1)->key, 2000.0 / 1024);
-    ASSERT_EQ(chart2->graph(0)->data()->size(), 512);
+    ASSERT_EQ(vibrationChart->graph(0)->data()->size(), TimeHistSampleCount);
+    EXPECT_DOUBLE_EQ((vibrationChart->graph(0)->data()->constBegin() + 1)->key, 2000.0 / 1024);
+    ASSERT_EQ(spectrumChart->graph(0)->data()->size(), 512);
     // Lines 0.5 Hz apart: the 24 Hz tone (160 digits = 384.6 µm) is line 48, carrying 25/46 of it.
     const auto& lines = window.Spectrum();
     const auto peak = std::max_element(lines.begin(), lines.end(),
                                        [](auto& a, auto& b) { return a.Amplitude < b.Amplitude; });
     EXPECT_DOUBLE_EQ(peak->Frequency, 24.0);
     EXPECT_NEAR(peak->Amplitude, 160 * 2000.0 / 832 * 25 / 46, 3.0);
-    EXPECT_GT(chart2->yAxis->range().upper, peak->Amplitude);
+    EXPECT_GT(spectrumChart->yAxis->range().upper, peak->Amplitude);
 
     window.resize(900, 600);
     window.show();
@@ -127,10 +127,10 @@ TEST(TimeHistWindow, SpectrumAxisOfACalibratedChannelPerProgram)
         SCOPED_TRACE(c.Variant.ProgramName + " " + std::to_string(c.FastChannel));
         SelectVariant(c.Variant);
         TfrmChildTimeHist window(RecorderSetup(c.FastChannel), Recording(), 3);
-        EXPECT_EQ(window.Chart2()->xAxis->range(), QCPRange(0, c.MaxFreq));
+        EXPECT_EQ(window.SpectrumChart()->xAxis->range(), QCPRange(0, c.MaxFreq));
         if (c.FastChannel == 4) {
-            EXPECT_EQ(window.Chart1()->yAxis->range(), QCPRange(-50, 50));
-            EXPECT_EQ(window.Chart2()->yAxis->label(), "Amplitude [kN]");
+            EXPECT_EQ(window.VibrationChart()->yAxis->range(), QCPRange(-50, 50));
+            EXPECT_EQ(window.SpectrumChart()->yAxis->label(), "Amplitude [kN]");
         }
     }
     SelectVariant(OrmalixVariant());
@@ -141,16 +141,16 @@ TEST(TimeHistWindow, HistoryWithoutDurationShowsEmptyCharts)
     TRecorderSetup setup = RecorderSetup(0);
     setup.TimeHistoryDuration = 0;
     TfrmChildTimeHist window(setup, Recording(), 4);
-    EXPECT_EQ(window.Chart1()->graph(0)->data()->size(), 0);
-    EXPECT_EQ(window.Chart2()->graph(0)->data()->size(), 0);
-    for (QCustomPlot* chart : {window.Chart1(), window.Chart2()}) {
+    EXPECT_EQ(window.VibrationChart()->graph(0)->data()->size(), 0);
+    EXPECT_EQ(window.SpectrumChart()->graph(0)->data()->size(), 0);
+    for (QCustomPlot* chart : {window.VibrationChart(), window.SpectrumChart()}) {
         auto* message = chart->findChild<QCPItemText*>();
         ASSERT_NE(message, nullptr);
         EXPECT_TRUE(message->visible());
         EXPECT_TRUE(std::isfinite(chart->xAxis->range().upper));
     }
     window.CalcSpectrum();  // as the main window does on a change of its window choice
-    EXPECT_EQ(window.Chart2()->graph(0)->data()->size(), 0);
+    EXPECT_EQ(window.SpectrumChart()->graph(0)->data()->size(), 0);
 }
 
 TEST(TimeHistWindow, ReportPicturesAreTheTwoCharts)

@@ -40,8 +40,8 @@ public:
     {
         Log.push_back(Caption + "|" + L1 + "|" + L2);
     }
-    void SetLabel1(const std::string&) override {}
-    void SetLabel2(const std::string& Text) override { Log.push_back(Text); }
+    void SetStatus(const std::string&) override {}
+    void SetDetail(const std::string& Text) override { Log.push_back(Text); }
     bool Cancelled() override { return Asked++ == Entry; }
     void Close() override { Log.push_back("close"); }
 

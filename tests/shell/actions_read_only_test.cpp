@@ -17,8 +17,8 @@ public:
 class TNoProgress : public TActionProgress {
 public:
     void Open(const std::string&, const std::string&, const std::string&) override {}
-    void SetLabel1(const std::string&) override {}
-    void SetLabel2(const std::string&) override {}
+    void SetStatus(const std::string&) override {}
+    void SetDetail(const std::string&) override {}
     bool Cancelled() override { return false; }
     void Close() override {}
 };

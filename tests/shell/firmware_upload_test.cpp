@@ -46,7 +46,7 @@ public:
     int LeaveBootLoader(std::string& Text) override { Log.push_back("KD3"); Text = "Bye"; return LeaveCode; }
 
     void Open() override { Log.push_back("open"); }
-    void SetLabel1(const std::string& Text) override { Log.push_back("label " + Text); }
+    void SetStatus(const std::string& Text) override { Log.push_back("label " + Text); }
     void SetPercent(int Percent) override { Log.push_back(std::to_string(Percent) + "%"); }
     void Close() override { Log.push_back("close"); }
 
