@@ -1,7 +1,7 @@
 #include "project/slow_time_hist_paging.h"
 
 #include "project/time_hist_calc.h"
-#include "records/tools.h"
+#include "records/date_time.h"
 #include "records/upper_vector_state.h"
 
 #include <algorithm>

@@ -2,7 +2,6 @@
 
 #include "project/time_hist_calc.h"
 #include "records/date_time.h"
-#include "records/tools.h"
 
 #include <QDateEdit>
 #include <QDateTime>

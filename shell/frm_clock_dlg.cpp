@@ -1,6 +1,6 @@
 #include "shell/frm_clock_dlg.h"
 
-#include "records/tools.h"
+#include "records/date_time.h"
 #include "shell/date_time_edits.h"
 
 #include <QDateEdit>
