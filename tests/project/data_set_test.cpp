@@ -1,4 +1,4 @@
-#include "project/cursor.h"
+#include "project/data_set.h"
 #include "project_fixture.h"
 
 #include <gtest/gtest.h>

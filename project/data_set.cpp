@@ -1,4 +1,4 @@
-#include "project/cursor.h"
+#include "project/data_set.h"
 
 #include "records/code_page.h"
 
