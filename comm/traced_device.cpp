@@ -1,4 +1,4 @@
-#include "comm/ftdi_dev.h"
+#include "comm/traced_device.h"
 
 #include "records/date_time_text.h"
 

@@ -1,8 +1,8 @@
 // The device wrapper: trace line format, byte dumps, the trace of one link check line by line,
 // opening and closing, driver-failure reports and a close while another thread reads.
 #include "comm/frm_comm.h"
-#include "comm/ftdi_dev.h"
 #include "comm/result_codes.h"
+#include "comm/traced_device.h"
 #include "sim/sim_device.h"
 
 #include <QTemporaryDir>

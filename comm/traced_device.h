@@ -1,6 +1,7 @@
 #pragma once
-// TFTDI_Dev: one USB serial converter (recorder cable or radio dongle) opened by serial number, with
-// the communication trace that every layer of the link writes through it.
+// TFTDI_Dev, the device wrapper with trace: one USB serial converter (recorder cable or radio dongle)
+// opened by serial number through the FT driver layer (platform/ftdi), with the communication trace
+// that every layer of the link writes through it.
 //
 // Safe against Close on one thread while another reads: every driver call runs under a short
 // internal mutex, and the open flag is atomic, so a reader sees either the open port or a closed one.
