@@ -2,6 +2,7 @@
 
 #include "comm/frm_comm.h"
 #include "comm/seconds_progress_bar.h"
+#include "platform/screen/dialog_buttons.h"
 #include "records/code_page_text.h"
 #include "records/my_ini_file.h"
 
@@ -62,8 +63,9 @@ TfrmBroadCast::TfrmBroadCast(TfrmComm& Comm, QWidget* Parent)
     SecondsBar = NewSecondsProgressBar(SearchSeconds, this);
     btnStartStop = new QPushButton(QStringLiteral("Start searching"), this);
     btnConnect = new QPushButton(QStringLiteral("Connect..."), this);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    const TDialogButtons OkCancel = MakeDialogButtons(this);
+    btnOK = OkCancel.Ok;
+    btnCancel = OkCancel.Cancel;
     auto* Buttons = new QVBoxLayout;
     Buttons->addWidget(btnStartStop);
     Buttons->addWidget(btnConnect);
@@ -96,8 +98,6 @@ TfrmBroadCast::TfrmBroadCast(TfrmComm& Comm, QWidget* Parent)
     connect(btnStartStop, &QPushButton::clicked, this, &TfrmBroadCast::btnStartStopClick);
     connect(btnConnect, &QPushButton::clicked, this, &TfrmBroadCast::btnConnectClick);
     connect(lbDevices, &QListWidget::itemDoubleClicked, this, &TfrmBroadCast::btnConnectClick);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     FIdle = new QTimer(this);
     FIdle->setInterval(50);
     connect(FIdle, &QTimer::timeout, this, &TfrmBroadCast::UpdateControls);

@@ -1,10 +1,10 @@
 #include "project/frm_description_dialogs.h"
 
+#include "platform/screen/dialog_buttons.h"
 #include "project/data_set_edits.h"
 #include "project/dm.h"
 #include "project/user_prompts.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,17 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QDialogButtonBox* OkCancelHelp(QDialog* Dialog, QPushButton*& Help)
-{
-    auto* box = new QDialogButtonBox(Dialog);
-    box->addButton("OK", QDialogButtonBox::AcceptRole)->setDefault(true);
-    box->addButton("Cancel", QDialogButtonBox::RejectRole);
-    Help = box->addButton("Help...", QDialogButtonBox::HelpRole);
-    QObject::connect(box, &QDialogButtonBox::accepted, Dialog, &QDialog::accept);
-    QObject::connect(box, &QDialogButtonBox::rejected, Dialog, &QDialog::reject);
-    return box;
-}
 
 QLabel* ShownField(QWidget* Parent, TDataSet& Set, const std::string& Field)
 {
@@ -53,7 +42,7 @@ TfrmEditRecDesc::TfrmEditRecDesc(TDM& DM, TUserPrompts& Prompts, QWidget* Parent
     form->addRow("Recorder description:", Description);
     form->addRow("Comments:", Comments);
     layout->addLayout(form);
-    layout->addWidget(OkCancelHelp(this, HelpButton));
+    HelpButton = AddDialogButtonRow(this, layout, {.OkIsDefault = true, .WithHelp = true}).Help;
     connect(HelpButton, &QPushButton::clicked, this, [this] { ShowNoHelpMessage(); });
 }
 
@@ -76,8 +65,7 @@ TMeasDescDialog::TMeasDescDialog(TDM& DM, TDataSet& Measurements, const std::vec
     BindLineEdit(Description, Measurements, "DESC");
     form->addRow("Measurement description:", Description);
     layout->addLayout(form);
-    QPushButton* help = nullptr;  // a button without function
-    layout->addWidget(OkCancelHelp(this, help));
+    AddDialogButtonRow(this, layout, {.OkIsDefault = true, .WithHelp = true});  // its Help... does nothing
 }
 
 TfrmEditMeasDesc::TfrmEditMeasDesc(TDM& DM, QWidget* Parent)

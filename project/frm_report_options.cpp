@@ -1,57 +1,69 @@
 #include "project/frm_report_options.h"
 
+#include "platform/screen/dialog_buttons.h"
+
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <iterator>
-#include <span>
+#include <vector>
+
+namespace {
+
+using TBox = QCheckBox* TfrmReportOptions::*;
+
+// One row per box, in the first program's tab order (the order the boxes are created in).
+struct TOptionBox {
+    TBox Box;
+    const char* Name;
+    const char* Caption;
+    bool TReportFlags::*Flag;  // nullptr: "Charts", which shows whether any chart is printed
+    bool Chart;                // under "Charts", enabled with it
+    int BundleTab;             // its place in the bundle program's tab order; -1: no such box there
+};
+
+constexpr TOptionBox OptionBoxes[] = {
+    {&TfrmReportOptions::cbProjectData, "cbProjectData", "Project data", &TReportFlags::ShowProjectData, false, 4},
+    {&TfrmReportOptions::cbStatistics, "cbStatistics", "Measurement statistics", &TReportFlags::ShowStatistics,
+     false, 5},
+    {&TfrmReportOptions::cbConductorData, "cbConductorData", "Conductor data", &TReportFlags::ShowConductorData,
+     false, 6},
+    {&TfrmReportOptions::cbSetup, "cbSetup", "Recorder setup", &TReportFlags::ShowSetup, false, 7},
+    {&TfrmReportOptions::cbMatrix, "cbMatrix", "Matrix data", &TReportFlags::ShowMatrix, false, 8},
+    {&TfrmReportOptions::cbLifetime, "cbLifetime", "Lifetime estimation", &TReportFlags::ShowLifetime, false, -1},
+    {&TfrmReportOptions::cbCharts, "cbCharts", "Charts", nullptr, false, 0},
+    {&TfrmReportOptions::cbAmpliChart, "cbAmpliChart", "Amplitude classes", &TReportFlags::ShowAmpliChart, true, 1},
+    {&TfrmReportOptions::cbFreqChart, "cbFreqChart", "Frequency classes", &TReportFlags::ShowFreqChart, true, 2},
+    {&TfrmReportOptions::cbWindChart, "cbWindChart", "Wind classes", &TReportFlags::ShowWindChart, true, 3},
+    {&TfrmReportOptions::cbAccuChart, "cbAccuChart", "Acc amp cycles", &TReportFlags::ShowAccuChart, true, -1},
+    {&TfrmReportOptions::cbMaxAmpliChart, "cbMaxAmpliChart", "Max amplitude", &TReportFlags::ShowMaxAmpliChart,
+     true, 9},
+};
+
+// This program's boxes in its tab order.
+std::vector<const TOptionBox*> TabOrder(const TVariant& Variant)
+{
+    std::vector<const TOptionBox*> rows;
+    for (const TOptionBox& row : OptionBoxes)
+        if (!Variant.IsQL2() || row.BundleTab >= 0)
+            rows.push_back(&row);
+    if (Variant.IsQL2())
+        std::sort(rows.begin(), rows.end(),
+                  [](const TOptionBox* a, const TOptionBox* b) { return a->BundleTab < b->BundleTab; });
+    return rows;
+}
+
+}  // namespace
 
 TfrmReportOptions::TfrmReportOptions(const TVariant& Variant, QWidget* Parent) : QDialog(Parent)
 {
     setWindowTitle(QStringLiteral("Report Options"));
     setObjectName(QStringLiteral("frmReportOptions"));
-    using TBox = QCheckBox* TfrmReportOptions::*;
-    struct TBoxText {
-        TBox Box;
-        const char* Name;
-        const char* Caption;
-    };
-    static const TBoxText texts[] = {
-        {&TfrmReportOptions::cbProjectData, "cbProjectData", "Project data"},
-        {&TfrmReportOptions::cbStatistics, "cbStatistics", "Measurement statistics"},
-        {&TfrmReportOptions::cbConductorData, "cbConductorData", "Conductor data"},
-        {&TfrmReportOptions::cbSetup, "cbSetup", "Recorder setup"},
-        {&TfrmReportOptions::cbMatrix, "cbMatrix", "Matrix data"},
-        {&TfrmReportOptions::cbLifetime, "cbLifetime", "Lifetime estimation"},
-        {&TfrmReportOptions::cbCharts, "cbCharts", "Charts"},
-        {&TfrmReportOptions::cbAmpliChart, "cbAmpliChart", "Amplitude classes"},
-        {&TfrmReportOptions::cbFreqChart, "cbFreqChart", "Frequency classes"},
-        {&TfrmReportOptions::cbWindChart, "cbWindChart", "Wind classes"},
-        {&TfrmReportOptions::cbAccuChart, "cbAccuChart", "Acc amp cycles"},
-        {&TfrmReportOptions::cbMaxAmpliChart, "cbMaxAmpliChart", "Max amplitude"},
-    };
-    // Each program's boxes in its tab order, which is the order they are created in.
-    static const TBox fullOrder[] = {
-        &TfrmReportOptions::cbProjectData, &TfrmReportOptions::cbStatistics, &TfrmReportOptions::cbConductorData,
-        &TfrmReportOptions::cbSetup,       &TfrmReportOptions::cbMatrix,     &TfrmReportOptions::cbLifetime,
-        &TfrmReportOptions::cbCharts,      &TfrmReportOptions::cbAmpliChart, &TfrmReportOptions::cbFreqChart,
-        &TfrmReportOptions::cbWindChart,   &TfrmReportOptions::cbAccuChart,  &TfrmReportOptions::cbMaxAmpliChart,
-    };
-    static const TBox bundleOrder[] = {
-        &TfrmReportOptions::cbCharts,      &TfrmReportOptions::cbAmpliChart,    &TfrmReportOptions::cbFreqChart,
-        &TfrmReportOptions::cbWindChart,   &TfrmReportOptions::cbProjectData,   &TfrmReportOptions::cbStatistics,
-        &TfrmReportOptions::cbConductorData, &TfrmReportOptions::cbSetup,       &TfrmReportOptions::cbMatrix,
-        &TfrmReportOptions::cbMaxAmpliChart,
-    };
-    for (TBox box : Variant.IsQL2() ? std::span<const TBox>(bundleOrder) : std::span<const TBox>(fullOrder)) {
-        const TBoxText& text =
-            *std::find_if(std::begin(texts), std::end(texts), [box](const TBoxText& t) { return t.Box == box; });
-        this->*box = new QCheckBox(QString::fromUtf8(text.Caption), this);
-        (this->*box)->setObjectName(QLatin1StringView(text.Name));
+    for (const TOptionBox* row : TabOrder(Variant)) {
+        this->*row->Box = new QCheckBox(QString::fromUtf8(row->Caption), this);
+        (this->*row->Box)->setObjectName(QLatin1StringView(row->Name));
     }
 
     auto* sections = new QGridLayout;
@@ -66,27 +78,22 @@ TfrmReportOptions::TfrmReportOptions(const TVariant& Variant, QWidget* Parent) :
     charts->setContentsMargins(24, 0, 0, 0);
     for (QCheckBox* chart : ChartBoxes())
         charts->addWidget(chart);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(cbCharts, &QCheckBox::clicked, this, &TfrmReportOptions::cbChartsClick);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(sections);
     layout->addWidget(cbCharts);
     layout->addLayout(charts);
-    layout->addWidget(buttons);
+    AddDialogButtonRow(this, layout, {.OkIsDefault = true});
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 std::vector<QCheckBox*> TfrmReportOptions::ChartBoxes() const
 {
     std::vector<QCheckBox*> boxes;
-    for (QCheckBox* chart : {cbAmpliChart, cbFreqChart, cbWindChart, cbAccuChart, cbMaxAmpliChart})
-        if (chart)
-            boxes.push_back(chart);
+    for (const TOptionBox& row : OptionBoxes)
+        if (row.Chart && this->*row.Box)
+            boxes.push_back(this->*row.Box);
     return boxes;
 }
 
@@ -101,43 +108,23 @@ void TfrmReportOptions::cbChartsClick()
 
 void TfrmReportOptions::SetFlags(const TReportFlags& F)
 {
-    const bool anyChart = F.ShowAmpliChart || F.ShowFreqChart || F.ShowWindChart || F.ShowMaxAmpliChart ||
-                          (cbAccuChart && F.ShowAccuChart);
+    bool anyChart = false;
+    for (const TOptionBox& row : OptionBoxes)
+        if (row.Chart && this->*row.Box)
+            anyChart = anyChart || F.*row.Flag;
     cbCharts->setChecked(anyChart);
     cbChartsClick();
-    cbAmpliChart->setChecked(F.ShowAmpliChart);
-    cbFreqChart->setChecked(F.ShowFreqChart);
-    cbWindChart->setChecked(F.ShowWindChart);
-    if (cbAccuChart)
-        cbAccuChart->setChecked(F.ShowAccuChart);
-    cbMaxAmpliChart->setChecked(F.ShowMaxAmpliChart);
-    for (QCheckBox* chart : ChartBoxes())
-        chart->setEnabled(anyChart);
-    cbProjectData->setChecked(F.ShowProjectData);
-    cbStatistics->setChecked(F.ShowStatistics);
-    cbConductorData->setChecked(F.ShowConductorData);
-    cbSetup->setChecked(F.ShowSetup);
-    cbMatrix->setChecked(F.ShowMatrix);
-    if (cbLifetime)
-        cbLifetime->setChecked(F.ShowLifetime);
+    for (const TOptionBox& row : OptionBoxes)
+        if (row.Flag && this->*row.Box)
+            (this->*row.Box)->setChecked(F.*row.Flag);
 }
 
 TReportFlags TfrmReportOptions::Flags(const TReportFlags& Previous) const
 {
     TReportFlags f = Previous;
-    f.ShowAmpliChart = cbAmpliChart->isChecked();
-    f.ShowFreqChart = cbFreqChart->isChecked();
-    f.ShowWindChart = cbWindChart->isChecked();
-    if (cbAccuChart)
-        f.ShowAccuChart = cbAccuChart->isChecked();
-    f.ShowMaxAmpliChart = cbMaxAmpliChart->isChecked();
-    f.ShowProjectData = cbProjectData->isChecked();
-    f.ShowStatistics = cbStatistics->isChecked();
-    f.ShowConductorData = cbConductorData->isChecked();
-    f.ShowSetup = cbSetup->isChecked();
-    f.ShowMatrix = cbMatrix->isChecked();
-    if (cbLifetime)
-        f.ShowLifetime = cbLifetime->isChecked();
+    for (const TOptionBox& row : OptionBoxes)
+        if (row.Flag && this->*row.Box)
+            f.*row.Flag = (this->*row.Box)->isChecked();
     return f;
 }
 

@@ -1,9 +1,9 @@
 #include "project/frm_sel_time_hist.h"
 
+#include "platform/screen/dialog_buttons.h"
 #include "platform/screen/wait_cursor.h"
 #include "project/locale_numbers.h"
 #include "project/matrix_charts.h"
-#include "project/ok_cancel_row.h"
 #include "project/time_hist_calc.h"
 #include "records/code_page_text.h"
 #include "records/my_ini_file.h"
@@ -120,9 +120,10 @@ TfrmSelTimeHist::TfrmSelTimeHist(TTimeHistStats& Stats, const TRecorderSetup& Se
     makeGroup("Sort", SortDescending, "Descending", SortAscending, "Ascending");
     layout->addLayout(groups);
 
-    AddOkCancelRow(this, layout, OKButton, CancelButton);
+    const TDialogButtons buttons = AddDialogButtonRow(this, layout);
+    OKButton = buttons.Ok;
+    CancelButton = buttons.Cancel;
     OKButton->setAutoDefault(false);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(TimeHistList, &QListWidget::itemClicked, this, [this] { ShowPreview(); });
     connect(TimeHistList, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 

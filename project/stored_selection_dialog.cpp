@@ -1,7 +1,7 @@
 #include "project/stored_selection_dialog.h"
 
+#include "platform/screen/dialog_buttons.h"
 #include "project/dm.h"
-#include "project/ok_cancel_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,8 +28,8 @@ TStoredSelectionDialog::TStoredSelectionDialog(TDM& DM, TDataSet& Measurements, 
     Layout->addWidget(RecorderGrid, 1);
     Layout->addWidget(DetailLabel);
     Layout->addWidget(DetailGrid, 2);
-    AddOkCancelRow(this, Layout, OKButton, CancelButton);
-    OKButton->setDefault(true);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    const TDialogButtons buttons = AddDialogButtonRow(this, Layout, {.OkIsDefault = true});
+    OKButton = buttons.Ok;
+    CancelButton = buttons.Cancel;
     connect(DetailGrid, &QTableView::doubleClicked, this, &QDialog::accept);
 }

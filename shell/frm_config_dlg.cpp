@@ -2,9 +2,9 @@
 
 #include "project/refused_input.h"
 #include "records/code_page_text.h"
-#include "shell/dialog_buttons.h"
 #include "shell/float_edit.h"
 #include "shell/int_edit.h"
+#include "shell/send_cancel_buttons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -176,9 +176,11 @@ TfrmSetupRecorder::TfrmSetupRecorder(QWidget* Parent) : QDialog(Parent)
     grid->addWidget(EditDACValue, 6, 1);
     pages->addTab(bridge, QStringLiteral("&Bridge amplifier"));
 
-    const auto [btnOK, btnCancel] = AddSendCancelButtons(this, pages);
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pages);
+    const TDialogButtons buttons = AddDialogButtonRow(this, layout, SendCancelButtons());
+    connect(buttons.Ok, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(buttons.Cancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 }
 
 void TfrmSetupRecorder::showEvent(QShowEvent* Event)

@@ -1,13 +1,13 @@
 #include "shell/frm_edit_project.h"
 
 #include "platform/help/help_viewer.h"
+#include "platform/screen/dialog_buttons.h"
 #include "project/cell_editor.h"
 #include "project/data_set_edits.h"
 #include "project/data_set_model.h"
 #include "project/dm.h"
 #include "project/dm_matrix_window_store.h"
 #include "project/lifetime_driver.h"
-#include "project/ok_cancel_row.h"
 #include "project/locale_numbers.h"
 #include "project/user_prompts.h"
 #include "records/code_page_text.h"
@@ -135,8 +135,9 @@ TfrmEditProject::TfrmEditProject(TDM& DM, TUserPrompts& Prompts, QWidget* Parent
     Pages->addTab(BuildProjectPage(), "&Project data");
     Pages->addTab(BuildRecordersPage(), "&Recorders");
     layout->addWidget(Pages);
-    AddOkCancelRow(this, layout, OKButton, CancelButton);
-    OKButton->setDefault(true);
+    const TDialogButtons buttons = AddDialogButtonRow(this, layout, {.OkAccepts = false, .OkIsDefault = true});
+    OKButton = buttons.Ok;
+    CancelButton = buttons.Cancel;
     connect(OKButton, &QPushButton::clicked, this, [this] { PostAndClose(); });
     // Only a change of the focused recorder reloads the edits: posting the row (at every idle moment)
     // reloads the table too, and refilling then would take the text being typed away ("3." -> "3").

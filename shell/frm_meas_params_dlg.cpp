@@ -4,9 +4,9 @@
 #include "project/locale_numbers.h"
 #include "records/code_page_text.h"
 #include "shell/date_time_edits.h"
-#include "shell/dialog_buttons.h"
 #include "shell/float_edit.h"
 #include "shell/int_edit.h"
+#include "shell/send_cancel_buttons.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimeEdit>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -236,9 +237,11 @@ TfrmSetupParas::TfrmSetupParas(QWidget* Parent, TUserPrompts* Prompts) : QDialog
     times->addWidget(cbHistDuration, 3, 1);
     PageControl->addTab(timePage, QStringLiteral("&Date/time"));
 
-    const auto [btnOK, btnCancel] = AddSendCancelButtons(this, PageControl);
-    connect(btnOK, &QPushButton::clicked, this, [this] { SendToRecorder(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl);
+    const TDialogButtons buttons = AddDialogButtonRow(this, layout, SendCancelButtons());
+    connect(buttons.Ok, &QPushButton::clicked, this, [this] { SendToRecorder(); });
+    connect(buttons.Cancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 }
 
 TfrmSetupParas::~TfrmSetupParas() = default;

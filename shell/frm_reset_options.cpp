@@ -1,9 +1,10 @@
 #include "shell/frm_reset_options.h"
 
+#include "platform/screen/dialog_buttons.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -41,16 +42,10 @@ TfrmResetOptions::TfrmResetOptions(QWidget* Parent) : QDialog(Parent)
     groups->addWidget(RadioGroup(this, "Wind sensor", {"None", "20 m/s", "40 m/s"}, rgWindSensor));
     groups->addWidget(RadioGroup(this, "Bridge amplifier sensor", {"None", "QL2A", "QL20000"}, rgBridgeAmp));
     cbTSic306 = new QCheckBox(QStringLiteral("TSic 306"), this);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groups);
     layout->addWidget(cbTSic306);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    AddDialogButtonRow(this, layout, {.OkIsDefault = true});
 }
 
 void TfrmResetOptions::Preset(const TResetPresets& Presets)
