@@ -175,42 +175,35 @@ void TFTDI_Dev::ApplyLineSettings()
 
 int TFTDI_Dev::Read(std::uint8_t* Buffer, int Count)
 {
-    std::uint32_t Returned = 0;
-    const int Status = Count <= 0 ? ftInvalidArgs : PortCall([&](TFtPort& P) {
-        return P.Read(Buffer, static_cast<std::uint32_t>(Count), Returned);
-    });
-    if (Status != ftOk) {
-        ReportError("FT_Read", Status);
-        return 0;
-    }
-    if (TraceOpen())
-        TraceLines("TFTDI_Dev.Read", [&] {
-            std::vector<std::string> Lines{"BytesReturned: " + std::to_string(Returned)};
-            for (auto& Line : DumpLines(Buffer, Returned))
-                Lines.push_back(std::move(Line));
-            return Lines;
-        }());
-    return static_cast<int>(Returned);
+    auto Move = [Buffer](TFtPort& P, std::uint32_t Size, std::uint32_t& Done) { return P.Read(Buffer, Size, Done); };
+    return Transfer("Read", "BytesReturned", Buffer, Count, Move);
 }
 
 int TFTDI_Dev::Write(const std::uint8_t* Buffer, int Count)
 {
-    std::uint32_t Written = 0;
+    auto Move = [Buffer](TFtPort& P, std::uint32_t Size, std::uint32_t& Done) { return P.Write(Buffer, Size, Done); };
+    return Transfer("Write", "BytesWritten", Buffer, Count, Move);
+}
+
+int TFTDI_Dev::Transfer(const char* Name, const char* CountLabel, const std::uint8_t* Buffer, int Count,
+                        const std::function<int(TFtPort&, std::uint32_t Size, std::uint32_t& Done)>& Move)
+{
+    std::uint32_t Done = 0;
     const int Status = Count <= 0 ? ftInvalidArgs : PortCall([&](TFtPort& P) {
-        return P.Write(Buffer, static_cast<std::uint32_t>(Count), Written);
+        return Move(P, static_cast<std::uint32_t>(Count), Done);
     });
     if (Status != ftOk) {
-        ReportError("FT_Write", Status);
+        ReportError(std::string("FT_") + Name, Status);
         return 0;
     }
     if (TraceOpen())
-        TraceLines("TFTDI_Dev.Write", [&] {
-            std::vector<std::string> Lines{"BytesWritten: " + std::to_string(Written)};
-            for (auto& Line : DumpLines(Buffer, Written))
+        TraceLines(std::string("TFTDI_Dev.") + Name, [&] {
+            std::vector<std::string> Lines{std::string(CountLabel) + ": " + std::to_string(Done)};
+            for (auto& Line : DumpLines(Buffer, Done))
                 Lines.push_back(std::move(Line));
             return Lines;
         }());
-    return static_cast<int>(Written);
+    return static_cast<int>(Done);
 }
 
 void TFTDI_Dev::Purge(std::uint32_t Mask)

@@ -81,6 +81,10 @@ public:
 
 private:
     int PortCall(const std::function<int(TFtPort&)>& Call);
+    // One read or write of Count bytes: a driver failure is reported and moves nothing; the bytes
+    // moved are traced under Name.
+    int Transfer(const char* Name, const char* CountLabel, const std::uint8_t* Buffer, int Count,
+                 const std::function<int(TFtPort&, std::uint32_t Size, std::uint32_t& Done)>& Move);
     void TraceLines(const std::string& Stamped, const std::vector<std::string>& Plain);
     void WriteLine(const std::string& Text);
 

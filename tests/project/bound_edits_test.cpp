@@ -6,6 +6,7 @@
 #include "project/dm.h"
 #include "project_fixture.h"
 #include "records/code_page_text.h"
+#include "tests/support/refusal_balloon.h"
 #include "variant/variant.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
-#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -62,16 +62,6 @@ protected:
         DM.OpenProjectTables(std::make_shared<TDatabase>(File, false), "", "P");
     }
 
-    // The refusal shown by the last action, if any; the balloon is put away at once for the next one
-    // (hideText only fades it out later).
-    static QString Refusal()
-    {
-        const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->inherits("QTipLabel"))
-                w->hide();
-        return shown;
-    }
 
     QTemporaryDir Dir;
     std::string File;
@@ -92,11 +82,11 @@ TEST_P(BoundEdits, ShowWhatIsStoredAndReadBack)
     case TEditKind::Combo: BindComboBox(&combo, DM.nxTProjects, c.Field); edit = combo.lineEdit(); break;
     }
     edit->show();
-    Refusal();
+    TakeRefusalBalloon();
 
     QStringList refusals;
     auto note = [&] {
-        if (const QString r = Refusal(); !r.isEmpty())
+        if (const QString r = TakeRefusalBalloon(); !r.isEmpty())
             refusals << r;
     };
     for (const QChar ch : c.Typed) {

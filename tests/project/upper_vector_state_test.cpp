@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ostream>
 #include <string>
 
 namespace {
@@ -43,15 +42,7 @@ TInputs ChartInputs()
     return in;
 }
 
-struct TCalculation {
-    std::string Name;
-    void (*Run)(TInputs&);
-};
-
-void PrintTo(const TCalculation& Calculation, std::ostream* Out)
-{
-    *Out << Calculation.Name;
-}
+using TCalculation = TCalculationCase<TInputs>;
 
 class UpperVectorStateAtChartCalculation : public testing::TestWithParam<TCalculation> {};
 
@@ -62,9 +53,7 @@ TEST_P(UpperVectorStateAtChartCalculation, RunsWithTheUpperHalvesUnused)
     if (!UpperVectorStateObservable())
         GTEST_SKIP() << "this processor does not show the upper halves' state";
     TInputs inputs = ChartInputs();
-    MarkUpperVectorStateInUse();
-    GetParam().Run(inputs);
-    EXPECT_EQ(UpperVectorStateInUse(), false);
+    EXPECT_EQ(UpperVectorStateAfter(GetParam(), inputs), false);
 }
 
 INSTANTIATE_TEST_SUITE_P(

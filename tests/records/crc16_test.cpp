@@ -4,16 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
-
-namespace {
-using TBytes = std::vector<std::uint8_t>;
-
-TBytes Bytes(const std::string& s)
-{
-    return TBytes(s.begin(), s.end());
-}
-}  // namespace
 
 TEST(CalcCrc16, CheckValueAndCommands)
 {
@@ -30,10 +20,10 @@ TEST(CalcCrc16, CheckValueAndCommands)
         {"BODP012", 0x7E19},
     };
     for (const auto& c : cases) {
-        const TBytes data = Bytes(c.Data);
-        EXPECT_EQ(CalcCrc16(data.data(), data.size()), c.Crc) << c.Data;
+        const auto* data = reinterpret_cast<const std::uint8_t*>(c.Data.data());
+        EXPECT_EQ(CalcCrc16(data, c.Data.size()), c.Crc) << c.Data;
         std::uint16_t crc = 0xFFFF;  // overwritten, not continued
-        CalcCrc16(data.data(), static_cast<std::uint16_t>(data.size()), crc);
+        CalcCrc16(data, static_cast<std::uint16_t>(c.Data.size()), crc);
         EXPECT_EQ(crc, c.Crc) << c.Data;
     }
 }
