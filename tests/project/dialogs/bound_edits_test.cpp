@@ -6,7 +6,6 @@
 #include "project/dm.h"
 #include "records/code_page_text.h"
 #include "tests/project/project_fixture.h"
-#include "tests/support/refusal_balloon.h"
 #include "variant/variant.h"
 
 #include <QApplication>
@@ -15,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +62,16 @@ protected:
         DM.OpenProjectTables(std::make_shared<TDatabase>(File, false), "", "P");
     }
 
+    // The refusal shown by the last action, if any; the balloon is put away at once for the next one
+    // (hideText only fades it out later).
+    static QString Refusal()
+    {
+        const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel"))
+                w->hide();
+        return shown;
+    }
 
     QTemporaryDir Dir;
     std::string File;
@@ -82,11 +92,11 @@ TEST_P(BoundEdits, ShowWhatIsStoredAndReadBack)
     case TEditKind::Combo: BindComboBox(&combo, DM.nxTProjects, c.Field); edit = combo.lineEdit(); break;
     }
     edit->show();
-    TakeRefusalBalloon();
+    Refusal();
 
     QStringList refusals;
     auto note = [&] {
-        if (const QString r = TakeRefusalBalloon(); !r.isEmpty())
+        if (const QString r = Refusal(); !r.isEmpty())
             refusals << r;
     };
     for (const QChar ch : c.Typed) {

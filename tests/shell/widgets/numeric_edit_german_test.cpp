@@ -3,12 +3,12 @@
 #include "shell/widgets/float_edit.h"
 #include "shell/widgets/int_edit.h"
 #include "tests/records/locale_guard.h"
-#include "tests/support/refusal_balloon.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +31,15 @@ protected:
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 
+    // The refusal shown by the last key, if any; the balloon is put away at once for the next one.
+    static QString Refusal()
+    {
+        const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel"))
+                w->hide();
+        return shown;
+    }
 
     TLocaleGuard Locale{"de_DE.UTF-8"};
 };
@@ -45,12 +54,12 @@ TEST_P(GermanNumberEdits, RefuseVisiblyAndNameTheSeparator)
         edit = std::make_unique<TIntEdit>();
     edit->clear();
     edit->show();
-    TakeRefusalBalloon();
+    Refusal();
     QSignalSpy refused(edit.get(), &TNumberEdit::KeyRefused);
     QStringList refusals;
     for (const char* key = c.Typed; *key; ++key) {
         QTest::keyClick(edit.get(), *key);
-        if (const QString r = TakeRefusalBalloon(); !r.isEmpty())
+        if (const QString r = Refusal(); !r.isEmpty())
             refusals << r;
     }
     EXPECT_EQ(edit->text().toStdString(), c.Shown);
