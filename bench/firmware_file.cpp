@@ -2,7 +2,7 @@
 // ends, which must cost a few bytes a line, and the most wasteful image of the whole address space,
 // which must be accepted. Counter "peak_MB" is the memory the load takes at its peak.
 #include "peak_memory.h"
-#include "shell/hex_file.h"
+#include "shell/recorder/hex_file.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -4,13 +4,13 @@
 // of the resident set); the print of 35,040 pages, its preview and a printed range in a few megabytes
 // too, as for a history of a few pages (each page is made when it is shown or printed).
 #include "peak_memory.h"
-#include "project/frm_child_slow_time_hist.h"
-#include "project/frm_child_time_hist.h"
-#include "project/slow_time_hist_paging.h"
-#include "project/time_hist_calc.h"
 #include "platform/report/report_output.h"
 #include "platform/report/report_preview.h"
-#include "project/report_events.h"
+#include "project/charts/frm_child_slow_time_hist.h"
+#include "project/charts/frm_child_time_hist.h"
+#include "project/charts/slow_time_hist_paging.h"
+#include "project/charts/time_hist_calc.h"
+#include "project/report/report_events.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -243,8 +243,8 @@ void BM_OpenTimeHistWindow(benchmark::State& State)
     for (auto _ : State) {
         TfrmChildTimeHist window(setup, data, 1);
         window.resize(900, 600);
-        window.Chart1()->replot(QCustomPlot::rpImmediateRefresh);
-        window.Chart2()->replot(QCustomPlot::rpImmediateRefresh);
+        window.VibrationChart()->replot(QCustomPlot::rpImmediateRefresh);
+        window.SpectrumChart()->replot(QCustomPlot::rpImmediateRefresh);
     }
 }
 BENCHMARK(BM_OpenTimeHistWindow)->Unit(benchmark::kMillisecond);

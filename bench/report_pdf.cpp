@@ -1,6 +1,6 @@
 // One matrix report with every section and all five charts, from the shipped template to a PDF file.
 #include "platform/report/report_output.h"
-#include "project/report_events.h"
+#include "project/report/report_events.h"
 #include "tests/project/report_sample.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // scratch project), then the event loop until UpdateMainActions has run once.
 #include "project/dm.h"
 #include "project/project_file.h"
-#include "shell/frm_main.h"
+#include "shell/main_window/frm_main.h"
 #include "silent_prompts.h"
 
 #include <QEventLoop>

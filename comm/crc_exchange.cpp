@@ -2,6 +2,8 @@
 
 #include "comm/reply_collection.h"
 #include "comm/result_codes.h"
+#include "records/crc16.h"
+#include "records/text_padding.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,8 +3,8 @@
 // collected until the line has been quiet once after a complete frame, verified (complete length,
 // "BODP", recorder status, CRC) and retried. This is the GUI thread's exchange, which lets messages run
 // while it waits; worker threads use TThreadExchange, and both collect through CollectReply.
-#include "comm/ftdi_dev.h"
-#include "records/tools.h"
+#include "comm/traced_device.h"
+#include "records/reply_cursor.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 // stop at the limit or when the collected text holds the awaited text). The GUI thread's copy lets
 // messages run while it waits and refuses a nested exchange; the worker threads' copies test the
 // device before every write and read instead.
-#include "comm/ftdi_dev.h"
+#include "comm/traced_device.h"
 
 #include <functional>
 #include <string>

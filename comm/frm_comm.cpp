@@ -19,8 +19,8 @@ constexpr std::uint16_t StandardIdleReads = 80;
 }  // namespace
 
 TfrmComm::TfrmComm(QWidget* DialogOwner, std::shared_ptr<TFtDriver> Driver)
-    : QObject(DialogOwner), FTDI_Dev1(Driver ? std::move(Driver) : ProgramFtDriver()), FExchange(FTDI_Dev1, "TfrmComm"),
-      FDialogOwner(DialogOwner)
+    : QObject(DialogOwner), FTDI_Dev1(Driver ? std::move(Driver) : ProgramFtDriver()), FDialogOwner(DialogOwner),
+      FExchange(FTDI_Dev1, "TfrmComm")
 {
     FTDI_Dev1.BaudRate = 115200;
     FTDI_Dev1.FlowControl = flNone;

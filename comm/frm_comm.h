@@ -3,7 +3,7 @@
 // recorder commands; it shows nothing itself, and the dialogs it opens (progress, radio control)
 // belong to the widget it is given. Constructible headless.
 #include "comm/crc_exchange.h"
-#include "comm/ftdi_dev.h"
+#include "comm/traced_device.h"
 #include "records/kddata.h"
 
 #include "comm/device_list.h"

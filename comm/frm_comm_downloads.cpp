@@ -220,11 +220,11 @@ int TfrmComm::GetSlowTimeHist(std::uint16_t Top, std::uint16_t Bottom, TSlowTime
 
     auto Box = std::make_unique<TfrmProgressDlg>(FDialogOwner);
     Box->setWindowTitle(QStringLiteral("Load slow time history"));
-    Box->ProgressBar1->setValue(0);
-    Box->Label1->setText(QStringLiteral("Retries: %1").arg(ErrorCounters[0]));
-    Box->Label2->setText(QStringLiteral("0%"));
-    Box->Label1->show();
-    Box->Label2->show();
+    Box->ProgressBar->setValue(0);
+    Box->lblStatus->setText(QStringLiteral("Retries: %1").arg(ErrorCounters[0]));
+    Box->lblDetail->setText(QStringLiteral("0%"));
+    Box->lblStatus->show();
+    Box->lblDetail->show();
     Box->show();
 
     int Received = 0;
@@ -255,9 +255,9 @@ int TfrmComm::GetSlowTimeHist(std::uint16_t Top, std::uint16_t Bottom, TSlowTime
             }
         }
         const double Percent = std::nearbyint(static_cast<double>(Block + 1) / Blocks * 100.0);
-        Box->ProgressBar1->setValue(static_cast<int>(Percent));
-        Box->Label1->setText(QStringLiteral("Retries: %1").arg(ErrorCounters[0]));
-        Box->Label2->setText(QLocale().toString(Percent, 'f', 1) + QLatin1Char('%'));
+        Box->ProgressBar->setValue(static_cast<int>(Percent));
+        Box->lblStatus->setText(QStringLiteral("Retries: %1").arg(ErrorCounters[0]));
+        Box->lblDetail->setText(QLocale().toString(Percent, 'f', 1) + QLatin1Char('%'));
         // Messages run with the exchange marked busy: a recorder command started meanwhile is
         // refused instead of interleaving with the download or resizing its list.
         QCoreApplication* App = QCoreApplication::instance();

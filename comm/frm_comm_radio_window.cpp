@@ -37,12 +37,12 @@ TRadioWindow::TRadioWindow(TfrmComm& Comm, QWidget* Parent) : QDialog(Parent), F
     InfoBox = [this](const QString& Text) { QMessageBox::information(this, windowTitle(), Text, QMessageBox::Ok); };
     WarningBox = [this](const QString& Text) { QMessageBox::warning(this, windowTitle(), Text, QMessageBox::Ok); };
     lbDevices = new QListWidget(this);
-    Memo3 = new QPlainTextEdit(this);
-    Memo3->setReadOnly(true);
+    memoInfo = new QPlainTextEdit(this);
+    memoInfo->setReadOnly(true);
     QFont Courier(QStringLiteral("Courier"));
     Courier.setStyleHint(QFont::Monospace);
     Courier.setPixelSize(9);
-    Memo3->setFont(Courier);
+    memoInfo->setFont(Courier);
     cbCloseAfterConnect = new QCheckBox(QStringLiteral("Close dialog after successfull connect"), this);
     btnStartBroadcast = new QPushButton(QStringLiteral("Start broadcast"), this);
     btnStopBroadcast = new QPushButton(QStringLiteral("Cancel broadcast"), this);
@@ -52,8 +52,8 @@ TRadioWindow::TRadioWindow(TfrmComm& Comm, QWidget* Parent) : QDialog(Parent), F
     btnStopConnect->setEnabled(false);
     btnDisconnect = new QPushButton(QStringLiteral("Disconnect"), this);
     btnClose = new QPushButton(QStringLiteral("Close"), this);
-    Button1 = new QPushButton(QStringLiteral("Dongle"), this);
-    Button2 = new QPushButton(QStringLiteral("Recorder-Radio"), this);
+    btnDongleInfo = new QPushButton(QStringLiteral("Dongle"), this);
+    btnRecorderRadioInfo = new QPushButton(QStringLiteral("Recorder-Radio"), this);
     lblProgress = new QLabel(this);
     lblProgress->hide();
     auto* Layout = new QGridLayout(this);
@@ -65,19 +65,19 @@ TRadioWindow::TRadioWindow(TfrmComm& Comm, QWidget* Parent) : QDialog(Parent), F
     Layout->addWidget(btnStopConnect, 4, 1);
     Layout->addWidget(btnDisconnect, 5, 1);
     Layout->addWidget(btnClose, 6, 1);
-    Layout->addWidget(Button1, 7, 1);
-    Layout->addWidget(Button2, 8, 1);
+    Layout->addWidget(btnDongleInfo, 7, 1);
+    Layout->addWidget(btnRecorderRadioInfo, 8, 1);
     Layout->addWidget(cbCloseAfterConnect, 7, 0);
     Layout->addWidget(lblProgress, 8, 0);
-    Layout->addWidget(Memo3, 9, 0, 1, 2);
+    Layout->addWidget(memoInfo, 9, 0, 1, 2);
     connect(btnStartBroadcast, &QPushButton::clicked, this, &TRadioWindow::btnStartBroadcastClick);
     connect(btnStopBroadcast, &QPushButton::clicked, this, &TRadioWindow::btnStopBroadcastClick);
     connect(btnConnect, &QPushButton::clicked, this, &TRadioWindow::btnConnectClick);
     connect(btnStopConnect, &QPushButton::clicked, this, &TRadioWindow::btnStopConnectClick);
     connect(btnDisconnect, &QPushButton::clicked, this, &TRadioWindow::btnDisconnectClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button1, &QPushButton::clicked, this, &TRadioWindow::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TRadioWindow::Button2Click);
+    connect(btnDongleInfo, &QPushButton::clicked, this, &TRadioWindow::ShowDongleInfo);
+    connect(btnRecorderRadioInfo, &QPushButton::clicked, this, &TRadioWindow::ShowRecorderRadioInfo);
     // A double-click while a loop runs would start a connect inside it: ignored then.
     connect(lbDevices, &QListWidget::itemDoubleClicked, this, [this] {
         if (!Busy())
@@ -100,7 +100,7 @@ void TRadioWindow::AddText(const std::string& Text)
     std::string Shown = Text;
     while (!Shown.empty() && (Shown.back() == '\n' || Shown.back() == '\r'))
         Shown.pop_back();
-    Memo3->appendPlainText(FromCodePage(Shown));
+    memoInfo->appendPlainText(FromCodePage(Shown));
 }
 
 void TRadioWindow::showEvent(QShowEvent* Event)
@@ -177,7 +177,7 @@ void TRadioWindow::btnStartBroadcastClick()
     lblProgress->setText(QStringLiteral("Broadcast in progress, %1 seconds to go...").arg(LoopSeconds));
     lblProgress->show();
     lbDevices->clear();
-    Memo3->clear();
+    memoInfo->clear();
     std::string Reply;
     const int Started = FComm.StartBroadCast(Reply);
     AddText(Reply);
@@ -227,7 +227,7 @@ void TRadioWindow::btnConnectClick()
         TWaitCursor Cursor;
         lblProgress->setText(QStringLiteral("Connect in progress, %1 seconds to go...").arg(LoopSeconds));
         lblProgress->show();
-        Memo3->clear();
+        memoInfo->clear();
         std::string Reply;
         const int Started = FComm.StartRadioConnect(Reply);
         AddText(Reply);
@@ -303,17 +303,17 @@ void TRadioWindow::btnDisconnectClick()
     FComm.ShowConnectionStatus(std::string(), QString(), QString(), -1, rtRM);
 }
 
-void TRadioWindow::Button1Click()
+void TRadioWindow::ShowDongleInfo()
 {
-    Memo3->clear();
+    memoInfo->clear();
     std::string Text;
     FComm.GetDongleInfo(Text);
     AddText(Text);
 }
 
-void TRadioWindow::Button2Click()
+void TRadioWindow::ShowRecorderRadioInfo()
 {
-    Memo3->clear();
+    memoInfo->clear();
     std::string Text;
     FComm.GetRecorderRadioInfo(Text);
     AddText(Text);

@@ -22,7 +22,7 @@ public:
     explicit TRadioWindow(TfrmComm& Comm, QWidget* Parent = nullptr);
 
     QListWidget* lbDevices;
-    QPlainTextEdit* Memo3;
+    QPlainTextEdit* memoInfo;
     QCheckBox* cbCloseAfterConnect;
     QPushButton* btnStartBroadcast;
     QPushButton* btnStopBroadcast;
@@ -30,8 +30,8 @@ public:
     QPushButton* btnStopConnect;
     QPushButton* btnDisconnect;
     QPushButton* btnClose;
-    QPushButton* Button1;
-    QPushButton* Button2;
+    QPushButton* btnDongleInfo;
+    QPushButton* btnRecorderRadioInfo;
     QLabel* lblProgress;
 
     // Information and warning boxes; by default message boxes.
@@ -44,8 +44,8 @@ public:
     void btnConnectClick();
     void btnStopConnectClick();
     void btnDisconnectClick();
-    void Button1Click();
-    void Button2Click();
+    void ShowDongleInfo();
+    void ShowRecorderRadioInfo();
     void done(int Result) override;
 
 protected:

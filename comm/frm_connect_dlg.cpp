@@ -20,12 +20,12 @@ TfrmConnect::TfrmConnect(TfrmComm& Comm, std::string RecorderId, QWidget* Parent
     setWindowTitle(QStringLiteral("Connect to recorder"));
     resize(332, 127);
     lblStatus = new QLabel(QStringLiteral("lblStatus"), this);
-    ProgressBar1 = NewSecondsProgressBar(ConnectSeconds, this);
+    SecondsBar = NewSecondsProgressBar(ConnectSeconds, this);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     auto* Layout = new QVBoxLayout(this);
     Layout->addWidget(lblStatus);
     Layout->addWidget(new QLabel(QStringLiteral("Progress:"), this));
-    Layout->addWidget(ProgressBar1);
+    Layout->addWidget(SecondsBar);
     Layout->addWidget(btnCancel, 0, Qt::AlignRight);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmConnect::btnCancelClick);
 }
@@ -47,7 +47,7 @@ void TfrmConnect::showEvent(QShowEvent* Event)
     TConnectReports Reports;
     Reports.ConfigMode = Waiting;
     Reports.Linked = Waiting;
-    Reports.Progress = [this](int Seconds) { ProgressBar1->setValue(std::min(Seconds, ConnectSeconds)); };
+    Reports.Progress = [this](int Seconds) { SecondsBar->setValue(std::min(Seconds, ConnectSeconds)); };
     Reports.Done = [this] {
         if (ResultCode == 99)
             return;  // cancelled: whatever the thread still reports is no connection
@@ -57,7 +57,7 @@ void TfrmConnect::showEvent(QShowEvent* Event)
     Reports.Ended = [this] {
         FThread.reset();  // it has ended
         FRunning = false;
-        ProgressBar1->setValue(0);
+        SecondsBar->setValue(0);
         Close(ResultCode == 0 ? Accepted : Rejected);
     };
     FRunning = true;

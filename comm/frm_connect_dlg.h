@@ -21,7 +21,7 @@ public:
     bool Running() const { return FRunning; }
 
     QLabel* lblStatus;
-    QProgressBar* ProgressBar1;
+    QProgressBar* SecondsBar;
     QPushButton* btnCancel;
 
     void btnCancelClick();

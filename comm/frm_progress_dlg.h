@@ -14,14 +14,14 @@ public:
     // Owner: the window the box is centred on (the main window or the communication form).
     explicit TfrmProgressDlg(QWidget* Owner = nullptr);
 
-    QProgressBar* ProgressBar1;
-    QLabel* Label1;   // hidden until a caller shows it
-    QLabel* Label2;   // hidden until a caller shows it
-    QPushButton* Button1;  // "Cancel", the default button
+    QProgressBar* ProgressBar;
+    QLabel* lblStatus;   // hidden until a caller shows it
+    QLabel* lblDetail;   // hidden until a caller shows it
+    QPushButton* btnCancel;  // "Cancel", the default button
 
     bool Cancelled = false;
 
-    void Button1Click();
+    void btnCancelClick();
 
 protected:
     void closeEvent(QCloseEvent* Event) override;

@@ -18,29 +18,29 @@ TfrmEditRadioSetup::TfrmEditRadioSetup(TfrmComm& Comm, QWidget* Parent) : QDialo
     setWindowTitle(QStringLiteral("Recorder radio setup"));
     resize(341, 152);
     ErrorBox = [this](const QString& Text) { QMessageBox::critical(this, windowTitle(), Text, QMessageBox::Ok); };
-    Label3 = new QLabel(QStringLiteral("Label3"), this);
-    Edit1 = new QLineEdit(this);
-    Edit1->setMaxLength(8);
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setEditable(true);
+    lblRadioInfo = new QLabel(QStringLiteral("Label3"), this);  // the caption until the dongle answers
+    edRadioId = new QLineEdit(this);
+    edRadioId->setMaxLength(8);
+    cbBaudRate = new QComboBox(this);
+    cbBaudRate->setEditable(true);
     for (const char* Rate : RadioBaudRates)
-        ComboBox1->addItem(QString::fromLatin1(Rate));
-    ComboBox1->setCurrentIndex(-1);
-    Button1 = new QPushButton(QStringLiteral("Get "), this);
-    Button2 = new QPushButton(QStringLiteral("Set"), this);
-    Button3 = new QPushButton(QStringLiteral("Close"), this);
+        cbBaudRate->addItem(QString::fromLatin1(Rate));
+    cbBaudRate->setCurrentIndex(-1);
+    btnGet = new QPushButton(QStringLiteral("Get "), this);
+    btnSet = new QPushButton(QStringLiteral("Set"), this);
+    btnClose = new QPushButton(QStringLiteral("Close"), this);
     auto* Layout = new QGridLayout(this);
-    Layout->addWidget(Label3, 0, 0, 1, 3);
+    Layout->addWidget(lblRadioInfo, 0, 0, 1, 3);
     Layout->addWidget(new QLabel(QStringLiteral("Radio-ID"), this), 1, 0);
     Layout->addWidget(new QLabel(QStringLiteral("Baudrate"), this), 1, 1);
-    Layout->addWidget(Edit1, 2, 0);
-    Layout->addWidget(ComboBox1, 2, 1);
-    Layout->addWidget(Button1, 3, 0);
-    Layout->addWidget(Button2, 3, 1);
-    Layout->addWidget(Button3, 3, 2);
-    connect(Button1, &QPushButton::clicked, this, &TfrmEditRadioSetup::ReadRadioSetup);
-    connect(Button2, &QPushButton::clicked, this, &TfrmEditRadioSetup::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &QDialog::accept);
+    Layout->addWidget(edRadioId, 2, 0);
+    Layout->addWidget(cbBaudRate, 2, 1);
+    Layout->addWidget(btnGet, 3, 0);
+    Layout->addWidget(btnSet, 3, 1);
+    Layout->addWidget(btnClose, 3, 2);
+    connect(btnGet, &QPushButton::clicked, this, &TfrmEditRadioSetup::ReadRadioSetup);
+    connect(btnSet, &QPushButton::clicked, this, &TfrmEditRadioSetup::SendRadioSetup);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void TfrmEditRadioSetup::showEvent(QShowEvent* Event)
@@ -65,22 +65,22 @@ void TfrmEditRadioSetup::ReadRadioSetup()
             ShowResultMessage(Result);
         return;
     }
-    Edit1->setText(FromCodePage(RadioId));
-    Label3->setText(FromCodePage(Info));
-    ComboBox1->setCurrentIndex(BaudCode >= 1 && BaudCode <= 4 ? BaudCode - 1 : -1);
+    edRadioId->setText(FromCodePage(RadioId));
+    lblRadioInfo->setText(FromCodePage(Info));
+    cbBaudRate->setCurrentIndex(BaudCode >= 1 && BaudCode <= 4 ? BaudCode - 1 : -1);
 }
 
-void TfrmEditRadioSetup::Button2Click()
+void TfrmEditRadioSetup::SendRadioSetup()
 {
-    const std::optional<std::string> RadioId = ToCodePage(Edit1->text());
+    const std::optional<std::string> RadioId = ToCodePage(edRadioId->text());
     if (!RadioId) {
         if (ErrorBox)
-            ErrorBox(NotInCodePageMessage(Edit1->text()));
+            ErrorBox(NotInCodePageMessage(edRadioId->text()));
         return;
     }
     TWaitCursor Cursor;
     // Sent as entered: no selection gives code 0.
-    const int Result = FComm.SetRecorderRadioSetup(*RadioId, ComboBox1->currentIndex() + 1);
+    const int Result = FComm.SetRecorderRadioSetup(*RadioId, cbBaudRate->currentIndex() + 1);
     if (Result != 0 && ShowResultMessage)
         ShowResultMessage(Result);
 }

@@ -21,15 +21,15 @@ public:
     std::function<void(int Result)> ShowResultMessage;
     std::function<void(const QString& Text)> ErrorBox;
 
-    QLabel* Label3;
-    QLineEdit* Edit1;
-    QComboBox* ComboBox1;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Button3;
+    QLabel* lblRadioInfo;
+    QLineEdit* edRadioId;
+    QComboBox* cbBaudRate;
+    QPushButton* btnGet;
+    QPushButton* btnSet;
+    QPushButton* btnClose;
 
     void ReadRadioSetup();
-    void Button2Click();
+    void SendRadioSetup();
 
 protected:
     void showEvent(QShowEvent* Event) override;

@@ -2,6 +2,7 @@
 
 #include "comm/frm_comm.h"
 #include "comm/seconds_progress_bar.h"
+#include "platform/screen/dialog_buttons.h"
 #include "records/code_page_text.h"
 #include "records/my_ini_file.h"
 
@@ -59,11 +60,12 @@ TfrmBroadCast::TfrmBroadCast(TfrmComm& Comm, QWidget* Parent)
     resize(323, 328);
     lbDevices = new QListWidget(this);
     lblProgress = new QLabel(QStringLiteral("Progress:"), this);
-    ProgressBar1 = NewSecondsProgressBar(SearchSeconds, this);
+    SecondsBar = NewSecondsProgressBar(SearchSeconds, this);
     btnStartStop = new QPushButton(QStringLiteral("Start searching"), this);
     btnConnect = new QPushButton(QStringLiteral("Connect..."), this);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    const TDialogButtons OkCancel = MakeDialogButtons(this);
+    btnOK = OkCancel.Ok;
+    btnCancel = OkCancel.Cancel;
     auto* Buttons = new QVBoxLayout;
     Buttons->addWidget(btnStartStop);
     Buttons->addWidget(btnConnect);
@@ -77,14 +79,14 @@ TfrmBroadCast::TfrmBroadCast(TfrmComm& Comm, QWidget* Parent)
     Layout->addWidget(new QLabel(QStringLiteral("Detected recorders:"), this));
     Layout->addLayout(ListAndButtons, 1);
     Layout->addWidget(lblProgress);
-    Layout->addWidget(ProgressBar1);
+    Layout->addWidget(SecondsBar);
     // The button column is as wide as either caption of the start/stop button, and the progress
     // rows keep their room while hidden: nothing moves when a search starts or ends.
     for (const QString& Caption : {QStringLiteral("Start searching"), QStringLiteral("Stop searching")}) {
         QPushButton Probe(Caption);
         btnStartStop->setMinimumWidth(std::max(btnStartStop->minimumWidth(), Probe.sizeHint().width()));
     }
-    for (QWidget* Progress : {static_cast<QWidget*>(lblProgress), static_cast<QWidget*>(ProgressBar1)}) {
+    for (QWidget* Progress : {static_cast<QWidget*>(lblProgress), static_cast<QWidget*>(SecondsBar)}) {
         QSizePolicy Policy = Progress->sizePolicy();
         Policy.setRetainSizeWhenHidden(true);
         Progress->setSizePolicy(Policy);
@@ -96,8 +98,6 @@ TfrmBroadCast::TfrmBroadCast(TfrmComm& Comm, QWidget* Parent)
     connect(btnStartStop, &QPushButton::clicked, this, &TfrmBroadCast::btnStartStopClick);
     connect(btnConnect, &QPushButton::clicked, this, &TfrmBroadCast::btnConnectClick);
     connect(lbDevices, &QListWidget::itemDoubleClicked, this, &TfrmBroadCast::btnConnectClick);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     FIdle = new QTimer(this);
     FIdle->setInterval(50);
     connect(FIdle, &QTimer::timeout, this, &TfrmBroadCast::UpdateControls);
@@ -133,7 +133,7 @@ void TfrmBroadCast::UpdateControls()
 {
     btnStartStop->setText(FRunning ? QStringLiteral("Stop searching") : QStringLiteral("Start searching"));
     lblProgress->setVisible(FRunning);
-    ProgressBar1->setVisible(FRunning);
+    SecondsBar->setVisible(FRunning);
     btnOK->setEnabled(!FRunning);
     btnCancel->setEnabled(!FRunning);
     btnConnect->setEnabled(!FRunning && SelectedRow(*lbDevices) >= 0);
@@ -156,11 +156,11 @@ void TfrmBroadCast::btnStartStopClick()
         lbDevices->addItem(FromCodePage(Id));
         QApplication::beep();
     };
-    Reports.Progress = [this](int Seconds) { ProgressBar1->setValue(std::min(Seconds, SearchSeconds)); };
+    Reports.Progress = [this](int Seconds) { SecondsBar->setValue(std::min(Seconds, SearchSeconds)); };
     Reports.Ended = [this] {
         FThread.reset();  // it has ended
         FRunning = false;
-        ProgressBar1->setValue(0);
+        SecondsBar->setValue(0);
         UpdateControls();
     };
     FRunning = true;

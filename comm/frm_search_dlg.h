@@ -32,7 +32,7 @@ public:
 
     QListWidget* lbDevices;
     QLabel* lblProgress;
-    QProgressBar* ProgressBar1;
+    QProgressBar* SecondsBar;
     QPushButton* btnStartStop;
     QPushButton* btnConnect;
     QPushButton* btnOK;

@@ -1,6 +1,7 @@
 #include "comm/recorder_decode.h"
 
 #include "comm/result_codes.h"
+#include "records/calibration.h"
 
 #include <cfenv>
 #include <cmath>

@@ -3,7 +3,7 @@
 // decoder reads only the payload it is given: a numeric field the payload does not hold gives result
 // 3 and leaves the record unchanged; a text field reads as far as the payload goes.
 #include "records/kddata.h"
-#include "records/tools.h"
+#include "records/reply_cursor.h"
 
 #include <cstdint>
 #include <string>

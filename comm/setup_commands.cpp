@@ -3,7 +3,7 @@
 #include "comm/result_codes.h"
 #include "records/date_time.h"
 #include "records/number_text.h"
-#include "records/tools.h"
+#include "records/text_padding.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the firmware file loader: it must either refuse the file with a message or
 // give lines that the blocks carry completely, in order, none longer than a block.
-#include "shell/hex_file.h"
+#include "shell/recorder/hex_file.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,8 @@
 // Any bytes: every record layout decodes and encodes back to the same bytes, and the reply readers
 // stay inside the payload.
+#include "records/crc16.h"
 #include "records/kddata_codec.h"
-#include "records/tools.h"
+#include "records/reply_cursor.h"
 #include "fuzz_check.h"
 
 #include <cstdlib>

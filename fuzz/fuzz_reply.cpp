@@ -3,6 +3,7 @@
 #include "comm/crc_exchange.h"
 #include "comm/recorder_decode.h"
 #include "comm/result_codes.h"
+#include "records/crc16.h"
 #include "scripted_device.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // chunks, and then with empty reads that cost the read time-out on a virtual clock. For text
 // dialogues a NUL byte of the input may stand for a pause: one empty read, so that the input can
 // hold the replies to several requests.
-#include "comm/ftdi_dev.h"
+#include "comm/traced_device.h"
 #include "fuzz_check.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "project/blob_layouts.h"
 
-#include "records/tools.h"
+#include "records/date_time.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // conductor library, the blob writers and readers of the stored measurements, and the record of what
 // the open project's edits changed since it was last saved, which Save or Discard ends.
 #include "project/blob_layouts.h"
-#include "project/cursor.h"
+#include "project/data_set.h"
 #include "project/database.h"
 #include "project/edit_session.h"
 #include "project/schema.h"

@@ -1,7 +1,7 @@
 #include "project/lifetime_driver.h"
 
 #include "records/evaluation.h"
-#include "records/tools.h"
+#include "records/guarded_power.h"
 
 #include <cmath>
 #include <exception>

@@ -1,6 +1,6 @@
 #include "records/checked_math.h"
 
-#include "records/tools.h"
+#include "records/guarded_power.h"
 
 #include <cmath>
 

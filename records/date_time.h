@@ -38,3 +38,9 @@ QDate QDateOfDay(std::int64_t DayNumber);
 std::int64_t DayNumber(const QDate& Date);
 // A date and a time of day as a date/time.
 TDateTime DateTimeOf(const QDate& Date, const QTime& Time);
+
+// The date/time rounded (or, with Truncate, cut) to its whole minute.
+TDateTime RoundToMinute(bool Truncate, TDateTime Value);
+// A date from 1899-12-30 (the records' empty date) to 9999-12-31: its second count fits any integer
+// arithmetic, and it has a calendar day. Anything else in a stored record is damage.
+bool IsCalendarDate(TDateTime Value);

@@ -4,7 +4,7 @@
 #include "sim/sim_field_season.h"
 #include "sim/sim_field_setup.h"
 
-#include "records/tools.h"
+#include "records/crc16.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "sim/sim_recorder.h"
 
-#include "records/tools.h"
+#include "records/crc16.h"
 #include "sim/sim_payload.h"
 
 #include <bit>

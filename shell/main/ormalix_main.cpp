@@ -1,4 +1,4 @@
-#include "shell/program_entry.h"
+#include "shell/main_window/program_entry.h"
 
 int main(int argc, char** argv)
 {

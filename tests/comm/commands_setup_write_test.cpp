@@ -3,6 +3,7 @@
 #include "comm/result_codes.h"
 #include "comm/setup_commands.h"
 #include "link_fixture.h"
+#include "records/calibration.h"
 
 #include <clocale>
 #include <cmath>

@@ -21,7 +21,7 @@ struct TExpect {
     bool IsRadio;
     bool Linked;
     std::string DeviceDescription;
-    std::string Panel1;
+    std::string StatusPanelText;
 };
 
 struct TPlugCase {
@@ -94,7 +94,7 @@ TEST_P(PlugSequences, LeaveTheFormAndTheLinkAsExpected)
     EXPECT_EQ(Comm->IsRadio, Case.Expect.IsRadio);
     EXPECT_EQ(Comm->Linked, Case.Expect.Linked);
     EXPECT_EQ(Comm->DeviceDescription, Case.Expect.DeviceDescription);
-    EXPECT_EQ(Last.DeviceText.toStdString(), Case.Expect.Panel1);
+    EXPECT_EQ(Last.DeviceText.toStdString(), Case.Expect.StatusPanelText);
     EXPECT_FALSE(Last.RecorderIndicator);
     // The keep-alive runs exactly while a cable recorder is linked; a stopped one reports its end.
     if (Case.Expect.Linked)

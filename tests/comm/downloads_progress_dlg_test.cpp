@@ -25,11 +25,11 @@ TEST(DownloadsProgressDlg, OnlyCancelEndsTheWait)
     EXPECT_EQ(QApplication::activeModalWidget(), &Box);
     EXPECT_TRUE(Box.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(Box.windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_TRUE(Box.Label1->isHidden());
-    EXPECT_TRUE(Box.Label2->isHidden());
-    EXPECT_EQ(Box.Button1->text(), QStringLiteral("Cancel"));
-    EXPECT_TRUE(Box.Button1->isDefault());
-    EXPECT_EQ(Box.ProgressBar1->maximum(), 100);
+    EXPECT_TRUE(Box.lblStatus->isHidden());
+    EXPECT_TRUE(Box.lblDetail->isHidden());
+    EXPECT_EQ(Box.btnCancel->text(), QStringLiteral("Cancel"));
+    EXPECT_TRUE(Box.btnCancel->isDefault());
+    EXPECT_EQ(Box.ProgressBar->maximum(), 100);
 
     // Closing and Escape leave the box up and the operation running.
     Box.close();
@@ -38,7 +38,7 @@ TEST(DownloadsProgressDlg, OnlyCancelEndsTheWait)
     EXPECT_TRUE(Box.isVisible());
     EXPECT_FALSE(Box.Cancelled);
 
-    Box.Button1->click();
+    Box.btnCancel->click();
     EXPECT_TRUE(Box.Cancelled);
     EXPECT_TRUE(Box.isVisible());  // the operation closes it after the block under way
 }

@@ -117,9 +117,9 @@ TEST_F(DownloadsSlow, CancelPartWayAndNoSecondActionMeanwhile)
         EXPECT_TRUE(Box->isModal());
         // The percentage shows once, in the label.
         EXPECT_EQ(Box->windowTitle(), QStringLiteral("Load slow time history"));
-        EXPECT_FALSE(Box->ProgressBar1->isTextVisible());
-        EXPECT_TRUE(Box->Label2->text().endsWith(QLatin1Char('%')));
-        Box->Button1->click();
+        EXPECT_FALSE(Box->ProgressBar->isTextVisible());
+        EXPECT_TRUE(Box->lblDetail->text().endsWith(QLatin1Char('%')));
+        Box->btnCancel->click();
         Clicked = true;
     });
     Click.start();

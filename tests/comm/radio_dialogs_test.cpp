@@ -76,7 +76,8 @@ TEST_P(RadioWindowButtons, FollowTheDeviceAndTheLink)
     EXPECT_EQ(Window.btnStartBroadcast->isEnabled(), Case.Start);
     EXPECT_EQ(Window.btnConnect->isEnabled(), Case.Connect);
     EXPECT_EQ(Window.btnDisconnect->isEnabled(), Case.Disconnect);
-    EXPECT_TRUE(Window.btnClose->isEnabled() && Window.Button1->isEnabled() && Window.Button2->isEnabled());
+    EXPECT_TRUE(Window.btnClose->isEnabled() && Window.btnDongleInfo->isEnabled() &&
+                Window.btnRecorderRadioInfo->isEnabled());
     Window.reject();
 }
 
@@ -113,7 +114,7 @@ TEST_F(RadioDialogsTest, RadioWindowSearchesConnectsAndKeepsItsListForTheNextSho
     EXPECT_TRUE(Comm->Linked);
     EXPECT_TRUE(Comm->PingThreadKnown());
     EXPECT_EQ(Dongle->ConnectedId(), "CD34");
-    EXPECT_TRUE(Window.Memo3->toPlainText().contains("Radio connected, try to connect to recorder..."));
+    EXPECT_TRUE(Window.memoInfo->toPlainText().contains("Radio connected, try to connect to recorder..."));
     Window.UpdateButtons();
     EXPECT_TRUE(Window.btnDisconnect->isEnabled());
     Window.btnDisconnectClick();
@@ -220,7 +221,7 @@ TEST_F(RadioDialogsTest, SearchDialogListFillsItAndStaysPutWhenASearchStartsAndE
     EXPECT_LE(List.top(), Dialog.height() / 6);  // right under its caption, not in the bottom third
     Dialog.btnStartStopClick();
     Dialog.layout()->activate();
-    EXPECT_TRUE(Dialog.ProgressBar1->isVisible());
+    EXPECT_TRUE(Dialog.SecondsBar->isVisible());
     EXPECT_EQ(Dialog.lbDevices->geometry(), List);
     EXPECT_EQ(Dialog.btnStartStop->geometry(), Button);
     Dialog.btnStartStopClick();
@@ -288,7 +289,7 @@ TEST_F(RadioDialogsTest, SearchAndConnectBarsShowSeconds)
     AttachDongle();
     TfrmBroadCast Search(*Comm);
     TfrmConnect Connect(*Comm, "AB12");
-    for (QProgressBar* Bar : {Search.ProgressBar1, Connect.ProgressBar1}) {
+    for (QProgressBar* Bar : {Search.SecondsBar, Connect.SecondsBar}) {
         Bar->setValue(37);
         EXPECT_EQ(Bar->text(), "37 s");
         EXPECT_EQ(Bar->maximum(), 180);
@@ -395,20 +396,20 @@ TEST_F(RadioDialogsTest, RadioSetupDialogReadsOnShowAndSendsWhatIsEntered)
     Dialog.ShowResultMessage = [&](int R) { Results.push_back(R); };
     Dialog.ErrorBox = [&](const QString& T) { Errors.push_back(T); };
     Dialog.show();
-    EXPECT_EQ(Dialog.Edit1->text(), "RID00042");
-    EXPECT_EQ(Dialog.Label3->text(), "ZANTU KD-300 MSP430F149 SW V2.14");
-    EXPECT_EQ(Dialog.ComboBox1->currentText(), "921600");
-    Dialog.ComboBox1->setCurrentIndex(-1);
-    Dialog.Edit1->setText("NEW0001");
+    EXPECT_EQ(Dialog.edRadioId->text(), "RID00042");
+    EXPECT_EQ(Dialog.lblRadioInfo->text(), "ZANTU KD-300 MSP430F149 SW V2.14");
+    EXPECT_EQ(Dialog.cbBaudRate->currentText(), "921600");
+    Dialog.cbBaudRate->setCurrentIndex(-1);
+    Dialog.edRadioId->setText("NEW0001");
     Writes();
-    Dialog.Button2Click();
+    Dialog.SendRadioSetup();
     EXPECT_EQ(Writes(), (TStrings{"<KD-300_config>\r\n", "#V960\r\n", "#V99NEW0001\r\n"}));
     // An unreadable baud rate is a clear error, the fields stay as they were.
     Dongle->Peer("AB12")->Module.BaudReply = "fast\n";
-    Dialog.Edit1->setText("KEPT");
+    Dialog.edRadioId->setText("KEPT");
     Dialog.ReadRadioSetup();
     EXPECT_EQ(Errors, QStringList{"'fast' is not a valid integer value"});
-    EXPECT_EQ(Dialog.Edit1->text(), "KEPT");
+    EXPECT_EQ(Dialog.edRadioId->text(), "KEPT");
     EXPECT_TRUE(Results.empty());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A season of field data from one recorder, with its project rows and charts drawn by QCustomPlot,
 // for the report tests and the report benchmark.
-#include "project/report_events.h"
+#include "project/report/report_events.h"
 
 #include <qcustomplot.h>
 

@@ -50,3 +50,40 @@ TEST(DateTimeCalendar, RecorderSecondsCountFromNineteenSeventy)
 }
 
 }  // namespace
+
+namespace {
+
+constexpr double Day = 45000;  // any day; 0 h of it
+
+TDateTime At(int h, int m, double s)
+{
+    return Day + (h * 3600 + m * 60 + s) / 86400.0;
+}
+
+}  // namespace
+
+TEST(RoundToMinute, RoundsOrTruncatesOnWholeMinutes)
+{
+    struct Case {
+        bool Truncate;
+        TDateTime Value;
+        TDateTime Result;
+    } cases[] = {
+        {false, At(23, 59, 30), Day + 1},                      // into the next day
+        {false, At(23, 59, 29.999), At(23, 59, 0)},
+        {true, At(10, 15, 59.9), At(10, 15, 0)},
+        {false, At(10, 15, 59.9), At(10, 16, 0)},
+        {false, At(10, 59, 45), At(11, 0, 0)},                 // minute 60 becomes the next hour
+        {false, At(10, 15, 29.9996), At(10, 16, 0)},           // whole milliseconds first: 30.000 s
+        {false, At(10, 15, 29.9994), At(10, 15, 0)},           // 29.999 s
+        {true, At(23, 59, 59.9996), Day + 1},                  // 24:00:00.000 is the next day
+        {false, Day, Day},
+        {true, At(0, 0, 0.4), Day},
+        // Before 1899-12-30 the time of day counts away from zero: -1.25 is 1899-12-29 06:00.
+        {false, -(1 + (6 * 3600 + 40) / 86400.0), -(1 + 361 / 1440.0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "truncate " << c.Truncate << " value " << (c.Value - Day) * 86400);
+        EXPECT_NEAR(RoundToMinute(c.Truncate, c.Value), c.Result, 1e-9);
+    }
+}

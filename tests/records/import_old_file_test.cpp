@@ -103,6 +103,19 @@ void ExpectFixtureRecords(const TRecorderSetup& s, const TMatrixData& m)
     EXPECT_EQ(0, s.NWind);
 }
 
+// The message with which importing the file fails; "no error" when it does not.
+std::string ImportFileError(const std::string& Name)
+{
+    TRecorderSetup setup;
+    TMatrixData matrix;
+    try {
+        ImportOldDataFile(Name, setup, matrix);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
 }  // namespace
 
 // Fixture lines: 1-2 headers, 3 NAmpli, 4 MinAmpli, 5 label, 6-7 amplitude limits, 8 NFreq, 9 MinFreq,
@@ -292,14 +305,8 @@ TEST(ImportOldDataFile, EveryCutOffFileFails)
 TEST(ImportOldDataFile, MissingFileNamesTheFile)
 {
     const std::string name = (std::filesystem::temp_directory_path() / "no such old matrix.txt").string();
-    TRecorderSetup setup;
-    TMatrixData matrix;
-    try {
-        ImportOldDataFile(name, setup, matrix);
-        ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string::npos, std::string(e.what()).find(name)) << e.what();
-    }
+    const std::string error = ImportFileError(name);
+    EXPECT_NE(std::string::npos, error.find(name)) << error;
 }
 
 // A device or a folder chosen as the file is refused by what it is: a device would be read without
@@ -307,16 +314,8 @@ TEST(ImportOldDataFile, MissingFileNamesTheFile)
 TEST(ImportOldDataFile, OnlyARegularFileIsRead)
 {
     const std::string folder = std::filesystem::temp_directory_path().string();
-    for (const std::string& name : {std::string("/dev/null"), folder}) {
-        TRecorderSetup setup;
-        TMatrixData matrix;
-        try {
-            ImportOldDataFile(name, setup, matrix);
-            ADD_FAILURE() << name << ": no error";
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + name + "\": it is not a regular file");
-        }
-    }
+    for (const std::string& name : {std::string("/dev/null"), folder})
+        EXPECT_EQ(ImportFileError(name), "Cannot open file \"" + name + "\": it is not a regular file");
 }
 
 // A file larger than the format can mean is refused by its size, before it is read.
@@ -325,14 +324,7 @@ TEST(ImportOldDataFile, LargerThanAnOldDataFileIsRefused)
     const std::string name = (std::filesystem::temp_directory_path() / "huge old matrix.txt").string();
     std::ofstream(name, std::ios::binary) << "\n";
     std::filesystem::resize_file(name, MaxOldFileSize + 1);  // sparse: costs no disk
-    TRecorderSetup setup;
-    TMatrixData matrix;
-    try {
-        ImportOldDataFile(name, setup, matrix);
-        ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + name +
-                                             "\": it is larger than an old data file can be (at most 956292224 bytes)");
-    }
+    EXPECT_EQ(ImportFileError(name),
+              "Cannot open file \"" + name + "\": it is larger than an old data file can be (at most 956292224 bytes)");
     std::filesystem::remove(name);
 }

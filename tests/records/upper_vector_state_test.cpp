@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
 namespace {
@@ -59,15 +58,7 @@ TInputs EvaluationInputs()
     return in;
 }
 
-struct TCalculation {
-    std::string Name;
-    void (*Run)(TInputs&);
-};
-
-void PrintTo(const TCalculation& Calculation, std::ostream* Out)
-{
-    *Out << Calculation.Name;
-}
+using TCalculation = TCalculationCase<TInputs>;
 
 class UpperVectorStateAtCalculation : public testing::TestWithParam<TCalculation> {};
 
@@ -87,9 +78,7 @@ TEST_P(UpperVectorStateAtCalculation, RunsWithTheUpperHalvesUnused)
     if (!UpperVectorStateObservable())
         GTEST_SKIP() << "this processor does not show the upper halves' state";
     TInputs inputs = EvaluationInputs();
-    MarkUpperVectorStateInUse();
-    GetParam().Run(inputs);
-    EXPECT_EQ(UpperVectorStateInUse(), false);
+    EXPECT_EQ(UpperVectorStateAfter(GetParam(), inputs), false);
 }
 
 INSTANTIATE_TEST_SUITE_P(

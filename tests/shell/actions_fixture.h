@@ -3,9 +3,9 @@
 // dialogs and chart windows replaced by recorders of what they were shown.
 #include "comm/frm_comm.h"
 #include "project/project_file.h"
-#include "shell/comm_link.h"
-#include "shell/frm_main.h"
-#include "shell/recorder_actions.h"
+#include "shell/main_window/comm_link.h"
+#include "shell/main_window/frm_main.h"
+#include "shell/recorder/recorder_actions.h"
 #include "shell/result_messages.h"
 #include "shell_fixtures.h"
 #include "sim/sim_device.h"

@@ -1,9 +1,9 @@
 #pragma once
 // Real chart windows of each kind on empty records, for tests of the main window that only need it
 // to tell the kinds apart. The matrix window reads no project: its recorder's rows are gone.
-#include "project/frm_child_2d_graphs.h"
-#include "project/frm_child_slow_time_hist.h"
-#include "project/frm_child_time_hist.h"
+#include "project/charts/frm_child_2d_graphs.h"
+#include "project/charts/frm_child_slow_time_hist.h"
+#include "project/charts/frm_child_time_hist.h"
 #include "project/matrix_window_store.h"
 #include "shell_fixtures.h"
 

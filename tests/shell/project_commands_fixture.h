@@ -1,10 +1,10 @@
 #pragma once
 // The main window on a real project life cycle with matrix chart windows opened through the window's
 // own provider.
+#include "project/charts/frm_child_2d_graphs.h"
 #include "project/dm.h"
-#include "project/frm_child_2d_graphs.h"
 #include "project/project_file.h"
-#include "shell/frm_main.h"
+#include "shell/main_window/frm_main.h"
 #include "shell_fixtures.h"
 #include "small_matrix_example.h"
 

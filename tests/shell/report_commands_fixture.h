@@ -3,10 +3,10 @@
 // answerer for the report options dialog.
 #include "shell_fixtures.h"
 
+#include "project/charts/frm_child_2d_graphs.h"
+#include "project/dialogs/frm_report_options.h"
 #include "project/dm_matrix_window_store.h"
-#include "project/frm_child_2d_graphs.h"
-#include "project/frm_report_options.h"
-#include "shell/frm_main.h"
+#include "shell/main_window/frm_main.h"
 #include "tests/project/project_fixture.h"
 
 #include <QApplication>

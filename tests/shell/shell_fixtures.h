@@ -1,7 +1,7 @@
 #pragma once
 // Answers the program's boxes and dialogs for tests, and a scripted recorder link.
 #include "project/user_prompts.h"
-#include "shell/main_link.h"
+#include "shell/main_window/main_link.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // The simulated radio dongle: its configuration-mode answers, the timing of a broadcast round and
 // the pass-through of recorder frames once a radio connection is up.
-#include "records/tools.h"
+#include "records/crc16.h"
 #include "sim/sim_dongle.h"
 #include "sim/sim_field_setup.h"
 

@@ -1,10 +1,10 @@
 // The field season of the simulated recorders, read out through the program's own downloads and
 // evaluated as the matrix window does: the data must stay physically plausible, whatever the clock.
 #include "comm/result_codes.h"
+#include "project/charts/matrix_charts.h"
+#include "project/charts/slow_time_hist_paging.h"
+#include "project/charts/time_hist_calc.h"
 #include "project/lifetime_driver.h"
-#include "project/matrix_charts.h"
-#include "project/slow_time_hist_paging.h"
-#include "project/time_hist_calc.h"
 #include "sim/sim_aeolian_vibration.h"
 #include "sim/sim_field_season.h"
 #include "sim/sim_field_setup.h"

@@ -2,6 +2,8 @@
 // Reads and sets the processor's mark "upper halves of the vector registers in use" (XINUSE, read
 // with XGETBV 1), for the tests of calculations that must not start their SSE arithmetic with it set.
 #include <optional>
+#include <ostream>
+#include <string>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -46,4 +48,27 @@ inline bool UpperVectorStateObservable()
 #else
     return false;
 #endif
+}
+
+// A row of a table of calculations that must run with the upper halves unused: its name (the test's)
+// and what it runs on the table's inputs.
+template <typename TInputs>
+struct TCalculationCase {
+    std::string Name;
+    void (*Run)(TInputs&);
+};
+
+template <typename TInputs>
+void PrintTo(const TCalculationCase<TInputs>& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+// The mark after the case ran on Inputs, started with the upper halves in use.
+template <typename TInputs>
+std::optional<bool> UpperVectorStateAfter(const TCalculationCase<TInputs>& Case, TInputs& Inputs)
+{
+    MarkUpperVectorStateInUse();
+    Case.Run(Inputs);
+    return UpperVectorStateInUse();
 }

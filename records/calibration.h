@@ -1,0 +1,6 @@
+#pragma once
+// The bridge channel's calibration line from the setup's calibration points.
+#include "records/kddata.h"
+
+// CalibC0/CalibC1 of the line through points 0 and 2; -1/0 when they do not make one.
+void CalcCalibration(TRecorderSetup& Setup);

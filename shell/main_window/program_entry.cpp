@@ -1,0 +1,134 @@
+#include "shell/main_window/program_entry.h"
+
+#include "comm/frm_comm.h"
+#include "platform/instance/instance_guard.h"
+#include "platform/screen/screen_fit.h"
+#include "project/dm.h"
+#include "project/project_file.h"
+#include "project/user_prompts.h"
+#include "shell/command_line.h"
+#include "shell/main_window/comm_link.h"
+#include "shell/main_window/frm_main.h"
+#include "shell/main_window/frm_main_link_status.h"
+#include "shell/widgets/float_edit.h"
+
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <exception>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int SignalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(SignalPipe[1], &byte, 1);
+}
+
+// A logout or kill asks the main window to close the ordinary way, so the settings are written and
+// unsaved changes are asked about, instead of the process vanishing.
+void CloseOnTerminationSignals(QWidget& MainWindow)
+{
+    if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &MainWindow);
+    QObject::connect(notifier, &QSocketNotifier::activated, &MainWindow, [&MainWindow] {
+        char buffer[16];
+        while (::read(SignalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        MainWindow.close();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+bool TOrmalixApplication::notify(QObject* Receiver, QEvent* Event)
+{
+    try {
+        return QApplication::notify(Receiver, Event);
+    } catch (const std::exception& e) {
+        if (FPrompts)
+            FPrompts->Error(QString::fromLocal8Bit(e.what()));
+        else
+            std::fprintf(stderr, "%s\n", e.what());
+    } catch (...) {
+        if (FPrompts)
+            FPrompts->Error(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+int RunProgram(int argc, char** argv, const TVariant& Variant)
+{
+    SelectVariant(Variant);
+    TOrmalixApplication app(argc, argv);
+
+    // One instance per program file: a further start raises the running window and ends quietly.
+    TInstanceGuard guard(QCoreApplication::applicationFilePath());
+    try {
+        if (guard.CheckPreviousInstance())
+            return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+
+    QApplication::setApplicationName(QString::fromStdString(Variant.ProgramName));
+    // Every window and dialog opens within the screen's available area, also on small screens.
+    TScreenFitter screenFitter;
+    app.installEventFilter(&screenFitter);
+
+    TQtUserPrompts prompts;
+    app.SetPrompts(&prompts);
+    TMainOptions options;
+    options.Variant = &Variant;
+    options.CommandLine = ParseCommandLine(QApplication::arguments().mid(1), Variant);
+    options.Prompts = &prompts;
+    TFloatEdit::SetConversionErrorHandler([&prompts](const QString& Text) { prompts.Error(Text); });
+    // Test-only: process tests and benchmarks skip the three-second splash.
+    options.ShowSplash = qEnvironmentVariableIsEmpty("ORMALIX_NO_SPLASH");
+    // ORMALIX makes its main window first, ORMALIX_QL2 its data module; the window is the main one either way.
+    std::unique_ptr<TDM> DM;
+    if (Variant.DataModuleFirst)
+        DM = std::make_unique<TDM>(Variant);
+    TfrmMain frmMain(options);
+    prompts.SetParent(&frmMain);
+    if (!DM)
+        DM = std::make_unique<TDM>(Variant);
+    TProjectFile project(*DM, prompts);
+    frmMain.ConnectProject(project, *DM);
+    // The recorder link, its dialogs the main window's; with ORMALIX_SIMULATOR set it talks to the simulator.
+    TfrmComm frmComm(&frmMain);
+    TCommLink link(frmComm);
+    frmMain.SetLink(&link);
+    ConnectLinkStatus(frmMain, frmComm);
+    frmMain.ConnectRecorderActions(*DM, frmComm);
+    frmMain.ConnectSetupActions(frmComm);
+
+    QObject::connect(&guard, &TInstanceGuard::ActivationRequested, &frmMain, [&frmMain] {
+        if (frmMain.isMinimized())
+            frmMain.showNormal();
+        frmMain.raise();
+        frmMain.activateWindow();
+    });
+
+    CloseOnTerminationSignals(frmMain);
+    frmMain.show();
+    frmMain.FormShow();
+    const int result = frmMain.isVisible() ? app.exec() : 0;
+    app.SetPrompts(nullptr);
+    TFloatEdit::SetConversionErrorHandler(nullptr);
+    return result;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Sending a checked firmware file to the recorder's boot loader: wake-up, boot loader started unless
+// it already runs, program memory erased, the blocks sent, boot loader left.
+#include "shell/recorder/hex_file.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The recorder commands of the upload, each a result code (0 when done).
+class TBootLoaderLink {
+public:
+    virtual ~TBootLoaderLink() = default;
+    virtual int WakeRecorder() = 0;  // any recorder generation
+    virtual int GetVersionInfo(std::string& Release, std::string& SerialNumber, std::string& SerialSuffix) = 0;
+    virtual int StartBootLoader() = 0;
+    virtual int EraseFlash(std::string& Text) = 0;
+    virtual int ProgramFlash(const std::string& Data) = 0;
+    virtual int LeaveBootLoader(std::string& Text) = 0;
+};
+
+// The modeless progress box of the upload (no Cancel: an upload cannot be stopped half-way).
+class TFirmwareProgress {
+public:
+    virtual ~TFirmwareProgress() = default;
+    virtual void Open() = 0;  // caption "Firmware update in progress", "Uploading HEX-file...", "0%"
+    virtual void SetStatus(const std::string& Text) = 0;
+    virtual void SetPercent(int Percent) = 0;
+    virtual void Close() = 0;
+};
+
+// The result when the boot loader did not start: the caller warns "Cannot start bootloader mode"
+// instead of showing a result box.
+constexpr int FirmwareNoBootLoader = -1;
+
+// True when the release text names the boot loader ("BL" as its third and fourth characters).
+bool ReleaseIsBootLoader(const std::string& Release);
+
+// Runs the upload of Lines (which passed CheckHexLines) and returns the code whose message ends it,
+// or FirmwareNoBootLoader. Sleep waits the given milliseconds (and keeps the window responsive).
+int UploadFirmware(const THexLineList& Lines, TBootLoaderLink& Link, TFirmwareProgress& Progress,
+                   const std::function<void(int Milliseconds)>& Sleep);

@@ -1,0 +1,33 @@
+#include "shell/widgets/numeric_key_filter.h"
+
+std::optional<char16_t> TypedCharacter(const QKeyEvent& Event)
+{
+    const int key = Event.key();
+    if ((Event.modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+        return static_cast<char16_t>(key - Qt::Key_A + 1);
+    switch (key) {
+    case Qt::Key_Backspace: return u'\b';
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return u'\r';
+    default: break;
+    }
+    // Qt numbers the keys that are no characters from Key_Escape up; they reach a dialog unfiltered
+    // (Escape then closes it, as the edit leaves the key to its dialog).
+    if (key >= Qt::Key_Escape && key < Qt::Key_unknown)
+        return std::nullopt;
+    const QString text = Event.text();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text.at(0).unicode();
+}
+
+bool SignAccepted(const QLineEdit& Edit)
+{
+    const QString text = Edit.text();
+    const int selLength = Edit.hasSelectedText() ? static_cast<int>(Edit.selectedText().length()) : 0;
+    const int selStart = Edit.hasSelectedText() ? Edit.selectionStart() : Edit.cursorPosition();
+    const bool startsWithSign = !text.isEmpty() && (text[0] == u'-' || text[0] == u'+');
+    const bool refused = !text.isEmpty() && selLength != text.length() &&
+                         (startsWithSign || (selStart > 0 && selLength == 0));
+    return !refused;
+}

@@ -1,0 +1,221 @@
+#include "project/dialogs/frm_description_dialogs.h"
+#include "project/dialogs/frm_select_matrix.h"
+#include "project/dialogs/frm_select_slow_time_hist.h"
+#include "project/dialogs/frm_select_time_hist.h"
+#include "project/user_prompts.h"
+#include "tests/project/project_fixture.h"
+
+#include <qcustomplot.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+struct InfoPrompts : TUserPrompts {
+    std::vector<QString> Shown;
+    void Message(const QString& Text) override { Shown.push_back(Text); }
+    void Information(const QString& Text, const QString&) override { Shown.push_back(Text); }
+    void Warning(const QString& Text, const QString&) override { Shown.push_back(Text); }
+    void Error(const QString& Text, const QString&) override { Shown.push_back(Text); }
+    TPromptAnswer Question(const QString&, bool, const QString&) override { return TPromptAnswer::No; }
+    QString OpenFileName(const TFileDialogOptions&) override { return {}; }
+    QString SaveFileName(const TFileDialogOptions&) override { return {}; }
+};
+
+class StoredSelection : public ::testing::Test {
+protected:
+    TDM DM{OrmalixVariant()};
+
+    void SetUp() override { OpenNewProject(DM, "", OrmalixVariant()); }
+
+    // A time history whose samples all read Level.
+    void AddTimeHist(std::uint16_t Level)
+    {
+        TRecorderSetup setup;
+        TTimeHistData data;
+        data.Samples.fill(Level);
+        DM.nxTTimeHist.Append();
+        DM.nxTTimeHist.Edit();
+        DM.WriteTimeHistData(DM.nxTTimeHist, setup, data);
+        DM.nxTTimeHist.Post();
+    }
+
+    void AddMatrixRow(const std::string& Desc)
+    {
+        DM.nxTMatrices.Append();
+        DM.nxTMatrices.Edit();
+        DM.nxTMatrices.SetValue("DESC", Desc);
+        DM.nxTMatrices.Post();
+    }
+};
+
+}  // namespace
+
+TEST_F(StoredSelection, TheMeasurementGridFollowsTheRecorderInFocus)
+{
+    AddDevice(DM, "1001");
+    AddMatrixRow("first A");
+    AddMatrixRow("second A");
+    AddDevice(DM, "1002");
+    AddMatrixRow("only B");
+    TfrmSelectMatrix dlg(DM);
+    dlg.show();
+    QAbstractItemModel* devices = dlg.RecorderGrid->model();
+    QAbstractItemModel* matrices = dlg.DetailGrid->model();
+    ASSERT_EQ(devices->rowCount(), 2);
+    EXPECT_EQ(matrices->headerData(0, Qt::Horizontal).toString(), "Meas. no.");
+    EXPECT_EQ(matrices->headerData(3, Qt::Horizontal).toString(), "Description");
+    dlg.RecorderGrid->setCurrentIndex(devices->index(0, 0));
+    EXPECT_EQ(matrices->rowCount(), 2);
+    dlg.DetailGrid->setCurrentIndex(matrices->index(1, 0));
+    EXPECT_EQ(DM.nxTMatrices.AsString("DESC"), "second A");  // the choice is the current row
+    dlg.RecorderGrid->setCurrentIndex(devices->index(1, 0));
+    ASSERT_EQ(matrices->rowCount(), 1);
+    EXPECT_EQ(matrices->index(0, 3).data().toString(), "only B");
+    emit dlg.DetailGrid->doubleClicked(matrices->index(0, 0));
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(DM.nxTMatrices.AsString("DESC"), "only B");
+}
+
+TEST_F(StoredSelection, OkWithoutRowsStillAnswersOk)
+{
+    AddDevice(DM, "1001");
+    TfrmSelectSlowTimeHist dlg(DM);
+    dlg.show();
+    EXPECT_EQ(dlg.DetailGrid->model()->headerData(1, Qt::Horizontal).toString(), "First meas.");
+    dlg.OKButton->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(DM.nxTSlowTimeHist.IsEmpty());
+}
+
+TEST_F(StoredSelection, TypedDescriptionsAreUnsavedEdits)
+{
+    AddDevice(DM, "1001");
+    AddMatrixRow("old");
+    DM.TakeEditsAsSaved();
+    TfrmSelectMatrix dlg(DM);
+    dlg.show();
+    QAbstractItemModel* matrices = dlg.DetailGrid->model();
+    EXPECT_FALSE(matrices->flags(matrices->index(0, 0)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(matrices->setData(matrices->index(0, 3), "typed", Qt::EditRole));
+    EXPECT_TRUE(DM.HasUnsavedChanges());
+    dlg.CancelButton->click();  // the dialog does not undo it
+    DM.nxTMatrices.CheckBrowseMode();
+    EXPECT_EQ(DM.nxTMatrices.AsString("DESC"), "typed");
+    DM.DiscardEdits();  // only a discard does
+    DM.nxTMatrices.First();
+    EXPECT_EQ(DM.nxTMatrices.AsString("DESC"), "old");
+}
+
+TEST_F(StoredSelection, VibrationPreviewShowsTheStoredSamplesOrNothing)
+{
+    AddDevice(DM, "1001");
+    AddTimeHist(100);
+    AddTimeHist(700);
+    AddDevice(DM, "1002");  // no time histories
+    TfrmSelectTimeHist dlg(DM);
+    QAbstractItemModel* devices = dlg.RecorderGrid->model();
+    dlg.show();
+    QCPGraph* graph = dlg.PreviewChart->graph(0);
+    dlg.RecorderGrid->setCurrentIndex(devices->index(0, 0));
+    dlg.DetailGrid->setCurrentIndex(dlg.DetailGrid->model()->index(1, 0));
+    ASSERT_EQ(graph->dataCount(), 1024);
+    EXPECT_EQ(graph->data()->at(0)->value, 700);
+    EXPECT_EQ(graph->data()->at(1023)->key, 1023);
+    dlg.RecorderGrid->setCurrentIndex(devices->index(1, 0));
+    EXPECT_EQ(dlg.DetailGrid->model()->rowCount(), 0);
+    EXPECT_EQ(graph->dataCount(), 0);
+}
+
+TEST_F(StoredSelection, DamagedVibrationPreviewsNothingAndSaysWhy)
+{
+    AddDevice(DM, "1001");
+    AddTimeHist(700);
+    DM.nxTTimeHist.Append();
+    DM.nxTTimeHist.Edit();
+    DM.nxTTimeHist.SetValue("DATA", TBytes(3000, 1));
+    DM.nxTTimeHist.Post();
+    TfrmSelectTimeHist dlg(DM);
+    dlg.show();
+    dlg.RecorderGrid->setCurrentIndex(dlg.RecorderGrid->model()->index(0, 0));
+    QCPGraph* graph = dlg.PreviewChart->graph(0);
+    dlg.DetailGrid->setCurrentIndex(dlg.DetailGrid->model()->index(1, 0));
+    EXPECT_EQ(graph->dataCount(), 0);
+    EXPECT_TRUE(dlg.DamageLabel->isVisible());
+    EXPECT_EQ(dlg.DamageLabel->text(),
+              "The measurement is damaged.\nIts data are 3000 bytes long instead of 4083.");
+    dlg.DetailGrid->setCurrentIndex(dlg.DetailGrid->model()->index(0, 0));
+    EXPECT_EQ(graph->dataCount(), 1024);
+    EXPECT_FALSE(dlg.DamageLabel->isVisible());
+}
+
+TEST_F(StoredSelection, DescriptionDialogsEditTheCurrentRows)
+{
+    AddDevice(DM, "1001");
+    AddMatrixRow("");
+    DM.TakeEditsAsSaved();
+    InfoPrompts prompts;
+    TfrmEditRecDesc rec(DM, prompts);
+    EXPECT_EQ(rec.SerialNo->text(), "1001");
+    // It describes the recorder just added: there is no list to select one from, nor a caption of one.
+    for (const QLabel* label : rec.findChildren<QLabel*>())
+        EXPECT_NE(label->text(), "Select a recorder:");
+    rec.Description->setText("Span 12, phase L1");
+    emit rec.Description->textEdited(rec.Description->text());
+    EXPECT_TRUE(DM.nxTDevices.Editing());
+    EXPECT_TRUE(DM.HasUnsavedChanges());
+    rec.HelpButton->click();
+    EXPECT_EQ(prompts.Shown, std::vector<QString>{"Sorry, currently no Help available."});
+    DM.nxTDevices.Post();
+    EXPECT_EQ(DM.nxTDevices.AsString("DESC"), "Span 12, phase L1");
+
+    TfrmEditMeasDesc meas(DM);
+    meas.Description->setText("after damper");
+    emit meas.Description->textEdited(meas.Description->text());
+    DM.nxTMatrices.Post();
+    EXPECT_EQ(DM.nxTMatrices.AsString("DESC"), "after damper");
+}
+
+TEST_F(StoredSelection, DatesShowOnOneLineInFullInEveryGrid)
+{
+    AddDevice(DM, "1001");
+    const double date = 45288 + (23 * 60 + 58) / 1440.0;  // 2023-12-28 23:58
+    for (TDataSet* table : {&DM.nxTMatrices, &DM.nxTTimeHist, &DM.nxTSlowTimeHist}) {
+        table->Append();
+        table->Edit();
+        const std::vector<std::string> names = table->FieldNames();
+        for (const char* field : {"BEGIN", "END", "DATE", "FIRST", "LAST"})
+            if (std::find(names.begin(), names.end(), field) != names.end())
+                table->SetValue(field, date);
+        table->Post();
+    }
+    struct Case {
+        const char* Name;
+        std::unique_ptr<TStoredSelectionDialog> Dialog;
+        std::vector<int> DateColumns;
+    };
+    Case cases[] = {
+        {"matrices", std::make_unique<TfrmSelectMatrix>(DM), {1, 2}},
+        {"vibrations", std::make_unique<TfrmSelectTimeHist>(DM), {1}},
+        {"wind/temperature", std::make_unique<TfrmSelectSlowTimeHist>(DM), {1, 2}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Dialog->show();
+        QTableView* grid = c.Dialog->DetailGrid;
+        EXPECT_FALSE(grid->wordWrap());
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        for (int column : c.DateColumns) {
+            const QString text = grid->model()->index(0, column).data().toString();
+            EXPECT_TRUE(text.contains(':')) << text.toStdString();  // a date and time
+            EXPECT_GT(grid->columnWidth(column), grid->fontMetrics().horizontalAdvance(text) + 6) << text.toStdString();
+        }
+    }
+}

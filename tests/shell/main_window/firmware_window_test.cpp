@@ -1,0 +1,151 @@
+// "Firmware upgrade..." through the main window against the simulated recorder's boot loader.
+#include "shell/main_window/frm_main.h"
+#include "sim/sim_recorder_commands.h"
+#include "tests/shell/actions_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+// A data record of sixteen bytes of Value at Address (43 characters).
+std::string DataRecord(unsigned Address, unsigned Value)
+{
+    unsigned sum = 16 + (Address >> 8) + (Address & 0xFF) + 16 * Value;
+    char text[16];
+    std::snprintf(text, sizeof text, ":10%04X00", Address);
+    std::string record = text;
+    for (int i = 0; i < 16; ++i) {
+        std::snprintf(text, sizeof text, "%02X", Value);
+        record += text;
+    }
+    std::snprintf(text, sizeof text, "%02X", (256 - sum % 256) % 256);
+    return record + text;
+}
+
+// An address record and Count data records, then the end-of-file record.
+std::vector<std::string> ImageLines(unsigned Count)
+{
+    std::vector<std::string> lines{":020000040000FA"};
+    for (unsigned i = 0; i < Count; ++i)
+        lines.push_back(DataRecord(16 * i, i & 0xFF));
+    lines.push_back(":00000001FF");
+    return lines;
+}
+
+std::string FileText(const std::vector<std::string>& Lines)
+{
+    std::string text;
+    for (const std::string& line : Lines)
+        text += line + "\r\n";
+    return text;
+}
+
+class FirmwareWindow : public ::testing::Test, public TSimRecorderRig {
+protected:
+    FirmwareWindow()
+    {
+        Attach(DefaultSimRecorderState("RM"));
+        Main = MakeMain(Prompts);
+        Main->ConnectRecorderActions(DM, *Comm);
+    }
+
+    std::string WriteFile(const char* Name, const std::string& Bytes)
+    {
+        const std::string path = (Home.Path() + "/" + Name).toStdString();
+        std::ofstream(path, std::ios::binary) << Bytes;
+        return path;
+    }
+
+    std::vector<std::string> Commands()
+    {
+        std::vector<std::string> commands;
+        for (const std::string& r : Device->Requests())
+            commands.push_back(r.substr(0, std::min<std::size_t>(3, r.size() - 4)));
+        return commands;
+    }
+
+    TTempHome Home;
+    TFakePrompts Prompts;
+    TDM DM{OrmalixVariant()};
+    std::unique_ptr<TfrmMain> Main;
+};
+
+}  // namespace
+
+TEST_F(FirmwareWindow, UploadsEveryLineThroughTheBootLoader)
+{
+    // 15 + 46 x 43 = 1993 characters fill the first block; the last record and the end follow.
+    const std::vector<std::string> lines = ImageLines(47);
+    Prompts.FileNames.push_back(QString::fromStdString(WriteFile("fw.hex", FileText(lines))));
+    Main->Command("FirmwareUpgradeClick")->trigger();
+
+    ASSERT_EQ(Prompts.Shown.size(), 2u);
+    EXPECT_EQ(Prompts.Shown[0].Title, "Open Hex-File");
+    EXPECT_EQ(Prompts.Shown[1].Kind, "Information");
+    EXPECT_EQ(Prompts.Shown[1].Text, "Operation completed");
+    const TSimCommandState& sim = Device->Recorder().Commands;
+    std::string first;
+    for (std::size_t i = 0; i < 47; ++i)
+        first += lines[i];
+    EXPECT_EQ(sim.FlashBlocks, (std::vector<std::string>{first, lines[47] + lines[48]}));
+    EXPECT_FALSE(sim.BootLoader);  // left again
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"KD", "KDx", "KDP", "KD", "KDx", "KD1", "KD2", "KD2", "KD3"}));
+}
+
+TEST_F(FirmwareWindow, AFileThatCannotBeSentIsRefusedBeforeAnyTraffic)
+{
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        const char* Start;
+    };
+    const TCase cases[] = {
+        {"empty", "", "The firmware file holds no lines:"},
+        {"lines of 0", "0\r\n0\r\n0\r\n", "Line 1 of the firmware file is not an Intel HEX record"},
+        {"a bad checksum", ":0100000000FE\r\n:00000001FF\r\n", "Line 1 of the firmware file is not an Intel HEX record"},
+        {"no end record", ":0100000000FF\r\n", "The firmware file has no end-of-file record"},
+    };
+    for (const TCase& c : cases) {
+        Prompts.Shown.clear();
+        Prompts.FileNames.push_back(QString::fromStdString(WriteFile("bad.hex", c.Bytes)));
+        Main->Command("FirmwareUpgradeClick")->trigger();
+        ASSERT_EQ(Prompts.Shown.size(), 2u) << c.Name;
+        EXPECT_EQ(Prompts.Shown[1].Kind, "Error") << c.Name;
+        EXPECT_TRUE(Prompts.Shown[1].Text.startsWith(c.Start)) << c.Name << ": " << Prompts.Shown[1].Text.toStdString();
+    }
+    Prompts.FileNames.push_back(QString::fromStdString((Home.Path() + "/missing.hex").toStdString()));
+    Main->Command("FirmwareUpgradeClick")->trigger();
+    EXPECT_TRUE(Prompts.Shown.back().Text.startsWith("Cannot read the firmware file:"));
+    EXPECT_EQ(Device->RequestCount(), 0);
+    EXPECT_FALSE(Device->Recorder().Commands.FlashErased);
+}
+
+// A boot loader that falls silent mid-upload ends the upload with the time-out message once its
+// retries are spent; the progress box is gone and the window closes again.
+TEST_F(FirmwareWindow, ABootLoaderThatFallsSilentEndsTheUploadAfterItsTimeOut)
+{
+    Prompts.FileNames.push_back(QString::fromStdString(WriteFile("fw.hex", FileText(ImageLines(200)))));
+    // "KD", "KDxv", "KDP", "KD", "KDxv", "KD1" and the first block pass; then nothing answers.
+    Device->InjectFault(SimFault(TSimFaultKind::Silence, 7, -1));
+    const std::int64_t start = Bus->Clock().NowUs();
+    Main->Command("FirmwareUpgradeClick")->trigger();
+    const std::int64_t tookUs = Bus->Clock().NowUs() - start;
+
+    ASSERT_EQ(Prompts.Shown.size(), 2u);
+    EXPECT_EQ(Prompts.Shown[1].Kind, "Error");
+    EXPECT_EQ(Prompts.Shown[1].Text, "Timeout ERROR\rPlease check connection to recorder");
+    const std::vector<std::string> commands = Commands();
+    EXPECT_GE(std::count(commands.begin(), commands.end(), "KD2"), 2) << "one block, then the tries of the next";
+    EXPECT_EQ(commands.back(), "KD2");  // the boot loader is not told to leave: its memory is not whole
+    EXPECT_LT(tookUs, 120'000'000) << "the upload took " << tookUs / 1000000 << " s of line time";
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->isVisible()) << window->windowTitle().toStdString();
+    Main->show();
+    EXPECT_TRUE(Main->close());
+}
