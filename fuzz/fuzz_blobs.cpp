@@ -2,7 +2,7 @@
 // layouts of both programs, read through the data module: a blob is either whole, and then its
 // records are exactly its bytes, or damaged with a reason, and then no record passed in is touched.
 #include "project/dm.h"
-#include "project/schema.h"
+#include "project/database/schema.h"
 #include "fuzz_check.h"
 
 #include <cstdlib>

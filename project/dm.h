@@ -2,11 +2,11 @@
 // The data module: owns the open project's database with its six (ORMALIX_QL2: five) tables, the
 // conductor library, the blob writers and readers of the stored measurements, and the record of what
 // the open project's edits changed since it was last saved, which Save or Discard ends.
-#include "project/blob_layouts.h"
-#include "project/data_set.h"
-#include "project/database.h"
-#include "project/edit_session.h"
-#include "project/schema.h"
+#include "project/database/blob_layouts.h"
+#include "project/database/data_set.h"
+#include "project/database/database.h"
+#include "project/database/edit_session.h"
+#include "project/database/schema.h"
 #include "records/kddata.h"
 #include "variant/variant.h"
 

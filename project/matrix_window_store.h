@@ -3,7 +3,7 @@
 // the window's device ID (never whatever devices row happens to be current), and the write-back of
 // an edited matrix into its own row.
 #include "project/lifetime_driver.h"
-#include "project/row_id.h"
+#include "project/database/row_id.h"
 #include "records/kddata.h"
 
 #include <optional>

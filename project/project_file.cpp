@@ -1,9 +1,9 @@
 #include "project/project_file.h"
 
 #include "platform/screen/wait_cursor.h"
-#include "project/database_file_write.h"
-#include "project/project_content_check.h"
-#include "project/schema.h"
+#include "project/database/database_file_write.h"
+#include "project/database/project_content_check.h"
+#include "project/database/schema.h"
 
 #include <QDir>
 #include <QFile>

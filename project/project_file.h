@@ -2,8 +2,8 @@
 // The life cycle of the open project: the conductor library, the scratch project, creating, opening,
 // saving, discarding and saving under another name, the question before a project is left, the
 // recent-files list and the window caption. The main window's File commands call these.
-#include "project/database.h"
-#include "project/database_file_write.h"
+#include "project/database/database.h"
+#include "project/database/database_file_write.h"
 #include "project/dm.h"
 #include "project/user_prompts.h"
 

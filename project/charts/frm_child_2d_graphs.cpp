@@ -1,9 +1,9 @@
 #include "project/charts/frm_child_2d_graphs.h"
 
-#include "project/blob_layouts.h"
+#include "project/database/blob_layouts.h"
 #include "project/cell_editor.h"
 #include "project/charts/time_hist_calc.h"
-#include "project/locale_numbers.h"
+#include "project/database/locale_numbers.h"
 #include "project/user_prompts.h"
 #include "records/evaluation.h"
 #include "variant/subspan.h"

@@ -5,7 +5,7 @@
 #include "project/lifetime_driver.h"
 #include "project/matrix_window_store.h"
 #include "project/report/report_events.h"
-#include "project/row_id.h"
+#include "project/database/row_id.h"
 #include "records/bending_stress.h"
 #include "records/kddata.h"
 

@@ -4,7 +4,7 @@
 // upper left to lower right zooms, dragging back unzooms.
 #include "project/charts/history_chart.h"
 #include "project/charts/slow_time_hist_paging.h"
-#include "project/row_id.h"
+#include "project/database/row_id.h"
 #include "records/kddata.h"
 
 #include <QPoint>

@@ -3,7 +3,7 @@
 // ("&FFT"). It copies the records at creation and never changes them; only the spectrum is recomputed.
 #include "project/charts/history_chart.h"
 #include "project/charts/time_hist_calc.h"
-#include "project/row_id.h"
+#include "project/database/row_id.h"
 #include "records/kddata.h"
 
 #include <QWidget>

@@ -2,7 +2,7 @@
 // The numbers behind the time-history window: sample conversion, the mean-free curve, the
 // Hamming-weighted amplitude spectrum and the texts of captions and footers. No widgets here.
 #include "records/kddata.h"
-#include "project/row_id.h"
+#include "project/database/row_id.h"
 
 #include <QDateTime>
 #include <QSize>

@@ -2,7 +2,7 @@
 
 #include "project/dialogs/data_set_model.h"
 #include "project/dialogs/refused_input.h"
-#include "project/field_input.h"
+#include "project/database/field_input.h"
 #include "records/code_page_text.h"
 
 #include <QComboBox>

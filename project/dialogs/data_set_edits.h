@@ -2,7 +2,7 @@
 // Plain edits bound to one field of a data set's current row: they show the row's value and every
 // keystroke puts the row into edit state and writes the field (which marks the project edited).
 // A text the field cannot store is taken back at once with the reason beside the edit.
-#include "project/data_set.h"
+#include "project/database/data_set.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A grid's view of one data set: chosen columns, the data set's current row as the view's current
 // row (both ways), and editable columns that write into the row.
-#include "project/data_set.h"
+#include "project/database/data_set.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

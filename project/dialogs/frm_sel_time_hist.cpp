@@ -4,7 +4,7 @@
 #include "platform/screen/wait_cursor.h"
 #include "project/charts/matrix_charts.h"
 #include "project/charts/time_hist_calc.h"
-#include "project/locale_numbers.h"
+#include "project/database/locale_numbers.h"
 #include "records/code_page_text.h"
 #include "records/my_ini_file.h"
 

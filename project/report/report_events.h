@@ -6,7 +6,7 @@
 #include "platform/report/prepared_report.h"
 #include "platform/report/report_builder.h"
 #include "platform/report/report_template.h"
-#include "project/row_id.h"
+#include "project/database/row_id.h"
 #include "project/user_prompts.h"
 #include "records/kddata.h"
 #include "variant/variant.h"

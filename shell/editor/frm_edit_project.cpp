@@ -8,7 +8,7 @@
 #include "project/dm.h"
 #include "project/dm_matrix_window_store.h"
 #include "project/lifetime_driver.h"
-#include "project/locale_numbers.h"
+#include "project/database/locale_numbers.h"
 #include "project/user_prompts.h"
 #include "records/code_page_text.h"
 #include "records/evaluation.h"

@@ -4,7 +4,7 @@
 // carries its enabling tag (property "Tag", a CommandTag) and bar category (property "Category"), and the
 // idle handler enables them by tag. Commands whose work lives elsewhere are connected there.
 #include "project/project_file.h"
-#include "project/row_id.h"
+#include "project/database/row_id.h"
 #include "project/user_prompts.h"
 #include "records/kddata.h"
 #include "shell/command_line.h"

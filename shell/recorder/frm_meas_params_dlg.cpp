@@ -1,7 +1,7 @@
 #include "shell/recorder/frm_meas_params_dlg.h"
 
 #include "project/cell_editor.h"
-#include "project/locale_numbers.h"
+#include "project/database/locale_numbers.h"
 #include "records/code_page_text.h"
 #include "shell/recorder/send_cancel_buttons.h"
 #include "shell/widgets/date_time_edits.h"

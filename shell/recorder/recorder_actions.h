@@ -4,7 +4,7 @@
 // deleted. The window supplies the recorder, the dialogs and the chart windows through the
 // interfaces below, so that tests drive the actions against the simulated recorder.
 #include "project/dm.h"
-#include "project/row_id.h"
+#include "project/database/row_id.h"
 #include "project/user_prompts.h"
 #include "records/kddata.h"
 #include "shell/recorder/measurement_store.h"

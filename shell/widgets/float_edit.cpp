@@ -1,6 +1,6 @@
 #include "shell/widgets/float_edit.h"
 
-#include "project/locale_numbers.h"
+#include "project/database/locale_numbers.h"
 #include "project/user_prompts.h"
 #include "shell/widgets/numeric_key_filter.h"
 

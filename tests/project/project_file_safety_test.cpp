@@ -3,7 +3,7 @@
 #include "as_ordinary_user.h"
 #include "failing_vfs.h"
 #include "kill_during_save.h"
-#include "project/database_file_write.h"
+#include "project/database/database_file_write.h"
 #include "project_file_fixture.h"
 
 #include <gtest/gtest.h>

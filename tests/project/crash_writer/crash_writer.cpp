@@ -4,7 +4,7 @@
 //   crash_writer FILE commit  batches 1, 2, ... each saved, then "committed N"
 //   crash_writer FILE describe  "NAME|matrices|DESC" of the project and its first recorder, as opened
 // A batch is five stored matrices of one recorder and the project NAME "batch N".
-#include "project/database_file_write.h"
+#include "project/database/database_file_write.h"
 #include "project/dm.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Edits bound to project fields: what the user sees in the edit is what the field stores and what
 // the project file gives back; a text the field cannot store is taken back with a visible reason.
 #include "tests/support/tool_tips.h"
-#include "project/database_file_write.h"
+#include "project/database/database_file_write.h"
 #include "project/dialogs/data_set_edits.h"
 #include "project/dialogs/data_set_model.h"
 #include "project/dm.h"

@@ -4,7 +4,7 @@
 #include "project/dialogs/frm_report_options.h"
 #include "project/dm.h"
 #include "project/report/report_events.h"
-#include "project/schema.h"
+#include "project/database/schema.h"
 #include "shell/main_settings.h"
 #include "shell/main_window/frm_main.h"
 #include "tests/project/project_fixture.h"

@@ -3,9 +3,9 @@
 // master row in the table's order, a current row, an edit buffer with browse/edit/insert states, and
 // the hooks the data module hangs its edit record and new-record values on. Blob fields are read
 // from the file when asked for, never kept with the rows.
-#include "project/database.h"
-#include "project/row_id.h"
-#include "project/schema.h"
+#include "project/database/database.h"
+#include "project/database/row_id.h"
+#include "project/database/schema.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
-#include "project/project_content_check.h"
+#include "project/database/project_content_check.h"
 
-#include "project/row_id.h"
-#include "project/schema.h"
+#include "project/database/row_id.h"
+#include "project/database/schema.h"
 
 namespace {
 

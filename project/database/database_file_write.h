@@ -4,7 +4,7 @@
 // complete new one. Save writes only the session's changes into the file itself, in one SQLite
 // transaction, so links, owner, group and mode stay and rows nobody edited are not touched. No
 // descriptor of the file is kept between saves: its medium can be ejected.
-#include "project/database.h"
+#include "project/database/database.h"
 
 #include <chrono>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "project/schema.h"
+#include "project/database/schema.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,7 @@
 // What a project file must hold before it is opened, beyond its tables: the project row, every row
 // under a row it belongs to, and IDs the program can address. A file that fails would show less than
 // it holds, or take edits that could not be saved.
-#include "project/database.h"
+#include "project/database/database.h"
 #include "variant/variant.h"
 
 #include <string>

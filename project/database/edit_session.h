@@ -3,7 +3,7 @@
 // The working copy commits every edit at once, so it is whole at every moment; the session alone
 // holds what changed since the save. Save writes exactly these changes into the file, so a save
 // costs what changed and leaves every row nobody edited as it was, byte for byte.
-#include "project/database.h"
+#include "project/database/database.h"
 
 struct sqlite3_session;
 

@@ -1,6 +1,6 @@
-#include "project/database_file_write.h"
+#include "project/database/database_file_write.h"
 
-#include "project/edit_session.h"
+#include "project/database/edit_session.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "project/locale_numbers.h"
+#include "project/database/locale_numbers.h"
 
 #include "records/number_text.h"
 

@@ -2,7 +2,7 @@
 // The table layouts of a project data file and of the conductor library, and the operations that
 // create them. A project file holds its tables as SQLite tables; the nested tables are child tables
 // that carry their parent row's ID in a link field.
-#include "project/database.h"
+#include "project/database/database.h"
 #include "variant/variant.h"
 
 #include <string>

@@ -1,5 +1,5 @@
-#include "project/data_set.h"
-#include "project_fixture.h"
+#include "project/database/data_set.h"
+#include "tests/project/project_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // What a field of a data set stores for the text of its edit or grid cell, or why it cannot store
 // it: the edits and the grid take back such a text instead of storing something else.
-#include "project/data_set.h"
+#include "project/database/data_set.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "project/database.h"
+#include "project/database/database.h"
 
 #include "records/code_page.h"
 

@@ -1,4 +1,4 @@
-#include "project/data_set.h"
+#include "project/database/data_set.h"
 
 #include "records/code_page.h"
 

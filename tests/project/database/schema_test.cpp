@@ -1,5 +1,5 @@
-#include "project/schema.h"
-#include "project_fixture.h"
+#include "project/database/schema.h"
+#include "tests/project/project_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "project/edit_session.h"
+#include "project/database/edit_session.h"
 
 #define SQLITE_ENABLE_SESSION
 #define SQLITE_ENABLE_PREUPDATE_HOOK

@@ -1,7 +1,7 @@
-#include "project/field_input.h"
+#include "project/database/field_input.h"
 
-#include "project/locale_numbers.h"
-#include "project/schema.h"
+#include "project/database/locale_numbers.h"
+#include "project/database/schema.h"
 #include "records/code_page_text.h"
 
 #include <QLocale>

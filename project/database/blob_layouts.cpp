@@ -1,4 +1,4 @@
-#include "project/blob_layouts.h"
+#include "project/database/blob_layouts.h"
 
 #include "records/date_time.h"
 
