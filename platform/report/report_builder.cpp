@@ -2,6 +2,7 @@
 
 #include "platform/report/report_text.h"
 #include "records/code_page_text.h"
+#include "records/date_time.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -290,8 +291,7 @@ QString TReportBuilder::ValueText(const QVariant& Value, const QString& Pattern)
     case QMetaType::QDateTime:
     case QMetaType::QDate: {
         const QDateTime when = Value.toDateTime();
-        const double days = QDate(1899, 12, 30).daysTo(when.date()) + when.time().msecsSinceStartOfDay() / 86400000.0;
-        return DateTimeText(days);
+        return DateTimeText(DateTimeOf(when.date(), when.time()));
     }
     default:
         break;

@@ -1,5 +1,7 @@
 #include "platform/report/report_text.h"
 
+#include "records/date_time.h"
+
 #include "records/date_time_text.h"
 
 #include <QDate>
@@ -80,7 +82,7 @@ QString DateTimeText(double DateTime, const QLocale& Locale)
         seconds -= 86400;
         days += 1;
     }
-    const QDate date = QDate(1899, 12, 30).addDays(days);
+    const QDate date = QDateOfDay(days);
     const QString dateText = ShortDateText(date, Locale);
     const QTime time = QTime(0, 0).addSecs(int(seconds));
     if (time == QTime(0, 0))
