@@ -182,6 +182,8 @@ signals:
 private:
     TTextLink& RadioLink();
     QWidget* FDialogOwner;
+    // Before the workers and threads below, so that it goes after they have ended.
+    TCrcExchange FExchange;
     QString FCaption;
     // Before the workers and threads below, so that it goes after they have ended.
     std::unique_ptr<TRadioWindow> FRadioWindow;
@@ -192,11 +194,6 @@ private:
     std::vector<std::unique_ptr<TWorkerThread>> FWorkers;
     std::unique_ptr<TPingThrd> FPingThread;  // last: ends first
 
-public:
-
-private:
     // "KD..." with the standard parameters (5 attempts, 80 idle reads, no delay).
     int Exchange(const std::string& Command, TReplyBuffer& Buffer);
-
-    TCrcExchange FExchange;
 };
