@@ -49,6 +49,24 @@ void Flush(const std::string& Path, int Flags)
         FailWith("Cannot flush \"" + Path + "\"", error);
 }
 
+// A page-for-page copy of a project read from a file in write-ahead-log mode carries that mode in
+// its header (the file format versions at offset 18); every file this program writes is one file
+// with a rollback journal. Patched while the new file is still this process's alone.
+void MarkRollbackJournalMode(const std::string& Part)
+{
+    const int fd = ::open(Part.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        FailWith("Cannot write \"" + Part + "\"", errno);
+    unsigned char versions[2] = {};
+    const bool logMode = ::pread(fd, versions, sizeof versions, 18) == 2 && (versions[0] == 2 || versions[1] == 2);
+    static const unsigned char rollback[2] = {1, 1};
+    const bool written = !logMode || ::pwrite(fd, rollback, sizeof rollback, 18) == 2;
+    const int error = errno;
+    ::close(fd);
+    if (!written)
+        FailWith("Cannot write \"" + Part + "\"", error);
+}
+
 void RemoveWithJournal(const std::string& File)
 {
     std::remove(File.c_str());
@@ -242,9 +260,12 @@ std::string WhyNotWritable(const std::string& File)
 void WriteDatabaseFile(const std::string& Target, const std::function<void(TDatabase&)>& Fill)
 {
     ReplaceWhole(Target, [&Fill](const std::string& Part) {
-        // The rename makes the new file appear whole; a journal of its own would only cost time.
-        TDatabase db(Part, TOpenMode::NewCopy);
-        Fill(db);
+        {
+            // The rename makes the new file appear whole; a journal of its own would only cost time.
+            TDatabase db(Part, TOpenMode::NewCopy);
+            Fill(db);
+        }
+        MarkRollbackJournalMode(Part);
     });
 }
 

@@ -151,6 +151,18 @@ TEST_F(ProjectFileVersion, SaveAsWritesItsNewFileWithoutAJournal)
     EXPECT_EQ(Content(Doc("B.kd3")), "New project with 3 matrices");
 }
 
+TEST_F(ProjectFileVersion, SaveAsOfAWriteAheadLogFileWritesAFileWithARollbackJournal)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenInWriteAheadLogMode());
+    AddMatrix("1");
+    Prompts.Files = {Doc("B.kd3")};
+    ASSERT_TRUE(Project.SaveProjectAs(true));
+    EXPECT_EQ(Bytes(Doc("B.kd3")).mid(18, 2), QByteArray("\x01\x01", 2));
+    EXPECT_EQ(TDatabase(Native(Doc("B.kd3")), TOpenMode::Inspect).Scalar("PRAGMA journal_mode"),
+              TValue{std::string("delete")});
+    EXPECT_EQ(Content(Doc("B.kd3")), "New project with 3 matrices");
+}
+
 TEST_F(ProjectFileVersion, LeftoversOfAKilledSaveAsAreClearedByTheNextOne)
 {
     MakeSavedProject();
