@@ -345,7 +345,7 @@ TEST(DataModule, WritingABlobOutsideEditStateIsRefused)
     EXPECT_TRUE(IsNull(dm.nxTMatrices.Value("DATA")));
 }
 
-TEST(DataModule, FirstChangeOpensTheTransactionAndDiscardForgetsEverythingSinceSave)
+TEST(DataModule, FirstChangeMarksTheProjectEditedAndDiscardForgetsEverythingSinceSave)
 {
     QTemporaryDir dir;
     TDM dm(OrmalixVariant());
@@ -362,7 +362,7 @@ TEST(DataModule, FirstChangeOpensTheTransactionAndDiscardForgetsEverythingSinceS
     dm.nxTMatrices.Edit();
     dm.WriteMatrixData(dm.nxTMatrices, TRecorderSetup{}, TMatrixData{});
     dm.nxTMatrices.Post();
-    dm.nxTMatrices.Append();  // joins the same transaction
+    dm.nxTMatrices.Append();  // one more unsaved edit
     EXPECT_EQ(dm.nxTMatrices.CurrentId(), first + 1);
     dm.nxTConductors.Append();
     dm.nxTConductors.SetValue("NAME", std::string("ACSR 240/40"));

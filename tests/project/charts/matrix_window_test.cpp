@@ -271,7 +271,7 @@ TEST_F(MatrixWindow, GridSaveWritesEveryCellOrNothing)
 
     grid->item(5, 5)->setText("7");
     ASSERT_TRUE(w->btnSaveClick());
-    EXPECT_TRUE(DM.HasUnsavedChanges());  // inside the project's edit transaction
+    EXPECT_TRUE(DM.HasUnsavedChanges());  // among the project's unsaved edits
     EXPECT_EQ(w->Matrix().Counts[1][2], 4294967295u);
     const TMatrixData stored = Stored(matrix);
     EXPECT_EQ(stored.Counts[1][2], 4294967295u);
@@ -308,7 +308,7 @@ TEST_F(MatrixWindow, SaveIsRefusedWhenTheRowsAreGoneOrNoLongerBelongTogether)
     // After a discard the rows of an unsaved download are gone.
     auto w = Open(other, otherMatrix);
     EXPECT_TRUE(w->CheckRows());
-    DM.nxTDevices.Append();  // opens a transaction that the discard rolls back with the new rows
+    DM.nxTDevices.Append();  // an unsaved edit that the discard takes back with the new rows
     const int newDevice = static_cast<int>(DM.nxTDevices.CurrentId());
     const int newMatrix = AddMatrix();
     auto fresh = Open(newDevice, newMatrix);
