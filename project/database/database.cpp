@@ -43,26 +43,33 @@ void TakePagesAtOnce(unsigned char* Buffer, std::size_t Size)
         helper.join();
 }
 
-// SQLite's message, with the system's reason when the system refused (a full disk says "unable to
-// open database file" when its journal cannot be created).
-std::string ErrorText(sqlite3* Db)
+// The system's reason for a failed write or open, when it gives one: the number may be left over
+// from an earlier call that failed on purpose (a missing journal looked for).
+std::string SystemReason(sqlite3* Db, int ResultCode)
 {
-    if (!Db)
-        return "out of memory";
-    std::string text = sqlite3_errmsg(Db);
-    const int primary = sqlite3_extended_errcode(Db) & 0xff;
-    // Only a reason the system gives for a failed write or open: the number may be left over from
-    // an earlier call that failed on purpose (a missing journal looked for).
+    const int primary = ResultCode & 0xff;
+    if (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN && primary != SQLITE_FULL && primary != SQLITE_READONLY)
+        return {};
     const int error = sqlite3_system_errno(Db);
     const bool telling = error == ENOSPC || error == EDQUOT || error == EACCES || error == EPERM || error == EROFS ||
                          error == EIO;
-    if (telling && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL ||
-                    primary == SQLITE_READONLY)) {
-        const std::string reason = std::strerror(error);
-        if (text.find(reason) == std::string::npos)
-            text += " (" + reason + ")";
-    }
-    return text;
+    return telling ? std::strerror(error) : std::string();
+}
+
+std::string WithReason(std::string Text, const std::string& Reason)
+{
+    if (!Reason.empty() && Text.find(Reason) == std::string::npos)
+        Text += " (" + Reason + ")";
+    return Text;
+}
+
+// SQLite's message, with the system's reason when the system refused (a full disk says "unable to
+// open database file" when its journal cannot be created).
+std::string ConnectionError(sqlite3* Db)
+{
+    if (!Db)
+        return "out of memory";
+    return WithReason(sqlite3_errmsg(Db), SystemReason(Db, sqlite3_extended_errcode(Db)));
 }
 
 int ErrorCode(sqlite3* Db)
@@ -72,7 +79,7 @@ int ErrorCode(sqlite3* Db)
 
 [[noreturn]] void Fail(sqlite3* Db, const std::string& What)
 {
-    throw EDatabaseError(What + ": " + ErrorText(Db), ErrorCode(Db));
+    throw EDatabaseError(What + ": " + ConnectionError(Db), ErrorCode(Db));
 }
 
 }  // namespace
@@ -129,7 +136,7 @@ bool TStatement::Step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const std::string message = ErrorText(Db);
+    const std::string message = ConnectionError(Db);
     const int code = ErrorCode(Db);
     sqlite3_reset(Stmt);
     throw EDatabaseError(message, code);
@@ -179,7 +186,7 @@ TDatabase::TDatabase(const std::string& FileName, TOpenMode Mode, int BusyMillis
     const bool create = Mode == TOpenMode::Create || Mode == TOpenMode::NewCopy;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(FileName.c_str(), &Db, flags, nullptr) != SQLITE_OK) {
-        const std::string message = ErrorText(Db);
+        const std::string message = ConnectionError(Db);
         const int code = ErrorCode(Db);
         sqlite3_close(Db);
         throw EDatabaseError("Cannot open \"" + FileName + "\": " + message, code);
@@ -236,7 +243,7 @@ void TDatabase::Exec(const std::string& Sql)
     char* error = nullptr;
     if (sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         sqlite3_free(error);
-        throw EDatabaseError(ErrorText(Db), ErrorCode(Db));
+        throw EDatabaseError(ConnectionError(Db), ErrorCode(Db));
     }
 }
 
@@ -256,6 +263,11 @@ std::int64_t TDatabase::LastInsertId() const
 int TDatabase::Changes() const
 {
     return sqlite3_changes(Db);
+}
+
+std::string TDatabase::ErrorText(int ResultCode) const
+{
+    return WithReason(sqlite3_errstr(ResultCode), SystemReason(Db, ResultCode));
 }
 
 bool TDatabase::InTransaction() const

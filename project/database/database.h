@@ -101,6 +101,10 @@ public:
     std::int64_t LastInsertId() const;
     int Changes() const;
 
+    // SQLite's text of ResultCode, a call's result on this connection, with the system's reason when
+    // it gives one ("unable to open database file (No space left on device)").
+    std::string ErrorText(int ResultCode) const;
+
     bool InTransaction() const;
     void Begin();
     void Commit();

@@ -14,6 +14,7 @@
 #include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -204,6 +205,20 @@ void ApplyEdits(TDatabase& File, const TBytes& Changes, TDatabase& Working)
     WriteSaveStamp(File);
 }
 
+// SQLite says "unable to open database file" when a full volume keeps it from making its journal:
+// a refused write on a volume without room says so. Called inside a catch block.
+[[noreturn]] void RethrowNamingAFullVolume(const EDatabaseError& Error, const std::string& File)
+{
+    struct statvfs volume {};
+    const bool full = (Error.IsWriteRefused() || (Error.Code() & 0xff) == SQLITE_FULL) &&
+                      ::statvfs(FolderOf(RealFile(File)).c_str(), &volume) == 0 &&
+                      (volume.f_bavail == 0 || volume.f_favail == 0);
+    const std::string reason = std::strerror(ENOSPC);
+    if (!full || std::string(Error.what()).find(reason) != std::string::npos)
+        throw;
+    throw EDatabaseError(std::string(Error.what()) + " (" + reason + ")", Error.Code());
+}
+
 [[noreturn]] void FailInUse(const EDatabaseError& Error)
 {
     throw EFileInUse(std::string("The file is in use by another program (") + Error.what() + ")");
@@ -299,6 +314,9 @@ void SaveChangesInto(const std::string& File, std::string& Version, const TBytes
         if (ContentVersion(file) != Version)
             throw ChangedMeanwhile();
         ApplyEdits(file, Changes, Working);
+    } catch (const EDatabaseError& e) {
+        file.Rollback();
+        RethrowNamingAFullVolume(e, File);
     } catch (...) {
         file.Rollback();
         throw;

@@ -95,5 +95,5 @@ void ApplyChangeset(TDatabase& Target, const TBytes& Changeset)
                              " does not hold what the open project was read from");
     // The connection's own message is reset by the time the apply returns: the code tells.
     if (rc != SQLITE_OK)
-        throw EDatabaseError(std::string("Cannot write the changes: ") + sqlite3_errstr(rc));
+        throw EDatabaseError("Cannot write the changes: " + Target.ErrorText(rc), rc);
 }

@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -320,4 +321,68 @@ TEST_F(ProjectFileSave, AFullDiskIsNamedAsTheReason)
     ASSERT_NO_FATAL_FAILURE(SaveNewUnder(TFailingVfs::TFault::DiskFull));
     EXPECT_TRUE(Prompts.Shown[0].contains("database or disk is full")) << Prompts.Shown[0].toStdString();
     EXPECT_EQ(Content(Doc("A.kd3")), "old with 2 matrices");
+}
+
+// A real volume that runs full, of space or of files: the save says so, keeps every change, and saves
+// once the volume has room again.
+TEST_F(ProjectFileSave, AFullVolumeIsNamedAndSavingWorksOnceThereIsRoom)
+{
+    const QString volume = QDir(Dir.path()).filePath("stick");
+    QDir().mkpath(volume);
+    if (::mount("tmpfs", QFile::encodeName(volume).constData(), "tmpfs", 0, "size=1m,nr_inodes=32") != 0)
+        GTEST_SKIP() << "no small volume can be mounted here";
+    struct TUnmount {
+        QString Path;
+        ~TUnmount() { ::umount2(QFile::encodeName(Path).constData(), MNT_DETACH); }
+    } unmount{volume};
+    const QString file = volume + "/A.kd3";
+    Prompts.Files = {file};
+    AddMatrix("1");
+    ASSERT_TRUE(Project.SaveProjectAs(true));
+
+    struct TFiller {
+        const char* Name;
+        std::function<void(const QString& Folder)> Fill;
+    };
+    const std::vector<TFiller> fillers = {
+        {"no space left",
+         [](const QString& Folder) {
+             QFile f(Folder + "/filler");
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             const QByteArray block(4096, 'x');
+             while (f.write(block) == block.size() && f.flush()) {
+             }
+         }},
+        {"no file left",
+         [](const QString& Folder) {
+             for (int i = 0; QFile(Folder + "/filler" + QString::number(i)).open(QIODevice::WriteOnly); ++i) {
+             }
+         }},
+    };
+    int matrices = 1;
+    for (const TFiller& filler : fillers) {
+        SCOPED_TRACE(filler.Name);
+        const QString folder = volume + "/fillers";
+        QDir().mkpath(folder);
+        filler.Fill(folder);
+        AddMatrix("1");
+        DM.nxTMatrices.Edit();
+        DM.nxTMatrices.SetValue("DATA", RandomBytes(64 * 1024, 3));
+        DM.nxTMatrices.Post();
+        Prompts.Shown.clear();
+        EXPECT_FALSE(Project.SaveProject());
+        ASSERT_EQ(Prompts.Shown.size(), 1);
+        const QString& shown = Prompts.Shown[0];
+        EXPECT_TRUE(shown.contains("(No space left on device)")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains("Free some space")) << shown.toStdString();
+        EXPECT_TRUE(DM.HasUnsavedChanges());
+        EXPECT_EQ(Content(file), "New project with " + std::to_string(matrices) + " matrices");
+
+        // The advice followed: room made, saved again.
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        Prompts.Shown.clear();
+        EXPECT_TRUE(Project.SaveProject());
+        EXPECT_TRUE(Prompts.Shown.isEmpty()) << Prompts.Shown.join("\n").toStdString();
+        EXPECT_EQ(Content(file), "New project with " + std::to_string(++matrices) + " matrices");
+    }
 }
