@@ -220,8 +220,12 @@ void TDM::DiscardEdits()
         }
         ProjectDb->Exec("PRAGMA foreign_keys=ON");
     } catch (...) {
-        ProjectDb->Exec("PRAGMA foreign_keys=ON");
         Edits->Pause(false);
+        try {
+            ProjectDb->Exec("PRAGMA foreign_keys=ON");
+        } catch (const EDatabaseError&) {
+            // The failure that led here is the one to report.
+        }
         throw;
     }
     Edits = std::make_unique<TEditSession>(*ProjectDb);

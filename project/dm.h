@@ -57,7 +57,8 @@ public:
 
     // Every edit is committed to the working copy at once; these say and handle what the edits since
     // the last save changed.
-    bool HasUnsavedChanges() const { return ProjectDb && Unsaved; }
+    // Also true for a change made to the working copy past the data sets: the record holds it.
+    bool HasUnsavedChanges() const { return ProjectDb && (Unsaved || (Edits && !Edits->IsEmpty())); }
     // Called before each change of a project table.
     void MarkEdited();
     // The file now holds the edits: recording starts afresh.

@@ -55,6 +55,11 @@ TBytes InvertChangeset(const TBytes& Changeset)
     return TakeChangeset(rc, size, data, "Cannot take the changes back: ");
 }
 
+bool TEditSession::IsEmpty() const
+{
+    return sqlite3session_isempty(Session) != 0;
+}
+
 void TEditSession::Pause(bool Paused)
 {
     sqlite3session_enable(Session, Paused ? 0 : 1);

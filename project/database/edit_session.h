@@ -18,6 +18,8 @@ public:
     // The changes recorded so far, as a changeset: rows inserted, deleted, and the edited fields of
     // updated rows. Throws EDatabaseError.
     TBytes Changeset() const;
+    // True while no change has been recorded.
+    bool IsEmpty() const;
     // While paused, changes are not recorded.
     void Pause(bool Paused);
 

@@ -446,3 +446,17 @@ TEST(DataModule, TheLibraryIsCreatedOnceWithThreeMaterials)
     dm.nxTDevices.SetValue("MAT", std::int64_t{3});  // deleted material: empty name and modulus
     EXPECT_TRUE(dm.nxTDevices.IsNull("Material"));
 }
+
+// A change that reaches the working copy past the data sets is still saved and discarded with the rest.
+TEST(DataModule, AChangePastTheDataSetsIsAnUnsavedEditToo)
+{
+    TDM dm(OrmalixVariant());
+    OpenNewProject(dm, "", OrmalixVariant());
+    ASSERT_FALSE(dm.HasUnsavedChanges());
+    dm.ProjectDatabase()->Exec("UPDATE project SET NAME = 'changed'");
+    EXPECT_TRUE(dm.HasUnsavedChanges());
+    EXPECT_FALSE(dm.EditChanges().empty());
+    dm.DiscardEdits();
+    EXPECT_FALSE(dm.HasUnsavedChanges());
+    EXPECT_EQ(dm.nxTProjects.AsString("NAME"), "New project");
+}
