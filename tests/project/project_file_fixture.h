@@ -109,6 +109,17 @@ protected:
         ASSERT_EQ(Project.OpenFileName(), Doc("A.kd3"));
     }
 
+    // A.kd3 as last saved ("New project", 2 matrices), left and opened anew; in write-ahead-log mode,
+    // as another tool may leave it, if asked.
+    void OpenSavedProject(bool WriteAheadLog)
+    {
+        MakeSavedProject();
+        ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+        if (WriteAheadLog)
+            OtherProgram(Doc("A.kd3"), "PRAGMA journal_mode=WAL");
+        ASSERT_TRUE(Project.OpenProject(Doc("A.kd3")));
+    }
+
     void AddMatrix(const std::string& Serial)
     {
         if (!DM.nxTDevices.Locate("SERIALNO", Serial))

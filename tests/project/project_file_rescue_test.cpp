@@ -51,16 +51,6 @@ protected:
         LockHolder.reset();
     }
 
-    // A.kd3 as last saved ("New project", 2 matrices), opened anew, in write-ahead-log mode if asked.
-    void OpenSavedProject(bool WriteAheadLog)
-    {
-        MakeSavedProject();
-        ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
-        if (WriteAheadLog)
-            OtherProgram(Doc("A.kd3"), "PRAGMA journal_mode=WAL");
-        ASSERT_TRUE(Project.OpenProject(Doc("A.kd3")));
-    }
-
     // Unsaved edits of every kind: a download, a renamed project, an edited description.
     void EditUnsaved()
     {

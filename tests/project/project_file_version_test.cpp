@@ -36,15 +36,6 @@ protected:
     }
     void TearDown() override { TFailingVfs::Instance().Clear(); }
 
-    // A.kd3 as last saved, left, put into write-ahead-log mode by another tool and opened again.
-    void OpenInWriteAheadLogMode()
-    {
-        MakeSavedProject();
-        ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
-        OtherProgram(Doc("A.kd3"), "PRAGMA journal_mode=WAL");
-        ASSERT_TRUE(Project.OpenProject(Doc("A.kd3")));
-    }
-
     std::string Dist(const QString& File)
     {
         TDatabase db(Native(File), TOpenMode::Inspect);
@@ -54,7 +45,7 @@ protected:
 
 TEST_F(ProjectFileVersion, AFailedSaveOfAWriteAheadLogFileLeavesSaveWorking)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenInWriteAheadLogMode());
+    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(true));
     AddMatrix("1");
     TFailingVfs::Instance().Set(TFailingVfs::TFault::DiskFull, Native(Docs));
     EXPECT_FALSE(Project.SaveProject());
@@ -67,7 +58,7 @@ TEST_F(ProjectFileVersion, AFailedSaveOfAWriteAheadLogFileLeavesSaveWorking)
 
 TEST_F(ProjectFileVersion, AnotherProgramsCommitInAWriteAheadLogFileIsSeenEvenWhenCheckpointed)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenInWriteAheadLogMode());
+    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(true));
     AddMatrix("1");
     OtherProgram(Doc("A.kd3"), "UPDATE devices SET DIST = 90; PRAGMA wal_checkpoint(TRUNCATE)");
     EXPECT_FALSE(Project.SaveProject());
@@ -78,7 +69,7 @@ TEST_F(ProjectFileVersion, AnotherProgramsCommitInAWriteAheadLogFileIsSeenEvenWh
 
 TEST_F(ProjectFileVersion, AnIdleReaderOfAWriteAheadLogFileIsAProgramUsingIt)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenInWriteAheadLogMode());
+    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(true));
     AddMatrix("1");
     sqlite3* reader = OtherProgram(Doc("A.kd3"), "SELECT count(*) FROM project", true);
     EXPECT_FALSE(Project.SaveProject());
@@ -153,7 +144,7 @@ TEST_F(ProjectFileVersion, SaveAsWritesItsNewFileWithoutAJournal)
 
 TEST_F(ProjectFileVersion, SaveAsOfAWriteAheadLogFileWritesAFileWithARollbackJournal)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenInWriteAheadLogMode());
+    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(true));
     AddMatrix("1");
     Prompts.Files = {Doc("B.kd3")};
     ASSERT_TRUE(Project.SaveProjectAs(true));
