@@ -1,6 +1,7 @@
 #include "comm/radio_dialogue.h"
 
 #include "comm/result_codes.h"
+#include "records/shown_bytes.h"
 
 #include <charconv>
 
@@ -66,7 +67,7 @@ int TRecorderRadioDialogue::GetRecorderRadioSetup(std::string& Info, std::string
         return Close(rcTimeout);
     const std::string Code = WithoutFinalLineFeed(Text);
     if (!DecimalInteger(Code, BaudCode)) {
-        ErrorText = "'" + Code + "' is not a valid integer value";
+        ErrorText = QuotedBytes(Code) + " is not a valid integer value";
         return rcIncorrectData;
     }
     Text.clear();

@@ -1,5 +1,5 @@
 // Any file content: reading never fails, and writing one key changes that key only; every other
-// key of the file reads as before.
+// key of the file reads as before. A file that is not written stays as it was.
 #include "records/my_ini_file.h"
 #include "fuzz_check.h"
 
@@ -45,11 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QString section = size > 0 && data[0] < 128 ? QStringLiteral("Main") : QStringLiteral("Fuzz");
     Check(ini.WriteString(section, "Build", "7\n[X]"));
-    if (size > static_cast<std::size_t>(MaxSettingsFileSize)) {
-        Check(!ini.UpdateFile());  // refused by its size: never written
+    if (!ini.UpdateFile()) {
+        // Only a file refused by its size, or one the new key would take beyond the bound, is not
+        // written: the key, a section header and their line ends take less than 32 bytes.
+        Check(size + 32 > static_cast<std::size_t>(MaxSettingsFileSize));
+        QFile file(path);
+        Check(file.open(QIODevice::ReadOnly));
+        Check(file.readAll() == QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
         return 0;
     }
-    Check(ini.UpdateFile());
     const TMyIniFile again(path);
     Check(again.ReadString(section, "build", QString()) == "7 [X]");
     TValues after = AllValues(again);

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -42,6 +44,17 @@ QByteArray EncodeValue(const QString& Value)
     return bytes;
 }
 
+// Every reader and writer makes its own object, so one fault of the file would be said by each of
+// them; the session says it once.
+void SayOnce(const QString& Problem)
+{
+    static std::mutex guard;
+    static std::set<QString> said;
+    const std::lock_guard lock(guard);
+    if (said.insert(Problem).second)
+        std::fprintf(stderr, "settings file: %s\n", qPrintable(Problem));
+}
+
 }  // namespace
 
 const QString TMyIniFile::TLine::NoName;
@@ -59,9 +72,10 @@ TMyIniFile::~TMyIniFile()
 void TMyIniFile::Refuse(const QString& Reason)
 {
     FReadable = false;
+    FRefusal = Reason;
     FLastError = QStringLiteral("cannot read %1: %2; default settings are used and the file is left as it is")
                      .arg(FFileName, Reason);
-    std::fprintf(stderr, "settings file: %s\n", qPrintable(FLastError));
+    SayOnce(FLastError);
 }
 
 void TMyIniFile::ReadFile()
@@ -300,13 +314,14 @@ bool TMyIniFile::UpdateFile()
     if (!FChanged)
         return Ok();
     FChanged = false;
+    // A file that was not read is left as it is, which its refusal has said already.
+    if (!FReadable)
+        return false;
     auto fail = [this](const QString& reason) {
         FLastError = QStringLiteral("cannot write %1: %2").arg(FFileName, reason);
-        qWarning().noquote() << "settings file:" << FLastError;
+        SayOnce(FLastError);
         return false;
     };
-    if (!FReadable)
-        return fail(QStringLiteral("the existing file could not be read"));
     // The file is replaced by renaming, which a read-only file would not stop; honour its flag.
     const QFileInfo info(FFileName);
     constexpr auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
@@ -318,6 +333,11 @@ bool TMyIniFile::UpdateFile()
         data += Utf8Bom;
     for (const TLine& line : FLines)
         data += line.Raw + (line.Crlf ? "\r\n" : "\n");
+    // Written beyond the bound, the file would be refused at every later start.
+    if (data.size() > MaxSettingsFileSize)
+        return fail(QStringLiteral("the settings would take more than %1 bytes, more than a settings file is read; "
+                                   "the file is left as it is")
+                        .arg(MaxSettingsFileSize));
     QSaveFile file(FFileName);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());

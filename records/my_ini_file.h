@@ -5,8 +5,10 @@
 // half a file behind.
 //
 // Only a regular file of at most MaxSettingsFileSize bytes is read. Anything else (a pipe would block
-// the start for good, a huge file would take the memory) is said on standard error; the object then
-// gives the defaults and never writes the file, which stays as it is.
+// the start for good, a huge file would take the memory) is refused: the object then gives the
+// defaults and never writes the file, which stays as it is. Neither is a file written beyond the
+// bound, so what the program writes it reads back. Each fault is said on standard error once a
+// session, however many objects meet it.
 //
 // Section and key names compare without regard to case. A value is the text after the first '='.
 // Integers are decimal text, Booleans 1 and 0 (read as true for any non-zero integer), floats use '.'.
@@ -54,6 +56,8 @@ public:
 
     bool Ok() const { return FLastError.isEmpty(); }
     const QString& LastError() const { return FLastError; }
+    // Why the file was not read, for the user; empty when it was read or does not exist yet.
+    const QString& Refusal() const { return FRefusal; }
 
 private:
     // A few dozen bytes a line and nothing more for a blank one: the lines of a file within the
@@ -85,4 +89,5 @@ private:
     bool FReadable = true;  // an existing file we could not read is never overwritten
     bool FChanged = false;
     QString FLastError;
+    QString FRefusal;
 };

@@ -2,6 +2,7 @@
 
 #include "records/number_text.h"
 #include "records/regular_file.h"
+#include "records/shown_bytes.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,14 +16,13 @@ bool IsSeparator(char ch)
     return static_cast<unsigned char>(ch) <= ' ';
 }
 
-std::string Quoted(std::string_view text)
+// With its byte order mark, or without one: then a NUL in one of the first two bytes, which no
+// 8-bit text holds.
+bool IsUtf16(std::string_view text)
 {
-    constexpr std::size_t shown = 40;
-    std::string out = "'";
-    out.append(text.substr(0, shown));
-    if (text.size() > shown)
-        out += "...";
-    return out + "'";
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
+        return true;
+    return text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0');
 }
 
 // Leading blanks are allowed on an integer line, nothing after the digits.
@@ -54,6 +54,9 @@ std::string ReadOldDataFileText(const std::string& FileName)
 TOldDataReader::TOldDataReader(std::string_view Text, std::string SourceName)
     : FText(Text), FSource(std::move(SourceName))
 {
+    // Read on, its NULs would pass for blanks up to the first line that must be one integer.
+    if (IsUtf16(FText))
+        throw std::runtime_error(FSource + ": UTF-16 text; save it as ANSI/UTF-8");
 }
 
 void TOldDataReader::Fail(const std::string& Message) const
@@ -66,7 +69,7 @@ void TOldDataReader::Fail(std::int64_t Line, const std::string& Message) const
     throw std::runtime_error(FSource + ", line " + std::to_string(Line) + ": " + Message);
 }
 
-std::string TOldDataReader::ReadLine()
+std::string_view TOldDataReader::ReadLine()
 {
     if (AtEnd())
         Fail("unexpected end of file");
@@ -77,7 +80,7 @@ std::string TOldDataReader::ReadLine()
         line.remove_suffix(1);
     FPos = lf == std::string_view::npos ? FText.size() : lf + 1;
     ++FLine;
-    return std::string(line);
+    return line;
 }
 
 void TOldDataReader::SkipLines(std::int64_t Count)
@@ -101,7 +104,7 @@ double TOldDataReader::ReadNumber(const char* What)
     const std::string_view token = FText.substr(start, FPos - start);
     double value = 0;
     if (!StrToFloatC(token, value))
-        Fail(Quoted(token) + " is not a valid number (" + What + ")");
+        Fail(QuotedBytes(token) + " is not a valid number (" + What + ")");
     // The rest of the line is of no interest.
     const std::size_t lf = FText.find('\n', FPos);
     FPos = lf == std::string_view::npos ? FText.size() : lf + 1;
@@ -143,17 +146,17 @@ bool TOldDataReader::TryReadIntegerLine(const char* What, std::int64_t Min, std:
 std::int64_t TOldDataReader::ReadIntegerLine(const char* What, std::int64_t Min, std::int64_t Max)
 {
     const std::int64_t line = FLine;
-    const std::string text = ReadLine();
+    const std::string_view text = ReadLine();
     std::int64_t value = 0;
     if (!ParseIntegerLine(text, value))
-        Fail(line, Quoted(text) + " is not a valid integer value (" + What + ")");
+        Fail(line, QuotedBytes(text) + " is not a valid integer value (" + What + ")");
     CheckRange(line, What, value, Min, Max);
     return value;
 }
 
-std::string SerialNumberOfHeader(const std::string& Header)
+std::string SerialNumberOfHeader(std::string_view Header)
 {
-    return Header.size() > 6 ? Header.substr(6, 4) : std::string();
+    return Header.size() > 6 ? std::string(Header.substr(6, 4)) : std::string();
 }
 
 void ReadOldFileClasses(TOldDataReader& Reader, TRecorderSetup& Setup)

@@ -4,7 +4,7 @@
 // - a number line: the next token after blanks and line ends, read as a number with '.' as the
 //   decimal separator; the rest of the line holding it is skipped;
 // - an integer line: the whole line is one integer (leading blanks allowed, nothing after it).
-// Every failure raises std::runtime_error naming the source and the line.
+// Every failure raises std::runtime_error naming the source and the line (UTF-16 text: the source).
 #include "records/kddata.h"
 
 #include <cstdint>
@@ -27,10 +27,12 @@ std::string ReadOldDataFileText(const std::string& FileName);
 
 class TOldDataReader {
 public:
+    // UTF-16 text raises at once, saying what the file is.
     TOldDataReader(std::string_view Text, std::string SourceName);
 
-    // The next line without its line end; the end of the text raises.
-    std::string ReadLine();
+    // The next line without its line end, a view into the text: the text may be one line of
+    // hundreds of megabytes. The end of the text raises.
+    std::string_view ReadLine();
     void SkipLines(std::int64_t Count);
 
     double ReadNumber(const char* What);
@@ -55,7 +57,7 @@ private:
 };
 
 // The serial number held in characters 7 to 10 of the second header line (as many as exist).
-std::string SerialNumberOfHeader(const std::string& Header);
+std::string SerialNumberOfHeader(std::string_view Header);
 
 // The parts both file layouts share: the two header lines and the amplitude and frequency classes
 // (at most 32 each); the measuring timing from the seconds per measurement to the amplitude filter

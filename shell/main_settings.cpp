@@ -49,6 +49,7 @@ TMainSettings ReadMainSettings(const QString& IniFile)
     s.RecentFiles.removeAll(QString());
     s.ProjectName = ini.ReadString(QStringLiteral("Project"), QStringLiteral("Name"), QString());
     s.Build = ini.ReadString(Main, QStringLiteral("Build"), QString());
+    s.FileRefusal = ini.Refusal();
     return s;
 }
 

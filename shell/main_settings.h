@@ -25,6 +25,7 @@ struct TMainSettings {
     int SelectedDevice = -1;   // index into RadioDevices, -1 none
     QStringList RecentFiles;   // Item1 first
     QString ProjectName;       // folder + "/" + name without extension; empty for the scratch project
+    QString FileRefusal;       // why the file was not read; empty when it was or does not exist
 };
 
 TMainSettings ReadMainSettings(const QString& IniFile);

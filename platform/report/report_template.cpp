@@ -1,10 +1,22 @@
 #include "platform/report/report_template.h"
 
+#include "records/shown_bytes.h"
+
 #include <QFile>
 #include <QXmlStreamReader>
 
 #include <cmath>
 #include <optional>
+
+namespace {
+
+// Text of the template in a message: quoted, cut when long, and shown escaped where it would act.
+QString Shown(const QString& Text)
+{
+    return QString::fromStdString(QuotedBytes(Text.toStdString()));
+}
+
+}  // namespace
 
 QSizeF TReportTemplate::PaperSize() const
 {
@@ -110,7 +122,7 @@ private:
             return Default;
         const auto value = ParseLength(Attr(Name));
         if (!value) {
-            Fail(QStringLiteral("attribute %1 is not a length: \"%2\"").arg(QLatin1StringView(Name)).arg(Attr(Name)));
+            Fail(QStringLiteral("attribute %1 is not a length: %2").arg(QLatin1StringView(Name)).arg(Shown(Attr(Name))));
             return Default;
         }
         return *value;
@@ -130,7 +142,7 @@ private:
             return Default;
         const QColor colour = QColor::fromString(Attr(Name));
         if (!colour.isValid())
-            Fail(QStringLiteral("attribute %1 is not a colour: \"%2\"").arg(QLatin1StringView(Name)).arg(Attr(Name)));
+            Fail(QStringLiteral("attribute %1 is not a colour: %2").arg(QLatin1StringView(Name)).arg(Shown(Attr(Name))));
         return colour;
     }
 
@@ -143,7 +155,7 @@ private:
             bool valid = false;
             font.PointSize = Attr("font-size").toDouble(&valid);
             if (!valid || font.PointSize <= 0 || font.PointSize > 200)
-                Fail(QStringLiteral("font-size is not a point size: \"%1\"").arg(Attr("font-size")));
+                Fail(QStringLiteral("font-size is not a point size: %1").arg(Shown(Attr("font-size"))));
         }
         font.Bold = Flag("bold", font.Bold);
         font.Italic = Flag("italic", font.Italic);
@@ -172,7 +184,7 @@ private:
             else if (paper.compare(u"Letter", Qt::CaseInsensitive) == 0)
                 Template.Paper = QPageSize::Letter;
             else
-                Fail(QStringLiteral("unknown paper \"%1\" (A4 or Letter)").arg(paper));
+                Fail(QStringLiteral("unknown paper %1 (A4 or Letter)").arg(Shown(paper)));
         }
         if (Attr("orientation") == u"landscape")
             Template.Orientation = QPageLayout::Landscape;
@@ -200,11 +212,11 @@ private:
         else if (type.isEmpty() || type == u"data")
             band.Kind = TBandKind::Data;
         else
-            Fail(QStringLiteral("band %1: unknown type \"%2\"").arg(band.Name, type));
+            Fail(QStringLiteral("band %1: unknown type %2").arg(Shown(band.Name), Shown(type)));
         if (band.Name.isEmpty())
             Fail(QStringLiteral("a band without a name"));
         else if (Template.HasObject(band.Name))
-            Fail(QStringLiteral("the name %1 is used twice").arg(band.Name));
+            Fail(QStringLiteral("the name %1 is used twice").arg(Shown(band.Name)));
         band.Height = Length("height", 0);
         band.Stretch = Flag("stretch", false);
         const TReportFont bandFont = Font(Template.Font);
@@ -223,7 +235,7 @@ private:
             else if (kind == u"crosstab")
                 object.Kind = TObjectKind::CrossTable;
             else {
-                Fail(QStringLiteral("band %1: unknown object <%2>").arg(band.Name).arg(kind));
+                Fail(QStringLiteral("band %1: unknown object <%2>").arg(Shown(band.Name)).arg(kind));
                 break;
             }
             ReadObject(object, bandFont);
@@ -232,7 +244,7 @@ private:
                 for (const auto& other : band.Objects)
                     twice = twice || other.Name == object.Name;
                 if (twice)
-                    Fail(QStringLiteral("the name %1 is used twice").arg(object.Name));
+                    Fail(QStringLiteral("the name %1 is used twice").arg(Shown(object.Name)));
             }
             band.Objects.push_back(std::move(object));
         }
@@ -266,7 +278,7 @@ private:
                 else if (s == u"right") Object.Frame |= FrameRight;
                 else if (s == u"bottom") Object.Frame |= FrameBottom;
                 else if (s == u"all") Object.Frame |= FrameAll;
-                else Fail(QStringLiteral("unknown frame side \"%1\"").arg(s));
+                else Fail(QStringLiteral("unknown frame side %1").arg(Shown(s)));
             }
             const QString align = Attr("align");
             Object.Align = align == u"right" ? Qt::AlignRight : align == u"center" ? Qt::AlignHCenter : Qt::AlignLeft;

@@ -1,6 +1,7 @@
 #include "project/database/data_set.h"
 
 #include "records/code_page.h"
+#include "records/shown_bytes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -27,7 +28,7 @@ TValue Coerce(const TFieldDef& Field, const TValue& Value)
     if (IsNull(Value))
         return Value;
     auto refuse = [&](const std::string& Shown) -> TValue {
-        throw EDatabaseError("'" + Shown + "' is not a valid value for field " + Field.Name);
+        throw EDatabaseError(QuotedBytes(Shown) + " is not a valid value for field " + Field.Name);
     };
     switch (Field.Type) {
     case TFieldType::ShortString: {

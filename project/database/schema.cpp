@@ -1,5 +1,7 @@
 #include "project/database/schema.h"
 
+#include "records/shown_bytes.h"
+
 #include <algorithm>
 #include <cctype>
 #include <strings.h>
@@ -369,7 +371,8 @@ std::string WhyTableDiffers(TDatabase& Database, const TTableDef& Def)
         const TValue type = info.Column(1);
         const std::int64_t key = std::get<std::int64_t>(info.Column(2));
         if (strcasecmp(name.c_str(), field.Name.c_str()) != 0)
-            return "Its table " + Def.Name + " has the column " + name + " where a project file has " + field.Name + ".";
+            return "Its table " + Def.Name + " has the column " + QuotedBytes(name) + " where a project file has " +
+                   field.Name + ".";
         const std::string declared = std::holds_alternative<std::string>(type) ? std::get<std::string>(type) : "";
         const bool isKey = field.Type == F::AutoInc;
         // Only an INTEGER PRIMARY KEY is the row's own ID, which every change of the project names.
@@ -377,8 +380,8 @@ std::string WhyTableDiffers(TDatabase& Database, const TTableDef& Def)
             return "Its table " + Def.Name + " does not have " + (isKey ? "" : "only ") + "the column " + Def.Fields[0].Name +
                    " as its INTEGER PRIMARY KEY, so its changes could not be saved.";
         if (Affinity(declared) != AffinityOf(field))
-            return "The column " + field.Name + " of its table " + Def.Name + " is of the type \"" + declared +
-                   "\", which a project file does not use.";
+            return "The column " + field.Name + " of its table " + Def.Name + " is of the type " + QuotedBytes(declared) +
+                   ", which a project file does not use.";
     }
     if (column == 0)
         return "It has no table " + Def.Name + ".";

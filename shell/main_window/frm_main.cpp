@@ -662,6 +662,7 @@ void TfrmMain::ReadSettings()
     if (ProjectName.isEmpty())
         ProjectName = s.ProjectName;
     Build = s.Build;
+    FStatusBar->ShowSettingsNotice(SettingsFile(), s.FileRefusal);
 }
 
 TMainSettings TfrmMain::CurrentSettings() const

@@ -73,6 +73,20 @@ TMainStatusBar::TMainStatusBar(QWidget* Parent) : QStatusBar(Parent)
     }
     for (int i = 0; i < PanelCount; ++i)
         addWidget(Panels[i], i == PanelCount - 1 ? 1 : 0);
+    // Beside the panels, not in one: the idle pass rewrites panel 4, the link panels 1, 2 and 5.
+    Notice = new QLabel(this);
+    Notice->setObjectName(QStringLiteral("SettingsNotice"));
+    Notice->setTextFormat(Qt::PlainText);
+    Notice->setVisible(false);
+    addPermanentWidget(Notice);
+}
+
+void TMainStatusBar::ShowSettingsNotice(const QString& File, const QString& Refusal)
+{
+    Notice->setText(QStringLiteral("Settings file not used: ") + Refusal);
+    Notice->setToolTip(File + QStringLiteral("\n") + Refusal +
+                       QStringLiteral(".\nDefault settings are used, and the file is left as it is."));
+    Notice->setVisible(!Refusal.isEmpty());
 }
 
 void TMainStatusBar::ShowTriple(int First, int Visible)

@@ -31,10 +31,16 @@ public:
     // Look of the bar: 0 the plain one, any other value the blue one.
     void ApplyStyle(int Style);
 
+    // Says at the right end of the bar that the settings file was not used and why; hidden while
+    // Refusal is empty.
+    void ShowSettingsNotice(const QString& File, const QString& Refusal);
+    QLabel* SettingsNotice() const { return Notice; }
+
 private:
     void ShowTriple(int First, int Visible);
 
     std::array<QLabel*, IndicatorCount> Indicators{};
     std::array<QWidget*, PanelCount> Panels{};
     QProgressBar* Battery = nullptr;
+    QLabel* Notice = nullptr;
 };

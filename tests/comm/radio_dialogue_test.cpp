@@ -326,8 +326,11 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, BaudReply,
     ::testing::Values(TBaudCase{"DigitAndLineFeed", "4\n", rcOk, 4, ""},
                       TBaudCase{"CarriageReturnBeforeTheLineFeed", "4\r\n", rcIncorrectData, 0,
-                                "'4\r' is not a valid integer value"},
-                      TBaudCase{"NotANumber", "x1\n", rcIncorrectData, 0, "'x1' is not a valid integer value"}),
+                                "'4\\x0D' is not a valid integer value"},
+                      TBaudCase{"NotANumber", "x1\n", rcIncorrectData, 0, "'x1' is not a valid integer value"},
+                      // The module's bytes are shown, never taken raw: an escape sequence would act.
+                      TBaudCase{"EscapeSequence", "\x1B[2J4\n", rcIncorrectData, 0,
+                                "'\\x1B[2J4' is not a valid integer value"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(RadioDialogueTest, ASilentRadioModuleEndsWithTheConversionErrorAfterThreeFullWaits)

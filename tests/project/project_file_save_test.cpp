@@ -269,6 +269,11 @@ TEST_F(ProjectFileSave, EveryRefusedFileSaysWhy)
          },
          "Its tables are not those of a project file of ORMALIX. Its table timehist does not have the column ID as "
          "its INTEGER PRIMARY KEY"},
+        // A name from the file is shown, never taken raw: its escape sequence and line end would act.
+        {"a column of another name",
+         [&](const QString& File) { exec(File, "ALTER TABLE timehist RENAME COLUMN WIND TO \"W\x1B[2J\r\nX\""); },
+         "Its tables are not those of a project file of ORMALIX. Its table timehist has the column "
+         "'W\\x1B[2J\\x0D\\x0AX' where a project file has WIND." + notOpened},
         {"no project row", [&](const QString& File) { exec(File, "PRAGMA foreign_keys=OFF; DELETE FROM project"); },
          "It holds no project row, so its recorders and measurements could not be shown." + notOpened},
         {"measurements of no recorder",

@@ -289,6 +289,85 @@ TEST(ImportOldDataFile, FailuresNameTheLineAndStoreNothing)
     }
 }
 
+// The text as a Windows editor saves it in UTF-16, with its byte order mark.
+std::string Utf16(const std::string& Text, bool LittleEndian)
+{
+    std::string bytes = LittleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char c : Text)
+        bytes += LittleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+    return bytes;
+}
+
+// A valid file saved as UTF-16 is named for what it is, and saved again as the message advises it
+// imports.
+TEST(ImportOldDataFile, Utf16TextIsNamedAndItsAdviceWorks)
+{
+    const std::string utf16Message = "old.txt: UTF-16 text; save it as ANSI/UTF-8";
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case refused[] = {
+        {"little endian", Utf16(Fixture(), true)},
+        {"big endian", Utf16(Fixture(), false)},
+        {"little endian without its mark", Utf16(Fixture(), true).substr(2)},
+        {"big endian without its mark", Utf16(Fixture(), false).substr(2)},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        TRecorderSetup setup;
+        TMatrixData matrix;
+        try {
+            ImportOldDataText(c.text, "old.txt", setup, matrix);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(utf16Message, e.what());
+        }
+        EXPECT_TRUE(matrix == TMatrixData{});
+    }
+    // The fixture is the ANSI text; UTF-8 as an editor saves it carries its mark.
+    const Case advised[] = {{"ANSI", Fixture()}, {"UTF-8 with its mark", "\xEF\xBB\xBF" + Fixture()}};
+    for (const Case& c : advised) {
+        SCOPED_TRACE(c.name);
+        TRecorderSetup setup;
+        TMatrixData matrix;
+        ImportOldDataText(c.text, "old.txt", setup, matrix);
+        ExpectFixtureRecords(setup, matrix);
+    }
+}
+
+// Bytes of the file quoted in a message are shown, never taken raw: a NUL would end the message
+// there, a line end would break it, and a byte that is no UTF-8 would show as nothing useful.
+TEST(ImportOldDataFile, FileBytesInAMessageAreShownSafely)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"NUL byte", "6\0 s"s, "line 23: '6\\x00 s' is not a valid integer value (seconds per measurement)"},
+        {"carriage return inside", "6\r0", "line 23: '6\\x0D0' is not a valid integer value (seconds per measurement)"},
+        {"ANSI byte", "6 \xB5s", "line 23: '6 \\xB5s' is not a valid integer value (seconds per measurement)"},
+        {"UTF-8 character", "6 \xC2\xB5s", "line 23: '6 \xC2\xB5s' is not a valid integer value (seconds per measurement)"},
+        {"escape sequence", "\x1B[2J6", "line 23: '\\x1B[2J6' is not a valid integer value (seconds per measurement)"},
+        {"long line", std::string(100, '7') + "x",
+         "line 23: '" + std::string(40, '7') + "...' is not a valid integer value (seconds per measurement)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecorderSetup setup;
+        TMatrixData matrix;
+        try {
+            ImportOldDataText(WithLine(23, c.line), "old.txt", setup, matrix);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ("old.txt, " + c.expected, e.what());
+        }
+    }
+}
+
 TEST(ImportOldDataFile, EveryCutOffFileFails)
 {
     const std::vector<std::string> lines = Lines(Fixture());

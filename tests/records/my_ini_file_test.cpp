@@ -239,6 +239,64 @@ TEST_F(MyIniFileTest, WritesReachTheFileOnceASave)
     EXPECT_EQ(Stored(), "[Main]\nStyle=0\nBuild=3\n");
 }
 
+// What the program writes it reads back: a file at the size bound is read, a save that keeps it within
+// the bound is written, and one that would take it beyond is refused and leaves the file as it was,
+// still read at the next start.
+TEST_F(MyIniFileTest, WhatIsWrittenAtTheBoundReadsBack)
+{
+    const QByteArray head = "[Main]\nStyle=0\n";
+    const QByteArray build = "Build=2\n";
+    Store(head + QByteArray(MaxSettingsFileSize - head.size() - build.size(), '\n'));
+    {
+        TMyIniFile ini(Path);
+        ASSERT_TRUE(ini.Ok());
+        EXPECT_TRUE(ini.WriteString("Main", "Build", "2"));
+        EXPECT_TRUE(ini.UpdateFile()) << ini.LastError().toStdString();
+    }
+    ASSERT_EQ(Stored().size(), MaxSettingsFileSize);  // written up to the bound exactly
+    {
+        TMyIniFile ini(Path);
+        ASSERT_TRUE(ini.Ok()) << ini.LastError().toStdString();
+        EXPECT_EQ(ini.ReadString("Main", "Build", "none"), "2");
+        EXPECT_TRUE(ini.WriteInteger("Main", "Style", 1));  // the same size
+        EXPECT_TRUE(ini.UpdateFile());
+    }
+    const QByteArray atTheBound = Stored();
+    EXPECT_EQ(atTheBound.size(), MaxSettingsFileSize);
+    {
+        TMyIniFile ini(Path);
+        EXPECT_EQ(ini.ReadInteger("Main", "Style", 7), 1);
+        EXPECT_TRUE(ini.WriteString("Main", "Build", "23"));  // one byte beyond
+        EXPECT_FALSE(ini.UpdateFile());
+        EXPECT_TRUE(ini.LastError().contains("more than 262144 bytes")) << ini.LastError().toStdString();
+    }
+    EXPECT_EQ(Stored(), atTheBound);
+    const TMyIniFile again(Path);
+    EXPECT_TRUE(again.Ok());
+    EXPECT_EQ(again.ReadString("Main", "Build", "none"), "2");
+}
+
+// Every reader and writer makes its own object; a refused file is said once all the same, and the
+// reason is there for the user.
+TEST_F(MyIniFileTest, ARefusedFileIsSaidOnceASession)
+{
+    Store("[Main]\nStyle=0\n");
+    ASSERT_TRUE(QFile::resize(Path, MaxSettingsFileSize + 1));
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 8; ++i) {
+        TMyIniFile ini(Path);
+        EXPECT_EQ(ini.ReadInteger("Main", "Style", 7), 7);
+        EXPECT_EQ(ini.Refusal(), "it is larger than 262144 bytes, more than any settings file");
+        ini.WriteInteger("Main", "Style", 1);
+        EXPECT_FALSE(ini.UpdateFile());
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "settings file: cannot read " + Path.toStdString() +
+                        ": it is larger than 262144 bytes, more than any settings file; default settings are used "
+                        "and the file is left as it is\n");
+    EXPECT_EQ(QFileInfo(Path).size(), MaxSettingsFileSize + 1);
+}
+
 // A settings file that is not one (a pipe that would block the start for good, a file far larger than
 // any settings file) is never read nor written: the defaults are used and the file stays as it is.
 struct TSettingsFileCase {
@@ -262,6 +320,7 @@ TEST_P(SettingsFiles, OnlyASettingsFileIsReadAndWritten)
     auto read = std::async(std::launch::async, [&] {
         TMyIniFile ini(path);
         const int style = ini.ReadInteger("Main", "Style", 7);
+        EXPECT_EQ(ini.Refusal().isEmpty(), GetParam().Read) << ini.Refusal().toStdString();
         ini.WriteInteger("Main", "Style", 3);
         return std::make_pair(style, ini.UpdateFile());
     });

@@ -66,6 +66,33 @@ TEST(MainSettings, CloseWritesExactlyTheseBytes)
     EXPECT_EQ(back.ExtraWaitTime, 4);
 }
 
+// A file at the size bound that the close would take beyond it is left as it is, so the next start
+// reads it again; a refused file is named for the user.
+TEST(MainSettings, ASettingsFileAtTheBoundIsReadAtEveryStart)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ORMALIX.ini");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray head = "[Main]\nStyle=0\n";
+        f.write(head + QByteArray(MaxSettingsFileSize - head.size(), '\n'));
+    }
+    TMainSettings s = ReadMainSettings(file);
+    EXPECT_EQ(s.Style, 0);
+    EXPECT_EQ(s.FileRefusal, "");
+    s.RecentFiles = {"/home/eng/a.kd3"};
+    EXPECT_FALSE(WriteMainSettings(file, s));
+    EXPECT_EQ(Bytes(file).size(), MaxSettingsFileSize);
+    EXPECT_EQ(ReadMainSettings(file).Style, 0);
+    EXPECT_EQ(ReadMainSettings(file).FileRefusal, "");
+
+    ASSERT_TRUE(QFile::resize(file, MaxSettingsFileSize + 1));
+    const TMainSettings refused = ReadMainSettings(file);
+    EXPECT_EQ(refused.Style, 1);
+    EXPECT_EQ(refused.FileRefusal, "it is larger than 262144 bytes, more than any settings file");
+}
+
 TEST(MainSettings, ShorterRecentListLeavesNoStaleItems)
 {
     QTemporaryDir dir;

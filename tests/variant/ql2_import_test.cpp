@@ -128,6 +128,23 @@ TEST(ImportOldDataFileQL2, FailuresStoreNothing)
     }
 }
 
+// Saved as UTF-16 the file is refused for what it is; saved as ANSI it imports (the test above).
+TEST(ImportOldDataFileQL2, Utf16TextIsNamed)
+{
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : Text(QL2Lines))
+        utf16 += std::string{c, '\0'};
+    TRecorderSetup s;
+    TMatrixData m;
+    try {
+        ImportOldDataTextQL2(utf16, "ql2.txt", s, m);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ("ql2.txt: UTF-16 text; save it as ANSI/UTF-8", e.what());
+    }
+    EXPECT_TRUE(s == TRecorderSetup{});
+}
+
 TEST(ImportOldDataFileOf, EachProgramReadsItsOwnLayout)
 {
     const std::string name = (std::filesystem::temp_directory_path() / "ql2_import_test.txt").string();

@@ -82,6 +82,28 @@ TEST(ReportTemplate, DamagedTemplatesAreRefusedWithTheFault)
     }
 }
 
+// Text of the template in a message is shown, never taken raw: a line end would break the message,
+// a direction mark would turn it round, and a long value would fill the screen.
+TEST(ReportTemplate, TemplateTextInAFaultIsShownSafely)
+{
+    const struct {
+        const char* xml;
+        const char* fault;
+    } cases[] = {
+        {"<report><band name=\"A\" height=\"&#x202E;ten&#13;&#10;\"/></report>",
+         "attribute height is not a length: '\\xE2\\x80\\xAEten'"},
+        {"<report><band name=\"A&#10;B\" type=\"x\"/></report>", "band 'A\\x0AB': unknown type 'x'"},
+        {"<report><band name=\"A\" type=\"sideways sideways sideways sideways sideways\"/></report>",
+         "band 'A': unknown type 'sideways sideways sideways sideways side...'"},
+    };
+    for (const auto& c : cases) {
+        TReportTemplate t;
+        QString error;
+        EXPECT_FALSE(ParseReportTemplate(c.xml, t, error)) << c.xml;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.fault))) << c.xml << " -> " << error.toStdString();
+    }
+}
+
 TEST(ReportTemplate, MissingOrUnreadableFileIsAMessage)
 {
     QTemporaryDir dir;

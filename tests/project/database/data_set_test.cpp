@@ -119,3 +119,19 @@ TEST(Cursor, ADetailRowWithoutItsMasterRowIsRefused)
     EXPECT_FALSE(dm.HasUnsavedChanges());
     EXPECT_FALSE(dm.nxTDevices.Editing());
 }
+
+// A refused text is shown, never taken raw: the message would end at its NUL.
+TEST(Cursor, RefusedTextIsShownInTheMessage)
+{
+    TDM dm(OrmalixVariant());
+    OpenNewProject(dm, "", OrmalixVariant());
+    AddDevice(dm, "A");
+    dm.nxTMatrices.Append();
+    dm.nxTMatrices.Edit();
+    try {
+        dm.nxTMatrices.SetValue("DATAVERSION", std::string("1\0x", 3));
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "'1\\x00x' is not a valid value for field DATAVERSION");
+    }
+}

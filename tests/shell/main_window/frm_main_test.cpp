@@ -27,6 +27,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -278,7 +279,31 @@ TEST_F(MainWindow, FoldersAndDefaultsWithoutSettingsFile)
     EXPECT_TRUE(main->StatusBar()->Panel(3)->isHidden());
     EXPECT_TRUE(main->StatusBar()->Panel(5)->isHidden());
     EXPECT_EQ(main->StatusBar()->BatteryBar()->value(), 55);
+    EXPECT_TRUE(main->StatusBar()->SettingsNotice()->isHidden());
     EXPECT_TRUE(Prompts.Shown.empty());
+}
+
+// Each reader and writer of the settings meets a refused file; the session says so once on standard
+// error and once in the status bar, with the reason, and the file stays as it is.
+TEST_F(MainWindow, ARefusedSettingsFileIsToldOnce)
+{
+    const QString file = Home.SettingsFolder() + "ORMALIX.ini";
+    ASSERT_TRUE(QDir().mkpath(file));  // a folder where the file belongs
+    testing::internal::CaptureStderr();
+    {
+        auto main = Make();
+        main->FormShow();
+        const QLabel* notice = main->StatusBar()->SettingsNotice();
+        EXPECT_FALSE(notice->isHidden());
+        EXPECT_EQ(notice->text(), "Settings file not used: it is not a regular file");
+        EXPECT_TRUE(notice->toolTip().startsWith(file + "\nit is not a regular file.")) << notice->toolTip().toStdString();
+        EXPECT_TRUE(main->close());
+    }
+    const QStringList said = QString::fromStdString(testing::internal::GetCapturedStderr()).split('\n');
+    EXPECT_EQ(said.filter(QRegularExpression("^settings file:")),
+              QStringList{"settings file: cannot read " + file +
+                          ": it is not a regular file; default settings are used and the file is left as it is"});
+    EXPECT_TRUE(QFileInfo(file).isDir());
 }
 
 TEST_F(MainWindow, SettingsAreReadAndClampedAndWrittenBackAtClose)

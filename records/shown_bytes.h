@@ -1,0 +1,11 @@
+#pragma once
+// Bytes from a file or a device quoted in a message. Taken raw they could end the message early (a
+// NUL, wherever the text passes through a C string), break it (line ends), act on a terminal (escape
+// sequences), reorder it (direction marks) or show as nothing useful (bytes that are no UTF-8).
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Bytes in single quotes: printable UTF-8 as it is, a backslash doubled, every other byte as \xNN;
+// after MaxShown characters the rest is left off with "...".
+std::string QuotedBytes(std::string_view Bytes, std::size_t MaxShown = 40);
