@@ -9,17 +9,34 @@
 #include <QTime>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
-// Decimals after the point of a pattern part like "0.000"; -1 when the part is not a digit pattern.
-int PatternDecimals(const QString& Part)
+// Decimals after the point of a pattern part like "0.000" or "0.0##": the zeros always show, each '#'
+// shows a digit only when it is not a trailing zero. Null when the part is not a digit pattern.
+struct TPatternDecimals {
+    int Fixed = 0;
+    int Optional = 0;
+};
+
+std::optional<TPatternDecimals> PatternDecimals(const QString& Part)
 {
-    static const QRegularExpression digits(QStringLiteral("^0+(\\.(0+))?$"));
+    static const QRegularExpression digits(QStringLiteral("^0+(\\.(0*)(#*))?$"));
     const auto match = digits.match(Part);
     if (!match.hasMatch())
-        return -1;
-    return int(match.capturedLength(2));
+        return std::nullopt;
+    return TPatternDecimals{int(match.capturedLength(2)), int(match.capturedLength(3))};
+}
+
+// Drops the trailing zeros the pattern's '#' allow, and the point when no decimal is left.
+QString DropOptionalZeros(QString Text, const TPatternDecimals& Decimals)
+{
+    for (int k = 0; k < Decimals.Optional && Text.endsWith(u'0'); ++k)
+        Text.chop(1);
+    if (Decimals.Fixed == 0 && Text.endsWith(u'.'))
+        Text.chop(1);
+    return Text;
 }
 
 QString DropNegativeZero(QString Text)
@@ -40,16 +57,16 @@ QString FormatNumber(double Value, const QString& Pattern, const QLocale& Locale
 
     const int e = Pattern.indexOf(u'E', 0, Qt::CaseInsensitive);
     if (e > 0) {
-        const int decimals = PatternDecimals(Pattern.left(e));
+        const auto decimals = PatternDecimals(Pattern.left(e));
         QString exponentPattern = Pattern.mid(e + 1);
         const bool alwaysSign = exponentPattern.startsWith(u'+');
         if (exponentPattern.startsWith(u'+') || exponentPattern.startsWith(u'-'))
             exponentPattern.remove(0, 1);
         const int minDigits = int(exponentPattern.size());
-        if (decimals >= 0 && minDigits > 0 && exponentPattern.count(u'0') == minDigits) {
-            const QString text = QString::number(Value, 'e', decimals);  // d.ddde+XX
+        if (decimals && minDigits > 0 && exponentPattern.count(u'0') == minDigits) {
+            const QString text = QString::number(Value, 'e', decimals->Fixed + decimals->Optional);  // d.ddde+XX
             const int ePos = text.indexOf(u'e');
-            QString mantissa = text.left(ePos);
+            QString mantissa = DropOptionalZeros(text.left(ePos), *decimals);
             mantissa.replace(u'.', point);
             const int exponent = text.mid(ePos + 1).toInt();
             QString exponentText = QString::number(std::abs(exponent)).rightJustified(minDigits, u'0');
@@ -57,9 +74,10 @@ QString FormatNumber(double Value, const QString& Pattern, const QLocale& Locale
             return mantissa + Pattern.at(e) + sign + exponentText;
         }
     } else {
-        const int decimals = PatternDecimals(Pattern);
-        if (decimals >= 0) {
-            QString text = DropNegativeZero(QString::number(Value, 'f', decimals));
+        const auto decimals = PatternDecimals(Pattern);
+        if (decimals) {
+            QString text = DropNegativeZero(
+                DropOptionalZeros(QString::number(Value, 'f', decimals->Fixed + decimals->Optional), *decimals));
             text.replace(u'.', point);
             return text;
         }

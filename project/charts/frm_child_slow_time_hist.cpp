@@ -95,6 +95,8 @@ TfrmChildSlowTimeHist::TfrmChildSlowTimeHist(const TRecorderSetup& Setup, const 
     rangeGroup->addButton(FWeek);
     panelLayout->addWidget(grpRange);
     FZoomLabel = new QLabel(ZoomHint, panel);
+    // The hint breaks into lines in a narrow window, so that the row's buttons keep their width.
+    FZoomLabel->setWordWrap(true);
     panelLayout->addWidget(FZoomLabel, 1);
     FPageLabel = new QLabel(panel);
     FPageLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -231,12 +231,14 @@ std::optional<QString> MatrixReportVariable(const QString& Name, const TVariant&
             return QStringLiteral("above 100");
         return number(X.Leben, "0");
     }
+    // The lower bounds of the first classes are printed with the digits they have, so that "classes
+    // above 0.5 Hz" is what the recorder counts from and not a rounded neighbour.
     if (is("MinFreq"))
-        return number(S.MinFreq, "0");
+        return number(S.MinFreq, "0.###");
     if (!bundle && is("MinWind"))
-        return number(S.MinWind, "0.0");
+        return number(S.MinWind, "0.0##");
     if (is("MinAmpli"))
-        return number(S.MinAmpli, "0");
+        return number(S.MinAmpli, "0.###");
     if (is("NAmpli"))
         return QString::number(S.NAmpli);
     if (is("NFreq"))

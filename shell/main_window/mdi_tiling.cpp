@@ -3,6 +3,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -17,6 +18,15 @@ std::vector<int> Starts(int Origin, int Length, int Parts)
 }
 
 }  // namespace
+
+QRect ReadableRect(const QRect& Tile, const QSize& Minimum, const QRect& Area)
+{
+    const QSize size = Tile.size().expandedTo(Minimum);
+    // Grown windows move back towards the area's top left, as far as they must to stay inside it.
+    const int left = std::max(Area.left(), std::min(Tile.left(), Area.left() + Area.width() - size.width()));
+    const int top = std::max(Area.top(), std::min(Tile.top(), Area.top() + Area.height() - size.height()));
+    return QRect(QPoint(left, top), size);
+}
 
 std::vector<QRect> TileRects(int Count, const QRect& Area, TTileMode Mode)
 {
@@ -49,10 +59,11 @@ void TileSubWindows(QMdiArea& Area, TTileMode Mode)
     for (QMdiSubWindow* window : Area.subWindowList(QMdiArea::CreationOrder))
         if (window->isVisible() && !window->isMinimized())
             windows.push_back(window);
-    const std::vector<QRect> rects = TileRects(static_cast<int>(windows.size()), Area.viewport()->rect(), Mode);
+    const QRect area = Area.viewport()->rect();
+    const std::vector<QRect> rects = TileRects(static_cast<int>(windows.size()), area, Mode);
     for (std::size_t i = 0; i < windows.size(); ++i) {
         if (windows[i]->isMaximized())
             windows[i]->showNormal();
-        windows[i]->setGeometry(rects[i]);
+        windows[i]->setGeometry(ReadableRect(rects[i], windows[i]->minimumSizeHint(), area));
     }
 }

@@ -30,7 +30,19 @@ TEST(ReportText, DigitPatterns)
         {0, "0.000000E+00", "0.000000E+00"},
         {-2.5e12, "0.000000E+00", "-2.500000E+12"},
         {1e-120, "0.000000E+00", "1.000000E-120"},
+        {0.5, "0.###", "0.5"},  // '#': a decimal only where it is not a trailing zero
+        {1, "0.###", "1"},
+        {2.25, "0.###", "2.25"},
+        {333.33333, "0.###", "333.333"},
+        {0.0004, "0.###", "0"},
+        {-0.0004, "0.###", "0"},
+        {0.2, "0.0##", "0.2"},
+        {1, "0.0##", "1.0"},
+        {0.125, "0.0#", "0.13"},
+        {123000.0, "0.0##E+00", "1.23E+05"},
+        {100000.0, "0.0##E+00", "1.0E+05"},
         {3.25, "text", "3.25"},  // not a digit pattern: plain number
+        {3.25, "0.#0", "3.25"},
     };
     for (const auto& t : cases)
         EXPECT_EQ(FormatNumber(t.value, t.pattern, c).toStdString(), t.text) << t.value << " " << t.pattern;
@@ -41,6 +53,8 @@ TEST(ReportText, DecimalSeparatorIsTheLocales)
     const QLocale german(QLocale::German, QLocale::Germany);
     EXPECT_EQ(FormatNumber(1234.5, "0.00", german), "1234,50");  // no grouping in the pattern
     EXPECT_EQ(FormatNumber(123456.0, "0.000000E+00", german), "1,234560E+05");
+    EXPECT_EQ(FormatNumber(0.5, "0.###", german), "0,5");
+    EXPECT_EQ(FormatNumber(1, "0.###", german), "1");
 }
 
 TEST(ReportText, DateTimeShortDateLongTimeNoTimeAtMidnight)

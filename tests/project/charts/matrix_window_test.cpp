@@ -191,18 +191,35 @@ TEST_F(MatrixWindow, BadInputIsAnsweredWithTheWarning)
     EXPECT_FALSE(w->Chart(TMatrixChart::Amplitude)->yAxis2->visible());
 }
 
+// Everything else the strand data need is there (the outer wire's diameter, the layers' wires): the
+// missing material alone stops the evaluation, and a material chosen for that layer lets it run.
 TEST_F(MatrixWindow, LayerWithoutMaterialIsAnsweredWithTheWarning)
 {
-    const int device = AddRecorder("1001", useStrandData, 0);
-    AddLayer(DM, 1, 3.5, 1);
-    DM.nxTLayers.Append();  // a layer whose material was never chosen
-    DM.nxTLayers.Edit();
-    DM.nxTLayers.SetValue("N", std::int64_t{6});
-    DM.nxTLayers.SetValue("D", 3.5);
-    DM.nxTLayers.Post();
-    auto w = Open(device, AddMatrix());
-    EXPECT_EQ(Prompts.Warnings, std::vector<std::string>{"Calculation of stress/ampli factor failed!\rPlease check input data."});
-    EXPECT_EQ(w->Matrix().FACTOR, -1);
+    for (const bool materialChosen : {false, true}) {
+        SCOPED_TRACE(materialChosen ? "material chosen" : "no material");
+        Prompts.Warnings.clear();
+        const int device = AddRecorder(materialChosen ? "1002" : "1001", useStrandData, 0);
+        DM.nxTDevices.Edit();
+        DM.nxTDevices.SetValue("DOUT", 3.5);
+        DM.nxTDevices.Post();
+        AddLayer(DM, 1, 3.5, 1);
+        DM.nxTLayers.Append();
+        DM.nxTLayers.Edit();
+        DM.nxTLayers.SetValue("N", std::int64_t{6});
+        DM.nxTLayers.SetValue("D", 3.5);
+        if (materialChosen)
+            DM.nxTLayers.SetValue("MAT", std::int64_t{1});
+        DM.nxTLayers.Post();
+        auto w = Open(device, AddMatrix());
+        if (materialChosen) {
+            EXPECT_TRUE(Prompts.Warnings.empty());
+            EXPECT_GT(w->Matrix().FACTOR, 0);
+        } else {
+            EXPECT_EQ(Prompts.Warnings,
+                      std::vector<std::string>{"Calculation of stress/ampli factor failed!\rPlease check input data."});
+            EXPECT_EQ(w->Matrix().FACTOR, -1);
+        }
+    }
 }
 
 // Axis labels and the grid's headers with the system's decimal separator.

@@ -122,6 +122,41 @@ TEST(ReportPdf, DownloadedMatrixInGermanShowsNoEntriesAndLocalNumbers)
     }
 }
 
+// The sentence over the class bounds names the bound the recorder counts from: a bundle recorder
+// counting from 0.5 Hz is not reported as counting "above 1 Hz".
+TEST(ReportPdf, ClassBoundSentencesNameTheLowestBoundAsItIs)
+{
+    const struct {
+        const char* locale;
+        const char* frequencies;
+        const char* amplitudes;
+    } cases[] = {
+        {"C", "9 classes above 0.5 Hz", "21 classes above 2.5 mm"},
+        {"de_DE", "9 classes above 0,5 Hz", "21 classes above 2,5 mm"},
+    };
+    for (const auto& c : cases) {
+        const TVariant& variant = OrmalixQL2Variant();
+        TMatrixReportData data = SampleMatrixReportData(variant);
+        data.Setup.NFreq = 9;
+        data.Setup.MinFreq = 0.5;
+        data.Setup.NAmpli = 21;
+        data.Setup.MinAmpli = 2.5;
+        data.Setup.FastChannel = 4;
+        data.Setup.BridgeUnit = "mm";
+        TPreparedReport report;
+        QString error;
+        ASSERT_TRUE(PrepareMatrixReport(ShippedTemplate(variant.ReportTemplate1), variant, TReportFlags(), data,
+                                        nullptr, report, error, QLocale(QString::fromLatin1(c.locale))))
+            << error.toStdString();
+        QStringList texts;
+        for (int page = 0; page < report.PageCount(); ++page)
+            texts << report.PageTexts(page);
+        const QString all = texts.join(u'\n');
+        EXPECT_TRUE(all.contains(QString::fromUtf8(c.frequencies))) << c.locale << ": " << all.toStdString();
+        EXPECT_TRUE(all.contains(QString::fromUtf8(c.amplitudes))) << c.locale;
+    }
+}
+
 // Each page of a paged chart is drawn only when its report page is (shown, printed or exported): a
 // history of thousands of pages costs the memory of one.
 TEST(ReportPdf, ChartReportDrawsEachPageOfAPagedChartWhenItsPageIsDrawn)

@@ -70,9 +70,9 @@ TEST(ReportVariables, ValuesAndFormatsOfBothPrograms)
         {"EI", "2.654321E+07", "2.654321E+07"},
         {"Factor", "-1.00", "-1.00"},
         {"leben", "100", "100"},
-        {"MinFreq", "5", "5"},
+        {"MinFreq", "4.6", "4.6"},
         {"MinWind", "0.5", nullptr},
-        {"MinAmpli", "13", "13"},
+        {"MinAmpli", "12.5", "12.5"},
         {"NAmpli", "32", "32"},
         {"NFreq", "10", "10"},
         {"NWind", "8", nullptr},
@@ -129,6 +129,40 @@ TEST(ReportVariables, MarkerValuesLifetimeLimitAndUnits)
     // No evaluation: EI 0 in scientific form.
     f.X.EI = 0;
     EXPECT_EQ(*MatrixReportVariable("EI", OrmalixVariant(), f.S, f.X, c), "0.000000E+00");
+}
+
+// "[NFreq] classes above [MinFreq] Hz" must name the bound the recorder counts from, not a rounded one.
+TEST(ReportVariables, LowestClassBoundsHaveTheDigitsTheyHave)
+{
+    TFixture f;
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const struct {
+        double value;
+        const char* c;
+        const char* german;
+    } bounds[] = {
+        {0.5, "0.5", "0,5"},
+        {1, "1", "1"},
+        {2.5, "2.5", "2,5"},
+        {10, "10", "10"},
+        {0, "0", "0"},
+    };
+    for (const auto& b : bounds) {
+        f.S.MinFreq = b.value;
+        f.S.MinAmpli = b.value;
+        for (const TVariant* variant : {&OrmalixVariant(), &OrmalixQL2Variant()}) {
+            for (const char* name : {"MinFreq", "MinAmpli"}) {
+                EXPECT_EQ(MatrixReportVariable(name, *variant, f.S, f.X, QLocale::c())->toStdString(), b.c)
+                    << name << " " << b.value;
+                EXPECT_EQ(MatrixReportVariable(name, *variant, f.S, f.X, german)->toStdString(), b.german)
+                    << name << " " << b.value;
+            }
+        }
+    }
+    f.S.MinWind = 0.25;  // an imported setup may have wind bounds between the recorder's 0.2 m/s steps
+    EXPECT_EQ(*MatrixReportVariable("MinWind", OrmalixVariant(), f.S, f.X, QLocale::c()), "0.25");
+    f.S.MinWind = 1;
+    EXPECT_EQ(*MatrixReportVariable("MinWind", OrmalixVariant(), f.S, f.X, german), "1,0");
 }
 
 TEST(ReportVariables, DatesAndTheLocalesDecimalSeparator)
