@@ -34,7 +34,7 @@ struct TBigProject {
         TDM dm(OrmalixVariant());
         auto db = std::make_shared<TDatabase>(QFile::encodeName(File).toStdString(), true);
         CreateProjectTables(*db, OrmalixVariant());
-        dm.OpenProjectTables(db, "", "big");
+        dm.OpenProjectTables(db, "big");
         db->Begin();  // one commit for the whole project, not one per row
         dm.nxTProjects.Append();
         dm.nxTDevices.Append();

@@ -16,7 +16,7 @@ struct TProject {
     {
         auto db = std::make_unique<TDatabase>(":memory:", true);
         CreateProjectTables(*db, Variant);
-        DM.OpenProjectTables(std::move(db), "", "P");
+        DM.OpenProjectTables(std::move(db), "P");
         DM.nxTProjects.Append();
         DM.nxTDevices.Append();
         for (TDataSet* table : {&DM.nxTMatrices, &DM.nxTTimeHist, &DM.nxTSlowTimeHist})

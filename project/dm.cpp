@@ -143,12 +143,10 @@ void TDM::CheckDeviceDeletable(TDataSet& Devices)
     }
 }
 
-void TDM::OpenProjectTables(std::shared_ptr<TDatabase> Database, const std::string& FolderName,
-                            const std::string& ProjectName)
+void TDM::OpenProjectTables(std::shared_ptr<TDatabase> Database, const std::string& ProjectName)
 {
     CloseProjectTables();
     ProjectDb = std::move(Database);
-    Folder = FolderName;
     Name = ProjectName;
     try {
         Edits = std::make_unique<TEditSession>(*ProjectDb);
@@ -169,7 +167,6 @@ void TDM::CloseProjectTables()
     Edits.reset();
     Unsaved = false;
     ProjectDb.reset();
-    Folder.clear();
     Name.clear();
     NotWritable.clear();
 }

@@ -39,15 +39,13 @@ public:
     // matrices, projects.
     std::vector<TDataSet*> PostOrder();
 
-    // Takes the database as the open project (FolderName/ProjectName name it) and opens its tables.
-    void OpenProjectTables(std::shared_ptr<TDatabase> Database, const std::string& FolderName,
-                           const std::string& ProjectName);
+    // Takes the database as the open project (ProjectName names it) and opens its tables.
+    void OpenProjectTables(std::shared_ptr<TDatabase> Database, const std::string& ProjectName);
     // Closes the tables and the database; unsaved edits go with the working copy.
     void CloseProjectTables();
     bool ProjectOpen() const { return ProjectDb != nullptr; }
     TDatabase* ProjectDatabase() const { return ProjectDb.get(); }
     std::shared_ptr<TDatabase> ProjectDatabaseShared() const { return ProjectDb; }
-    const std::string& ProjectFolder() const { return Folder; }
     const std::string& ProjectName() const { return Name; }
 
     // Why the open project's file cannot be written, as found when it was opened; empty when it can.
@@ -94,6 +92,6 @@ private:
     std::unique_ptr<TEditSession> Edits;  // alive while a project is open
     bool Unsaved = false;
     std::unique_ptr<TDatabase> ConductorsDb, CondLayersDb, MaterialsDb;
-    std::string Folder, Name;
+    std::string Name;
     std::string NotWritable;
 };

@@ -300,7 +300,7 @@ bool TProjectFile::OpenProject(const QString& Path, const std::function<void()>&
         if (!ScratchDb)
             return false;
         DM.CloseProjectTables();
-        DM.OpenProjectTables(ScratchDb, FileSystemName(QFileInfo(Path).path()), name.toStdString());
+        DM.OpenProjectTables(ScratchDb, name.toStdString());
         ScratchOpen = true;
         OpenFile.clear();
         UpdateCaption();
@@ -327,7 +327,7 @@ bool TProjectFile::TakeProject(const QString& File, const TReadProject& Read, co
         return false;
     }
     try {
-        DM.OpenProjectTables(Read.Copy, FileSystemName(QFileInfo(File).path()), ProjectNameOf(File).toStdString());
+        DM.OpenProjectTables(Read.Copy, ProjectNameOf(File).toStdString());
         OpenFile = File;
         OpenFileVersion = Read.Version;
         DM.SetProjectNotWritable(WhyNotWritable(FileSystemName(File)));
@@ -505,7 +505,7 @@ void TProjectFile::TakeWorkingCopyAs(const QString& Target)
     const std::shared_ptr<TDatabase> db = DM.ProjectDatabaseShared();
     try {
         const std::string version = ContentVersion(FileSystemName(Target));
-        DM.OpenProjectTables(db, FileSystemName(QFileInfo(Target).path()), ProjectNameOf(Target).toStdString());
+        DM.OpenProjectTables(db, ProjectNameOf(Target).toStdString());
         ScratchDb.reset();
         ScratchOpen = false;
         OpenFile = Target;

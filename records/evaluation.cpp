@@ -11,20 +11,6 @@ TStressFactorParams StressFactorParamsOf(const TMatrixData& Matrix)
             Matrix.EI,   Matrix.STRESS, Matrix.TEMP, Matrix.FACTOR, Matrix.DIST};
 }
 
-void StoreStressFactorParams(const TStressFactorParams& Params, TMatrixData& Matrix)
-{
-    Matrix.DOUT = Params.DOUT;
-    Matrix.EOut = Params.EOut;
-    Matrix.MAXBEND = Params.MAXBEND;
-    Matrix.MAXAMP = Params.MAXAMP;
-    Matrix.AREA = Params.AREA;
-    Matrix.EI = Params.EI;
-    Matrix.STRESS = Params.STRESS;
-    Matrix.TEMP = Params.TEMP;
-    Matrix.FACTOR = Params.FACTOR;
-    Matrix.DIST = Params.DIST;
-}
-
 double MeasuringHours(const TRecorderSetup& Setup, const TMatrixData& Matrix)
 {
     const int interval = int(Setup.CycleTimeBase) * int(Setup.CycleCount);

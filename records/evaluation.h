@@ -24,7 +24,6 @@ struct TStressFactorParams {
 };
 
 TStressFactorParams StressFactorParamsOf(const TMatrixData& Matrix);
-void StoreStressFactorParams(const TStressFactorParams& Params, TMatrixData& Matrix);
 
 // Hours actually spent measuring: the time-stamp span when the recorder measures without interval,
 // otherwise the number of measurements times their length. Never raises.

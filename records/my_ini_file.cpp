@@ -289,16 +289,6 @@ QStringList TMyIniFile::ReadSections() const
     return sections;
 }
 
-bool TMyIniFile::EraseSection(const QString& Section)
-{
-    const int header = FindSection(Section);
-    if (header < 0)
-        return true;
-    FLines.erase(FLines.begin() + header, FLines.begin() + SectionEnd(header));
-    FChanged = true;
-    return true;
-}
-
 bool TMyIniFile::DeleteKey(const QString& Section, const QString& Ident)
 {
     const int i = FindKey(Section, Ident);

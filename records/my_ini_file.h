@@ -46,7 +46,6 @@ public:
     bool ValueExists(const QString& Section, const QString& Ident) const;
     QStringList ReadSection(const QString& Section) const;  // key names in file order
     QStringList ReadSections() const;
-    bool EraseSection(const QString& Section);
     bool DeleteKey(const QString& Section, const QString& Ident);
 
     // Writes the changes to the file (nothing when there are none); false when the file could not be

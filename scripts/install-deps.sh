@@ -3,15 +3,15 @@
 # With the argument "screenshots" also what scripts/screenshots.sh needs.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools libsqlite3-dev libqt6svg6 qt6-tools-dev qt6-tools-dev-tools
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libsqlite3-dev
   libqcustomplot-dev libftdi1-dev libusb-1.0-0-dev libfftw3-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth poppler-utils clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  poppler-utils clang libclang-rt-14-dev
   fonts-dejavu-core locales
 )
 # scripts/screenshots.sh drives the program on a virtual screen; only asked for by name.
-if [ "${1:-}" = screenshots ]; then packages+=(openbox xdotool imagemagick); fi
+if [ "${1:-}" = screenshots ]; then packages+=(xvfb openbox xdotool imagemagick); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

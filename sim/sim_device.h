@@ -152,7 +152,6 @@ public:
     int OpenBySerialNumber(const std::string& SerialNumber, std::unique_ptr<TFtPort>& Port) override;
     int OpenByDescription(const std::string& Description, std::unique_ptr<TFtPort>& Port) override;
     TLinkClock& Clock() override { return *FClock; }
-    std::shared_ptr<TLinkClock> SharedClock() { return FClock; }
 
 private:
     std::vector<std::shared_ptr<TSimDevice>> Attached();

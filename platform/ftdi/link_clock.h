@@ -28,7 +28,6 @@ public:
     explicit TVirtualLinkClock(std::int64_t StartUs = 0) : FNow(StartUs) {}
     std::int64_t NowUs() override { return FNow.load(); }
     void SleepUntilUs(std::int64_t Us) override;
-    void Advance(std::int64_t Us) { SleepUntilUs(NowUs() + Us); }
 
 private:
     std::atomic<std::int64_t> FNow;

@@ -121,12 +121,6 @@ void TReportBuilder::SetObjectSize(const QString& Name, const QSizeF& Size)
         object->Rect.setSize(Size.expandedTo(QSizeF(0, 0)));
 }
 
-QSizeF TReportBuilder::ObjectSize(const QString& Name) const
-{
-    const TReportObject* object = tmpl.FindObject(Name);
-    return object ? object->Rect.size() : QSizeF();
-}
-
 void TReportBuilder::SetPicture(const QString& Name, TPicturePainter Painter)
 {
     if (TReportObject* object = tmpl.FindObject(Name); object && object->Kind == TObjectKind::Picture)

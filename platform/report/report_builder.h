@@ -60,7 +60,6 @@ public:
     double BandHeight(const QString& Name) const;
     void SetBandHeight(const QString& Name, double Height);
     void SetObjectSize(const QString& Name, const QSizeF& Size);
-    QSizeF ObjectSize(const QString& Name) const;
     // The painter of a picture object, used from the next time its band is shown.
     void SetPicture(const QString& Name, TPicturePainter Painter);
 

@@ -82,7 +82,6 @@ public:
     std::string AsString(const std::string& Field) const;
     double AsFloat(const std::string& Field) const;
     std::int64_t AsInteger(const std::string& Field) const;
-    bool AsBoolean(const std::string& Field) const { return AsInteger(Field) != 0; }
     TBytes AsBytes(const std::string& Field) const;
     // Text is cut to the field size; an integer outside the field's range is refused, not wrapped.
     void SetValue(const std::string& Field, const TValue& NewValue);

@@ -148,16 +148,6 @@ void TStatement::Reset()
     sqlite3_clear_bindings(Stmt);
 }
 
-int TStatement::ColumnCount() const
-{
-    return sqlite3_column_count(Stmt);
-}
-
-std::string TStatement::ColumnName(int Index) const
-{
-    return sqlite3_column_name(Stmt, Index);
-}
-
 TValue TStatement::Column(int Index) const
 {
     switch (sqlite3_column_type(Stmt, Index)) {
@@ -231,11 +221,6 @@ TDatabase::~TDatabase()
             sqlite3_exec(Db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close_v2(Db);
     }
-}
-
-void TDatabase::SetBusyTimeout(int Milliseconds)
-{
-    sqlite3_busy_timeout(Db, Milliseconds);
 }
 
 void TDatabase::Exec(const std::string& Sql)

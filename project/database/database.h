@@ -50,9 +50,7 @@ public:
     // True while a row is there; false when done. Throws on failure.
     bool Step();
     void Reset();
-    int ColumnCount() const;
     TValue Column(int Index) const;
-    std::string ColumnName(int Index) const;
 
 private:
     sqlite3* Db;
@@ -91,8 +89,6 @@ public:
     TDatabase& operator=(const TDatabase&) = delete;
 
     const std::string& FileName() const { return Name; }
-    // How long a statement waits for another process's lock before it fails.
-    void SetBusyTimeout(int Milliseconds);
     sqlite3* Handle() const { return Db; }
 
     void Exec(const std::string& Sql);

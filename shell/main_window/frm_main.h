@@ -197,7 +197,6 @@ public:
     // ---- setup and service actions, radio and service dialogs (frm_main_setup_actions.cpp) -------
     // Connects the Setup, Radio and Administration commands to the communication form.
     void ConnectSetupActions(TfrmComm& Comm);
-    TSetupActions* SetupActions() const { return FSetupActions.get(); }
     void SetDateTimeClick();
     void SetParametersClick();
     void RecorderConfigurationClick();

@@ -19,7 +19,7 @@ inline void OpenNewProject(TDM& DM, const std::string& FileName, const TVariant&
 {
     auto db = std::make_unique<TDatabase>(FileName.empty() ? ":memory:" : FileName, true);
     CreateProjectTables(*db, Variant);
-    DM.OpenProjectTables(std::move(db), "", "P");
+    DM.OpenProjectTables(std::move(db), "P");
     DM.nxTProjects.Append();
     DM.TakeEditsAsSaved();
 }

@@ -149,10 +149,9 @@ TEST_F(MyIniFileTest, NewFileAndSectionLayout)
     EXPECT_TRUE(ini.UpdateFile());
     EXPECT_EQ(Stored(), "[Main]\nStyle=1\nBuild=\n\n[Report]\nShowSetup=0\n");
     EXPECT_TRUE(ini.DeleteKey("MAIN", "style"));
-    EXPECT_TRUE(ini.EraseSection("report"));
     EXPECT_TRUE(ini.DeleteKey("Nowhere", "x"));
     EXPECT_TRUE(ini.UpdateFile());
-    EXPECT_EQ(Stored(), "[Main]\nBuild=\n\n");
+    EXPECT_EQ(Stored(), "[Main]\nBuild=\n\n[Report]\nShowSetup=0\n");
     EXPECT_FALSE(TMyIniFile(Path).ValueExists("Main", "Style"));
     EXPECT_TRUE(TMyIniFile(Path).ValueExists("Main", "Build"));
 }

@@ -45,7 +45,7 @@ int main(int argc, char** argv)
         version = ContentVersion(file);
         workingCopy = file.MemoryCopy();
     }
-    dm.OpenProjectTables(workingCopy, "", "P");
+    dm.OpenProjectTables(workingCopy, "P");
     dm.nxTDevices.First();
     const std::string mode = argv[2];
     if (mode == "describe") {

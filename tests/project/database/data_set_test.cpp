@@ -113,7 +113,7 @@ TEST(Cursor, ADetailRowWithoutItsMasterRowIsRefused)
     TDM dm(OrmalixVariant());
     auto db = std::make_shared<TDatabase>(":memory:", true);
     CreateProjectTables(*db, OrmalixVariant());
-    dm.OpenProjectTables(db, "", "P");
+    dm.OpenProjectTables(db, "P");
     EXPECT_THROW(dm.nxTDevices.Append(), EDatabaseError);
     EXPECT_EQ(db->Scalar("SELECT count(*) FROM devices"), TValue{std::int64_t{0}});
     EXPECT_FALSE(dm.HasUnsavedChanges());

@@ -60,7 +60,7 @@ protected:
     void Reopen()
     {
         DM.CloseProjectTables();
-        DM.OpenProjectTables(std::make_shared<TDatabase>(File, false), "", "P");
+        DM.OpenProjectTables(std::make_shared<TDatabase>(File, false), "P");
     }
 
     static QString Refusal() { return ShownRefusal(); }
@@ -161,7 +161,7 @@ TEST(BoundEditsFile, TextOutsideTheCodePageStaysInTheFileUnlessEdited)
     OpenNewProject(dm, file, OrmalixVariant());
     dm.ProjectDatabase()->Exec("UPDATE " + dm.nxTProjects.Def().Name + " SET LINE = '\xC5\x81\xC3\xB3" "d\xC5\xBA'");
     dm.CloseProjectTables();
-    dm.OpenProjectTables(std::make_shared<TDatabase>(file, false), "", "P");
+    dm.OpenProjectTables(std::make_shared<TDatabase>(file, false), "P");
     EXPECT_EQ(FieldText(dm.nxTProjects, "LINE"), "?\u00f3d?");
 
     QLineEdit span;
