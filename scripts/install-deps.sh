@@ -11,7 +11,7 @@ packages=(
   fonts-dejavu-core locales
 )
 # scripts/screenshots.sh drives the program on a virtual screen; only asked for by name.
-if [ "${1:-}" = screenshots ]; then packages+=(xvfb openbox xdotool imagemagick); fi
+if [ "${1:-}" = screenshots ]; then packages+=(xvfb xauth openbox xdotool imagemagick); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
