@@ -130,6 +130,22 @@ bool TDataSetModel::setData(const QModelIndex& Index, const QVariant& Value, int
     return true;
 }
 
+TCellKind TDataSetModel::CellKind(int Column) const
+{
+    const TFieldDef* def = Set.FieldDef(FieldColumn(Column));
+    if (!def)
+        return TCellKind::Text;
+    switch (def->Type) {
+    case TFieldType::Double: return TCellKind::DecimalNumber;
+    case TFieldType::AutoInc:
+    case TFieldType::Byte:
+    case TFieldType::Word16:
+    case TFieldType::Word32:
+    case TFieldType::Boolean: return TCellKind::WholeNumber;
+    default: return TCellKind::Text;
+    }
+}
+
 void TDataSetModel::FitDateColumns(QTableView* View) const
 {
     // Any date and time of the locale's short formats is at most as wide as this one (widest digits).
@@ -156,6 +172,12 @@ void TDataSetModel::Attach(QTableView* View)
     // Rows are one line high: a wrapped cell would show only its first line.
     View->setWordWrap(false);
     FitDateColumns(View);
+    View->setItemDelegate(new TCellInputDelegate(
+        [this](const QModelIndex& Index) { return CellKind(Index.column()); },
+        [this](const QModelIndex& Index, const QString& Text) {
+            return FieldInput(Set.FieldDef(FieldColumn(Index.column())), Text).Refusal;
+        },
+        View));
     auto select = [this, View] {
         if (Set.RecNo() >= 0 && Set.RecNo() < rowCount())
             View->setCurrentIndex(index(Set.RecNo(), std::max(0, View->currentIndex().column())));
