@@ -2,12 +2,16 @@
 #include "shell/widgets/date_time_edits.h"
 #include "shell/widgets/float_edit.h"
 #include "shell/widgets/int_edit.h"
+#include "tests/records/locale_guard.h"
 #include "tests/shell/shell_fixtures.h"
+#include "tests/support/tool_tips.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 
@@ -207,3 +211,34 @@ TEST_F(ParamsDialog, DamagedCountsShowOnlyTheRecordsCapacity)
 }
 
 }  // namespace
+
+// German class limits: a '.' typed into a frequency or wind cell is refused naming ','; a cell that
+// holds a point from elsewhere keeps the dialog open with a message that names ',' too.
+TEST_F(ParamsDialog, GermanClassCellsNameTheSeparatorToUse)
+{
+    TLocaleGuard german("de_DE.UTF-8");
+    if (!german.Active())
+        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (scripts/install-deps.sh installs it)";
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Dlg.FormShow();
+    Dlg.show();
+    for (QTableWidget* grid : {Dlg.FreqGrid, Dlg.WindGrid}) {
+        const QModelIndex cell = grid->model()->index(0, 2);
+        grid->setCurrentIndex(cell);
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        ShownRefusal();
+        QTest::keyClicks(editor, "3.5");
+        EXPECT_EQ(ShownRefusal(),
+                  "'.' is not accepted here. Numbers take digits, a sign in front and one ',' as the decimal separator.");
+        EXPECT_EQ(editor->text(), "35");
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+    TfrmSetupParas::SetClassCell(*Dlg.FreqGrid, 3, "12.5");
+    Dlg.SendToRecorder();
+    EXPECT_NE(Dlg.result(), QDialog::Accepted);
+    ASSERT_EQ(Prompts.Shown.size(), 1u);
+    EXPECT_EQ(Prompts.Shown[0].Text, "'12.5' is not a valid floating point value: the decimal separator is ','.");
+    EXPECT_EQ(Setup.NFreq, 9);
+}
