@@ -7,7 +7,6 @@
 #include "project/database/locale_numbers.h"
 #include "records/code_page_text.h"
 #include "records/date_time.h"
-#include "records/date_time_text.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -57,12 +56,8 @@ QString TDataSetModel::DisplayText(const TValue& Value, const TFieldDef* Def, co
     if (const auto* i = std::get_if<std::int64_t>(&Value))
         return QString::number(*i);
     if (const auto* d = std::get_if<double>(&Value)) {
-        if (Def && Def->Type == TFieldType::DateTime) {
-            const QDateTime dt = DateTimeFromDays(*d);
-            const QLocale locale;
-            return ShortDateText(dt.date(), locale) + ' ' +
-                   locale.toString(dt.time(), QLocale::ShortFormat);
-        }
+        if (Def && Def->Type == TFieldType::DateTime)
+            return DateTimeText(*d);  // as the lists of measurements write it
         if (!Display.Format.empty()) {
             const auto dot = Display.Format.find('.');
             const int decimals = dot == std::string::npos ? 0 : static_cast<int>(Display.Format.size() - dot - 1);

@@ -36,7 +36,7 @@ public:
     // Shows the model in View with the grid's cell editor, keeps the view's current row and the data set's current row together.
     void Attach(QTableView* View);
 
-    // Text of a stored value as grids show it (dates in the short date and time format).
+    // Text of a stored value as grids show it (dates and times as the lists of measurements show them).
     static QString DisplayText(const TValue& Value, const TFieldDef* Def, const TFieldDisplay& Display);
 
 private:

@@ -225,6 +225,8 @@ TfrmSetupParas::TfrmSetupParas(QWidget* Parent, TUserPrompts* Prompts) : QDialog
     EndTime = new QTimeEdit(timePage);
     SetHourDisplay(*BeginTime, true);
     SetHourDisplay(*EndTime, true);
+    SetDateDisplay(*BeginDate);
+    SetDateDisplay(*EndDate);
     const auto group = [&](const char* Title, QDateEdit* Date, QTimeEdit* Time) {
         auto* box = new QGroupBox(QString::fromLatin1(Title), timePage);
         auto* l = new QGridLayout(box);

@@ -3,7 +3,10 @@
 #include "project/dialogs/frm_select_slow_time_hist.h"
 #include "project/dialogs/frm_select_time_hist.h"
 #include "project/user_prompts.h"
+#include "project/charts/time_hist_calc.h"
+#include "records/date_time.h"
 #include "tests/project/project_fixture.h"
+#include "tests/records/locale_guard.h"
 
 #include <qcustomplot.h>
 
@@ -218,4 +221,52 @@ TEST_F(StoredSelection, DatesShowOnOneLineInFullInEveryGrid)
             EXPECT_GT(grid->columnWidth(column), grid->fontMetrics().horizontalAdvance(text) + 6) << text.toStdString();
         }
     }
+}
+
+// German dates: the selection grids and the description dialogs write a measurement's date and
+// time as the list of measurements does, with the year's century and the seconds.
+TEST_F(StoredSelection, GermanDatesReadTheSameInGridsDialogsAndLists)
+{
+    TLocaleGuard german("de_DE.UTF-8");
+    if (!german.Active())
+        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (scripts/install-deps.sh installs it)";
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    AddDevice(DM, "1001");
+    const double date = DateTimeOf(QDate(2026, 11, 30), QTime(23, 0, 3));
+    const QString expected = "30.11.2026 23:00:03";
+    ASSERT_EQ(DateTimeText(date), expected);  // the list of a vibration's entries
+    for (TDataSet* table : {&DM.nxTMatrices, &DM.nxTTimeHist, &DM.nxTSlowTimeHist}) {
+        table->Append();
+        table->Edit();
+        const std::vector<std::string> names = table->FieldNames();
+        for (const char* field : {"BEGIN", "END", "DATE", "FIRST", "LAST"})
+            if (std::find(names.begin(), names.end(), field) != names.end())
+                table->SetValue(field, date);
+        table->Post();
+    }
+    struct Case {
+        const char* Name;
+        std::unique_ptr<TStoredSelectionDialog> Selection;
+        std::vector<int> DateColumns;
+        std::unique_ptr<QDialog> Description;
+    };
+    Case cases[] = {
+        {"matrices", std::make_unique<TfrmSelectMatrix>(DM), {1, 2}, std::make_unique<TfrmEditMeasDesc>(DM)},
+        {"vibrations", std::make_unique<TfrmSelectTimeHist>(DM), {1}, std::make_unique<TfrmEditTimeHistDesc>(DM)},
+        {"wind/temperature", std::make_unique<TfrmSelectSlowTimeHist>(DM), {1, 2},
+         std::make_unique<TfrmEditSlowTimeHistDesc>(DM)},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (int column : c.DateColumns)
+            EXPECT_EQ(c.Selection->DetailGrid->model()->index(0, column).data().toString(), expected);
+        int dates = 0;
+        for (const QLabel* label : c.Description->findChildren<QLabel*>())
+            if (label->text().startsWith("30.11.")) {
+                EXPECT_EQ(label->text(), expected);
+                ++dates;
+            }
+        EXPECT_EQ(dates, static_cast<int>(c.DateColumns.size()));
+    }
+    QLocale::setDefault(QLocale::system());
 }

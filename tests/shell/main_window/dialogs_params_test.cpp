@@ -1,3 +1,4 @@
+#include "shell/recorder/frm_clock_dlg.h"
 #include "shell/recorder/frm_meas_params_dlg.h"
 #include "shell/widgets/date_time_edits.h"
 #include "shell/widgets/float_edit.h"
@@ -241,4 +242,23 @@ TEST_F(ParamsDialog, GermanClassCellsNameTheSeparatorToUse)
     ASSERT_EQ(Prompts.Shown.size(), 1u);
     EXPECT_EQ(Prompts.Shown[0].Text, "'12.5' is not a valid floating point value: the decimal separator is ','.");
     EXPECT_EQ(Setup.NFreq, 9);
+}
+
+// German date edits of the recorder dialogs show the year with its century, as the lists do.
+TEST(RecorderDateEdits, GermanDatesHaveFourDigitYears)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TRecorderSetup setup;
+    setup.BeginTime = DaysFromDateTime(QDate(2024, 5, 1), QTime(8, 14, 45));
+    setup.EndTime = DaysFromDateTime(QDate(2026, 11, 30), QTime(23, 0, 3));
+    TFakePrompts prompts;
+    TfrmSetupParas params(nullptr, &prompts);
+    params.Setup = &setup;
+    params.FormShow();
+    EXPECT_EQ(params.BeginDate->text(), "01.05.2024");
+    EXPECT_EQ(params.EndDate->text(), "30.11.2026");
+    TSetClockDlg clock;
+    clock.DatumEdit->setDate(QDate(2026, 11, 30));
+    EXPECT_EQ(clock.DatumEdit->text(), "30.11.2026");
+    QLocale::setDefault(QLocale::system());
 }
