@@ -4,16 +4,21 @@
 #include "project/dialogs/frm_select_time_hist.h"
 #include "project/user_prompts.h"
 #include "project/charts/time_hist_calc.h"
+#include "records/code_page_text.h"
 #include "records/date_time.h"
 #include "tests/project/project_fixture.h"
 #include "tests/records/locale_guard.h"
+#include "tests/support/tool_tips.h"
 
 #include <qcustomplot.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -269,4 +274,39 @@ TEST_F(StoredSelection, GermanDatesReadTheSameInGridsDialogsAndLists)
         EXPECT_EQ(dates, static_cast<int>(c.DateColumns.size()));
     }
     QLocale::setDefault(QLocale::system());
+}
+
+// A description typed into a grid cell that the file's code page cannot hold stays in the open
+// editor with the reason; mended there, it is stored.
+TEST_F(StoredSelection, DescriptionCellKeepsARefusedTextInItsEditor)
+{
+    AddDevice(DM, "1001");
+    DM.TakeEditsAsSaved();
+    TfrmSelectMatrix dialog(DM);
+    dialog.show();
+    dialog.activateWindow();
+    QApplication::processEvents();
+    QTableView& grid = *dialog.RecorderGrid;
+    const QModelIndex desc = grid.model()->index(0, 1);
+    grid.setCurrentIndex(desc);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(desc));
+    ASSERT_NE(editor, nullptr);
+    for (const QChar c : QString::fromUtf8("\u0141\u00f3d\u017a")) {  // keys of a Polish keyboard
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor, &press);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(grid.indexWidget(desc), editor);
+    EXPECT_EQ(editor->text(), QString::fromUtf8("\u0141\u00f3d\u017a"));
+    EXPECT_EQ(ShownRefusal(), NotInCodePageMessage(editor->text()));
+    EXPECT_EQ(DM.nxTDevices.AsString("DESC"), "");
+
+    editor->setText(QString::fromUtf8("\u00f3d"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.indexWidget(desc), nullptr);
+    DM.nxTDevices.Post();
+    EXPECT_EQ(FromCodePage(DM.nxTDevices.AsString("DESC")), QString::fromUtf8("\u00f3d"));
 }
