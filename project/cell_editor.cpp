@@ -1,33 +1,175 @@
 #include "project/cell_editor.h"
 
-#include <QAbstractItemDelegate>
+#include "platform/screen/numeric_key_filter.h"
+#include "platform/screen/refusal_balloon.h"
+#include "project/database/locale_numbers.h"
+
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 
-void EndOpenEditor(QAbstractItemView& View, bool Commit)
+QAbstractItemView* ViewOf(const QWidget* Editor)
 {
-    const QModelIndex index = View.currentIndex();
-    if (!index.isValid())
-        return;
-    QWidget* editor = View.indexWidget(index);
-    QAbstractItemDelegate* delegate = View.itemDelegateForIndex(index);
-    if (!editor || !delegate)
-        return;
-    // The delegate's own signals: the view commits through it and then releases the editor.
-    if (Commit)
-        emit delegate->commitData(editor);
-    emit delegate->closeEditor(editor, Commit ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
+    // An editor lives on the view's viewport.
+    const QWidget* viewport = Editor->parentWidget();
+    return viewport ? qobject_cast<QAbstractItemView*>(viewport->parentWidget()) : nullptr;
+}
+
+bool EndsEditing(const QKeyEvent& Event)
+{
+    switch (Event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return true;
+    default: return false;
+    }
+}
+
+// Opens the editor at Cell again with Text and the reason, once the view has closed the old one.
+void ReopenWithRefusedText(QAbstractItemView* View, const QPersistentModelIndex& Cell, const QString& Text,
+                           const QString& Refusal)
+{
+    QTimer::singleShot(0, View, [View = QPointer<QAbstractItemView>(View), Cell, Text, Refusal] {
+        if (!View || !Cell.isValid())
+            return;
+        View->setCurrentIndex(Cell);
+        View->edit(Cell);
+        if (auto* editor = qobject_cast<QLineEdit*>(View->indexWidget(Cell))) {
+            editor->setText(Text);
+            ShowRefusalAfterwards(editor, Refusal);
+        }
+    });
 }
 
 }  // namespace
 
-void CommitOpenEditor(QAbstractItemView& View)
+TCellInputDelegate::TCellInputDelegate(TKindOf Kind, TRefusalOf Refusal, QObject* Parent)
+    : QStyledItemDelegate(Parent), KindOf(std::move(Kind)), RefusalOf(std::move(Refusal))
 {
-    EndOpenEditor(View, true);
+}
+
+QWidget* TCellInputDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem&, const QModelIndex& Index) const
+{
+    auto* editor = new QLineEdit(Parent);
+    editor->setFrame(false);
+    EditedCell.insert(editor, Index);
+    connect(editor, &QObject::destroyed, this, [this](QObject* Gone) { EditedCell.remove(Gone); });
+    return editor;
+}
+
+QString TCellInputDelegate::EditorRefusal(QWidget* Editor) const
+{
+    const auto* edit = qobject_cast<const QLineEdit*>(Editor);
+    const auto cell = EditedCell.constFind(Editor);
+    if (!edit || cell == EditedCell.cend() || !cell->isValid())
+        return {};
+    return RefusalOf(*cell, edit->text());
+}
+
+void TCellInputDelegate::setModelData(QWidget* Editor, QAbstractItemModel* Model, const QModelIndex& Index) const
+{
+    const QString refusal = EditorRefusal(Editor);
+    if (refusal.isEmpty()) {
+        QStyledItemDelegate::setModelData(Editor, Model, Index);
+        return;
+    }
+    // Only the view commits without asking first (another cell was chosen): it closes this editor
+    // next, so the text comes back in a new one.
+    if (QAbstractItemView* view = ViewOf(Editor))
+        ReopenWithRefusedText(view, Index, static_cast<QLineEdit*>(Editor)->text(), refusal);
+}
+
+bool TCellInputDelegate::KeyRefused(QLineEdit& Editor, const QKeyEvent& Event) const
+{
+    const auto cell = EditedCell.constFind(&Editor);
+    const TCellKind kind = cell == EditedCell.cend() ? TCellKind::Text : KindOf(*cell);
+    const auto typed = TypedCharacter(Event);
+    if (kind == TCellKind::Text || !typed)
+        return false;
+    const QChar separator(DecimalSeparator());
+    // Control characters pass in every number cell: the clipboard keys work, and a pasted text
+    // meets the check at commit.
+    const bool accepted = kind == TCellKind::DecimalNumber ? DecimalKeyAccepted(Editor, *typed, separator)
+                                                           : *typed < 32 || WholeKeyAccepted(Editor, *typed);
+    if (accepted)
+        return false;
+    const QString takes = kind == TCellKind::DecimalNumber ? DecimalNumbersTake(separator) : WholeNumbersTake();
+    ShowRefusal(&Editor, RefusedKeyMessage(*typed, takes));
+    return true;
+}
+
+bool TCellInputDelegate::eventFilter(QObject* Object, QEvent* Event)
+{
+    auto* editor = qobject_cast<QLineEdit*>(Object);
+    if (!editor || !EditedCell.contains(editor))
+        return QStyledItemDelegate::eventFilter(Object, Event);
+    if (Event->type() == QEvent::KeyPress) {
+        const auto& key = static_cast<const QKeyEvent&>(*Event);
+        if (EndsEditing(key)) {
+            const QString refusal = EditorRefusal(editor);
+            if (!refusal.isEmpty()) {
+                ShowRefusal(editor, refusal);
+                return true;
+            }
+        } else if (KeyRefused(*editor, key)) {
+            return true;
+        }
+    } else if (Event->type() == QEvent::FocusOut) {
+        const QString refusal = EditorRefusal(editor);
+        if (!refusal.isEmpty()) {
+            // The editor stays open with its text; the reason shows where the focus went in this window.
+            if (editor->isActiveWindow())
+                ShowRefusalAfterwards(editor, refusal);
+            return false;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(Object, Event);
+}
+
+namespace {
+
+// The editor open at the view's current cell and its delegate, if any.
+std::pair<QWidget*, QAbstractItemDelegate*> OpenEditor(QAbstractItemView& View)
+{
+    const QModelIndex index = View.currentIndex();
+    if (!index.isValid())
+        return {};
+    QWidget* editor = View.indexWidget(index);
+    QAbstractItemDelegate* delegate = View.itemDelegateForIndex(index);
+    if (!editor || !delegate)
+        return {};
+    return {editor, delegate};
+}
+
+}  // namespace
+
+bool CommitOpenEditor(QAbstractItemView& View)
+{
+    const auto [editor, delegate] = OpenEditor(View);
+    if (!editor)
+        return true;
+    if (const auto* checked = qobject_cast<TCellInputDelegate*>(delegate)) {
+        if (const QString refusal = checked->EditorRefusal(editor); !refusal.isEmpty()) {
+            editor->setFocus();
+            ShowRefusalAfterwards(editor, refusal);
+            return false;
+        }
+    }
+    // The delegate's own signals: the view commits through it and then releases the editor.
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 void DiscardOpenEditor(QAbstractItemView& View)
 {
-    EndOpenEditor(View, false);
+    const auto [editor, delegate] = OpenEditor(View);
+    if (editor)
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }

@@ -1,11 +1,49 @@
 #pragma once
-// The open cell editor of a grid, handed in before a command reads or posts the grid's rows: a button
-// or menu command that does not take the focus leaves the editor open and its value unwritten.
+// The cell editors of the program's grids. A number cell refuses, as the number edits do, every key
+// its number cannot take (beep and balloon naming what it takes). A text the cell cannot store is
+// never dropped silently: Enter, Tab, leaving the editor and the commands that hand the editor in
+// keep it open with the reason shown; only Escape gives the text up.
+#include <QPersistentModelIndex>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
 class QAbstractItemView;
+class QLineEdit;
+
+// What a cell takes, for its editor's key filter.
+enum class TCellKind { Text, WholeNumber, DecimalNumber };
+
+class TCellInputDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using TKindOf = std::function<TCellKind(const QModelIndex&)>;
+    // Why the cell cannot store Text; empty when it can.
+    using TRefusalOf = std::function<QString(const QModelIndex&, const QString& Text)>;
+
+    TCellInputDelegate(TKindOf Kind, TRefusalOf Refusal, QObject* Parent);
+
+    QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+    void setModelData(QWidget* Editor, QAbstractItemModel* Model, const QModelIndex& Index) const override;
+
+    // Why the text in Editor cannot be stored; empty when it can (or Editor is none of this delegate's).
+    QString EditorRefusal(QWidget* Editor) const;
+
+protected:
+    bool eventFilter(QObject* Object, QEvent* Event) override;
+
+private:
+    bool KeyRefused(QLineEdit& Editor, const QKeyEvent& Event) const;
+
+    TKindOf KindOf;
+    TRefusalOf RefusalOf;
+    mutable QHash<const QObject*, QPersistentModelIndex> EditedCell;
+};
 
 // Writes the value of the editor open at the view's current cell into the model and closes it, as
-// leaving the cell would; nothing when no editor is open.
-void CommitOpenEditor(QAbstractItemView& View);
+// leaving the cell would; true when no editor is open. A text the cell refuses stays in the open
+// editor with the reason shown, and the answer is false.
+bool CommitOpenEditor(QAbstractItemView& View);
 
 // Closes the editor open at the view's current cell without writing its value, as Escape would.
 void DiscardOpenEditor(QAbstractItemView& View);

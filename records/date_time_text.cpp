@@ -41,18 +41,23 @@ QString LongTimeFormatWithoutZone(const QLocale& Locale)
     return OutsideQuotes(Locale.timeFormat(QLocale::LongFormat), WithoutZone).trimmed();
 }
 
+QString FourDigitYearDateFormat(const QLocale& Locale)
+{
+    static const QRegularExpression shortYear(QStringLiteral("(?<!y)y{1,3}(?!y)"));
+    return OutsideQuotes(Locale.dateFormat(QLocale::ShortFormat),
+                         [](const QString& Unquoted) { return QString(Unquoted).replace(shortYear, "yyyy"); });
+}
+
 QString ShortDateFormat(const QLocale& Locale, int FirstYear, int LastYear)
 {
-    const QString format = Locale.dateFormat(QLocale::ShortFormat);
     if (FirstYear >= 2000 && LastYear <= 2099)
-        return format;
-    static const QRegularExpression shortYear(QStringLiteral("(?<!y)y{1,3}(?!y)"));
-    return OutsideQuotes(format, [](const QString& Unquoted) { return QString(Unquoted).replace(shortYear, "yyyy"); });
+        return Locale.dateFormat(QLocale::ShortFormat);
+    return FourDigitYearDateFormat(Locale);
 }
 
 QString ShortDateText(const QDate& Date, const QLocale& Locale)
 {
-    return Locale.toString(Date, ShortDateFormat(Locale, Date.year(), Date.year()));
+    return Locale.toString(Date, FourDigitYearDateFormat(Locale));
 }
 
 QString ShortDateLongTimeText(const QDateTime& Value)

@@ -13,6 +13,10 @@ QString LongTimeFormatWithoutZone(const QLocale& Locale);
 // The locale's short date format, its two-digit year made four digits when the years First to Last
 // reach outside 2000-2099: a reader takes "00" for 2000, never for 1900.
 QString ShortDateFormat(const QLocale& Locale, int FirstYear, int LastYear);
+// The locale's short date format with a four-digit year.
+QString FourDigitYearDateFormat(const QLocale& Locale = QLocale());
+// A date as every list, dialog, report and log of the program writes it: the locale's short date
+// with a four-digit year, so that a date reads the same wherever it is shown.
 QString ShortDateText(const QDate& Date, const QLocale& Locale = QLocale());
 
 QString ShortDateLongTimeText(const QDateTime& Value);

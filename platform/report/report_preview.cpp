@@ -1,5 +1,8 @@
 #include "platform/report/report_preview.h"
 
+#include "platform/screen/numeric_key_filter.h"
+#include "platform/screen/refusal_balloon.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QPainter>
@@ -40,6 +43,29 @@ private:
     const TPreparedReport& Report;
 };
 
+namespace {
+
+// The page box takes digits only; any other character is refused with the balloon, not dropped.
+class TPageKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Object, QEvent* Event) override
+    {
+        if (Event->type() != QEvent::KeyPress)
+            return false;
+        const auto typed = TypedCharacter(static_cast<const QKeyEvent&>(*Event));
+        if (!typed || *typed < 32 || (*typed >= u'0' && *typed <= u'9'))
+            return false;
+        ShowRefusal(static_cast<QWidget*>(Object),
+                    RefusedKeyMessage(*typed, QStringLiteral("Page numbers take digits only.")));
+        return true;
+    }
+};
+
+}  // namespace
+
 TReportPreview::TReportPreview(const TPreparedReport& Report, QWidget* Parent)
     : QDialog(Parent), Report(Report), Bar(new QToolBar(this)), Scroll(new QScrollArea(this)),
       View(new TReportPage(Report)), PageBox(new QSpinBox(this)), PageCountLabel(new QLabel(this))
@@ -55,6 +81,7 @@ TReportPreview::TReportPreview(const TPreparedReport& Report, QWidget* Parent)
     add(QStringLiteral("Previous page"), QKeySequence(Qt::Key_PageUp), [this] { SetCurrentPage(CurrentPage() - 1); });
     PageBox->setRange(1, pages);
     PageBox->setKeyboardTracking(false);
+    PageBox->installEventFilter(new TPageKeyFilter(PageBox));
     Bar->addWidget(PageBox);
     PageCountLabel->setText(QStringLiteral(" of %1 ").arg(pages));
     Bar->addWidget(PageCountLabel);

@@ -260,6 +260,10 @@ void TfrmChild2DGraphs::BuildPages()
     MatrixGrid = new QTableWidget(MatrixPage);
     MatrixGrid->horizontalHeader()->setVisible(false);
     MatrixGrid->verticalHeader()->setVisible(false);
+    MatrixGrid->setItemDelegate(new TCellInputDelegate(
+        [](const QModelIndex&) { return TCellKind::WholeNumber; },
+        [](const QModelIndex&, const QString& Typed) { return Text(CountCellRefusal(Typed.toStdString())); },
+        MatrixGrid));
     gridLayout->addWidget(MatrixGrid);
     auto* buttons = new QHBoxLayout;
     btnSave = new QPushButton("Save", MatrixPage);
@@ -538,7 +542,8 @@ bool TfrmChild2DGraphs::CheckRows()
 
 bool TfrmChild2DGraphs::btnSaveClick()
 {
-    CommitOpenEditor(*MatrixGrid);
+    if (!CommitOpenEditor(*MatrixGrid))
+        return false;
     TGridCells cells(MatrixGrid->rowCount(), std::vector<std::string>(MatrixGrid->columnCount()));
     for (int r = 0; r < MatrixGrid->rowCount(); ++r)
         for (int c = 0; c < MatrixGrid->columnCount(); ++c)
@@ -578,7 +583,9 @@ void TfrmChild2DGraphs::btnCancelClick()
 
 bool TfrmChild2DGraphs::CloseQuery()
 {
-    CommitOpenEditor(*MatrixGrid);  // a count typed but not yet entered is an edit too
+    // A count typed but not yet entered is an edit too; one the cell refuses keeps the window open.
+    if (!CommitOpenEditor(*MatrixGrid))
+        return false;
     std::optional<TCloseAnswer> answer;
     if (FModified) {
         switch (FPrompts.Question("Save changes?", true)) {

@@ -255,6 +255,11 @@ std::optional<std::uint32_t> ParseCountCell(const std::string& Text)
     return static_cast<std::uint32_t>(value);
 }
 
+std::string CountCellRefusal(const std::string& Text)
+{
+    return ParseCountCell(Text) ? std::string() : "'" + Text + "' is not a valid integer value";
+}
+
 TGridParseResult ParseMatrixGrid(const TRecorderSetup& Setup, const TCountMatrix& Base, const TGridCells& Cells)
 {
     TGridParseResult result;
@@ -267,7 +272,7 @@ TGridParseResult ParseMatrixGrid(const TRecorderSetup& Setup, const TCountMatrix
             if (!value) {
                 result.BadRow = r;
                 result.BadColumn = c;
-                result.Message = "'" + text + "' is not a valid integer value";
+                result.Message = CountCellRefusal(text);
                 return result;
             }
             result.Counts[c - 1][r - 1] = *value;

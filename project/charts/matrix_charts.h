@@ -98,6 +98,8 @@ TGridCells MatrixGridCells(const TRecorderSetup& Setup, const TCountMatrix& Coun
 
 // One count cell: decimal digits (blanks around allowed), 0 .. 4,294,967,295.
 std::optional<std::uint32_t> ParseCountCell(const std::string& Text);
+// Why Text is no count cell; empty when it is one.
+std::string CountCellRefusal(const std::string& Text);
 
 struct TGridParseResult {
     bool Ok = false;

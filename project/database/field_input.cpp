@@ -35,7 +35,7 @@ TFieldInput FieldInput(const TFieldDef* Def, const QString& Text)
     if (Def->Type == TFieldType::Double) {
         double number = 0;
         if (!LocaleTextToFloat(trimmed, number))
-            return Refused(QStringLiteral("'%1' is not a valid floating point value").arg(trimmed));
+            return Refused(NotAFloatMessage(trimmed));
         return {number, {}};
     }
     bool ok = false;

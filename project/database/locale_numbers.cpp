@@ -26,3 +26,9 @@ bool LocaleTextToFloat(const QString& Text, double& Value, const QLocale& Locale
             return false;
     return StrToFloatGeneral(Text.toStdString(), DecimalSeparator(Locale), Value);
 }
+
+QString NotAFloatMessage(const QString& Text, const QLocale& Locale)
+{
+    return QStringLiteral("'%1' is not a valid floating point value: the decimal separator is '%2'.")
+        .arg(Text, QChar(DecimalSeparator(Locale)));
+}

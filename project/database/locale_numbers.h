@@ -17,3 +17,7 @@ QString LocaleFloatText(double Value, const QLocale& Locale = QLocale());
 // A typed number with the locale's separator as the only separator; false for anything else, so a
 // German "1.234,5" is no number.
 bool LocaleTextToFloat(const QString& Text, double& Value, const QLocale& Locale = QLocale());
+
+// Why Text is no number, naming the decimal separator to use: "'12.5' is not a valid floating point
+// value: the decimal separator is ','."
+QString NotAFloatMessage(const QString& Text, const QLocale& Locale = QLocale());

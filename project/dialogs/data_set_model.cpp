@@ -7,7 +7,6 @@
 #include "project/database/locale_numbers.h"
 #include "records/code_page_text.h"
 #include "records/date_time.h"
-#include "records/date_time_text.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -57,12 +56,8 @@ QString TDataSetModel::DisplayText(const TValue& Value, const TFieldDef* Def, co
     if (const auto* i = std::get_if<std::int64_t>(&Value))
         return QString::number(*i);
     if (const auto* d = std::get_if<double>(&Value)) {
-        if (Def && Def->Type == TFieldType::DateTime) {
-            const QDateTime dt = DateTimeFromDays(*d);
-            const QLocale locale;
-            return ShortDateText(dt.date(), locale) + ' ' +
-                   locale.toString(dt.time(), QLocale::ShortFormat);
-        }
+        if (Def && Def->Type == TFieldType::DateTime)
+            return DateTimeText(*d);  // as the lists of measurements write it
         if (!Display.Format.empty()) {
             const auto dot = Display.Format.find('.');
             const int decimals = dot == std::string::npos ? 0 : static_cast<int>(Display.Format.size() - dot - 1);
@@ -130,6 +125,22 @@ bool TDataSetModel::setData(const QModelIndex& Index, const QVariant& Value, int
     return true;
 }
 
+TCellKind TDataSetModel::CellKind(int Column) const
+{
+    const TFieldDef* def = Set.FieldDef(FieldColumn(Column));
+    if (!def)
+        return TCellKind::Text;
+    switch (def->Type) {
+    case TFieldType::Double: return TCellKind::DecimalNumber;
+    case TFieldType::AutoInc:
+    case TFieldType::Byte:
+    case TFieldType::Word16:
+    case TFieldType::Word32:
+    case TFieldType::Boolean: return TCellKind::WholeNumber;
+    default: return TCellKind::Text;
+    }
+}
+
 void TDataSetModel::FitDateColumns(QTableView* View) const
 {
     // Any date and time of the locale's short formats is at most as wide as this one (widest digits).
@@ -156,6 +167,12 @@ void TDataSetModel::Attach(QTableView* View)
     // Rows are one line high: a wrapped cell would show only its first line.
     View->setWordWrap(false);
     FitDateColumns(View);
+    View->setItemDelegate(new TCellInputDelegate(
+        [this](const QModelIndex& Index) { return CellKind(Index.column()); },
+        [this](const QModelIndex& Index, const QString& Text) {
+            return FieldInput(Set.FieldDef(FieldColumn(Index.column())), Text).Refusal;
+        },
+        View));
     auto select = [this, View] {
         if (Set.RecNo() >= 0 && Set.RecNo() < rowCount())
             View->setCurrentIndex(index(Set.RecNo(), std::max(0, View->currentIndex().column())));

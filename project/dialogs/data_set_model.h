@@ -1,6 +1,7 @@
 #pragma once
 // A grid's view of one data set: chosen columns, the data set's current row as the view's current
 // row (both ways), and editable columns that write into the row.
+#include "project/cell_editor.h"
 #include "project/database/data_set.h"
 
 #include <QAbstractTableModel>
@@ -32,14 +33,15 @@ public:
     bool setData(const QModelIndex& Index, const QVariant& Value, int Role) override;
 
     TDataSet& DataSet() const { return Set; }
-    // Shows the model in View, keeps the view's current row and the data set's current row together.
+    // Shows the model in View with the grid's cell editor, keeps the view's current row and the data set's current row together.
     void Attach(QTableView* View);
 
-    // Text of a stored value as grids show it (dates in the short date and time format).
+    // Text of a stored value as grids show it (dates and times as the lists of measurements show them).
     static QString DisplayText(const TValue& Value, const TFieldDef* Def, const TFieldDisplay& Display);
 
 private:
     int FieldColumn(int Column) const;
+    TCellKind CellKind(int Column) const;
     // Date columns as wide as any date and time the locale writes, so that none is cut or wrapped.
     void FitDateColumns(QTableView* View) const;
 

@@ -2,12 +2,10 @@
 
 #include "records/code_page_text.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTextCursor>
-#include <QToolTip>
 
 #include <algorithm>
 #include <memory>
@@ -21,14 +19,6 @@ int CaretBeforeChange(int CaretAfter, int ChangedLength, int HeldLength)
 }
 
 }  // namespace
-
-void ShowRefusal(QWidget* Widget, const QString& Reason, QRect Area)
-{
-    if (Area.isEmpty())
-        Area = Widget->rect();
-    QApplication::beep();
-    QToolTip::showText(Widget->mapToGlobal(Area.bottomLeft()), Reason, Widget, QRect(), 8000);
-}
 
 void TakeBack(QLineEdit* Edit, const QString& Held, const QString& Reason)
 {

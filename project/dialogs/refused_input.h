@@ -1,15 +1,13 @@
 #pragma once
 // A change to an edit that its field cannot store is taken back at once and the reason is shown
 // beside the edit (with a beep): an edit never shows a value other than the one stored.
-#include <QRect>
+#include "platform/screen/refusal_balloon.h"
+
 #include <QString>
 
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
-
-// Shows Reason at the lower edge of Area (Widget coordinates; the whole widget when empty).
-void ShowRefusal(QWidget* Widget, const QString& Reason, QRect Area = {});
 
 // Puts Held back into the edit, the caret where the refused change began, and shows Reason.
 void TakeBack(QLineEdit* Edit, const QString& Held, const QString& Reason);

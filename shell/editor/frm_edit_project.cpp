@@ -328,7 +328,10 @@ QWidget* TfrmEditProject::BuildConductorPage()
     const std::pair<const char*, std::function<void()>> nav[] = {
         {"Add a layer", [this] { DM.nxTLayers.Append(); }},
         {"Delete layer", [this] { if (DM.nxTLayers.RecNo() >= 0) DM.nxTLayers.Delete(); }},
-        {"Save changes", [this] { DM.nxTLayers.Post(); }},
+        {"Save changes", [this] {
+             if (CommitOpenEditor(*StrandGrid))
+                 DM.nxTLayers.Post();
+         }},
         {"Discard changes", [this] {
              DiscardOpenEditor(*StrandGrid);
              DM.nxTLayers.Cancel();
@@ -383,7 +386,10 @@ QWidget* TfrmEditProject::BuildConductorPage()
     buttons->addWidget(CalculateButton);
     buttons->addWidget(HelpButton);
     layout->addLayout(buttons, 5, 0, 1, 2);
-    connect(CalculateButton, &QPushButton::clicked, this, [this] { CalcFactor(); });
+    connect(CalculateButton, &QPushButton::clicked, this, [this] {
+        if (HandInCellEditors())
+            CalcFactor();
+    });
     connect(HelpButton, &QPushButton::clicked, this, [this] { btnHelpClick(); });
     return page;
 }
@@ -509,8 +515,18 @@ void TfrmEditProject::btnHelpClick()
                   QString::fromStdString(DM.Variant().Title));
 }
 
+bool TfrmEditProject::HandInCellEditors()
+{
+    bool all = true;
+    for (QTableView* grid : findChildren<QTableView*>())
+        all = CommitOpenEditor(*grid) && all;
+    return all;
+}
+
 void TfrmEditProject::PostAndClose()
 {
+    if (!HandInCellEditors())
+        return;
     try {
         for (TDataSet* t : {&DM.nxTProjects, &DM.nxTDevices, &DM.nxTLayers})
             if (t->Active())
@@ -533,6 +549,7 @@ void TfrmEditProject::showEvent(QShowEvent* Event)
 
 bool TfrmEditProject::MayClose()
 {
+    const bool cellRefused = !HandInCellEditors();
     std::vector<TDataSet*> pending;
     for (TDataSet* t : {&DM.nxTProjects, &DM.nxTDevices, &DM.nxTLayers}) {
         if (!t->Active())
@@ -541,10 +558,12 @@ bool TfrmEditProject::MayClose()
         if (t->Editing())
             pending.push_back(t);
     }
-    if (pending.empty())
+    if (pending.empty() && !cellRefused)
         return true;
     switch (Prompts.Question("Save changes?", true)) {
     case TPromptAnswer::Yes:
+        if (cellRefused)
+            return false;  // the refused text stays in its cell with the reason
         try {
             for (TDataSet* t : pending)
                 t->Post();
@@ -554,6 +573,8 @@ bool TfrmEditProject::MayClose()
         }
         return true;
     case TPromptAnswer::No:
+        for (QTableView* grid : findChildren<QTableView*>())
+            DiscardOpenEditor(*grid);
         for (TDataSet* t : pending)
             t->Cancel();
         return true;

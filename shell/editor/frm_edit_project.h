@@ -86,6 +86,8 @@ private:
     int DeviceUse() const;
     void FillMaterials();
     bool MayClose();  // the close query; closing the window goes through reject()
+    // Hands in the grids' open cell editors; false while one keeps a text its cell refuses (shown there).
+    bool HandInCellEditors();
 
     TDM& DM;
     TUserPrompts& Prompts;

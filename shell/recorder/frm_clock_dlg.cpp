@@ -16,6 +16,7 @@ TSetClockDlg::TSetClockDlg(QWidget* Parent) : QDialog(Parent)
     resize(320, 202);
     DatumEdit = new QDateEdit(this);
     DatumEdit->setCalendarPopup(true);
+    SetDateDisplay(*DatumEdit);
     ZeitEdit = new QTimeEdit(this);
     SetHourDisplay(*ZeitEdit, true);
     btnReadPcClock = new QPushButton(QStringLiteral("Read PC's clock"), this);

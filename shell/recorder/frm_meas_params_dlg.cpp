@@ -41,7 +41,23 @@ QString OneDecimalText(double Value)
     return NumberLocale().toString(Value, 'f', 1);
 }
 
-QTableWidget* MakeGrid(QWidget* Parent, int Rows)
+// Why a class cell cannot hold Text; empty when it can (an empty cell ends the classes).
+QString ClassCellRefusal(const QString& Text, bool Whole)
+{
+    const QString trimmed = Text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    bool ok = false;
+    if (Whole) {
+        trimmed.toInt(&ok, 10);
+        return ok ? QString() : QStringLiteral("'%1' is not a valid integer value").arg(trimmed);
+    }
+    double value = 0;
+    return LocaleTextToFloat(trimmed, value) ? QString() : NotAFloatMessage(trimmed);
+}
+
+// Whole: the cells take whole numbers, else decimal numbers in the user's locale.
+QTableWidget* MakeGrid(QWidget* Parent, int Rows, bool Whole)
 {
     static const char* const captions[] = {"  1- 8", "  9-16", " 17-24", " 25-32"};
     auto* grid = new QTableWidget(Rows, 9, Parent);
@@ -54,6 +70,9 @@ QTableWidget* MakeGrid(QWidget* Parent, int Rows)
         item->setFlags(Qt::ItemIsEnabled);
         grid->setItem(r, 0, item);
     }
+    grid->setItemDelegate(new TCellInputDelegate(
+        [Whole](const QModelIndex&) { return Whole ? TCellKind::WholeNumber : TCellKind::DecimalNumber; },
+        [Whole](const QModelIndex&, const QString& Text) { return ClassCellRefusal(Text, Whole); }, grid));
     return grid;
 }
 
@@ -63,7 +82,7 @@ void AddClassPage(QTabWidget* Pages, const char* Caption, const char* Heading, c
 {
     auto* page = new QWidget;
     auto* layout = new QGridLayout(page);
-    Grid = MakeGrid(page, Rows);
+    Grid = MakeGrid(page, Rows, false);
     MinEdit = new TFloatEdit(page);
     layout->addWidget(new QLabel(QString::fromLatin1(Heading)), 0, 0, 1, 3);
     layout->addWidget(Grid, 1, 0, 1, 3);
@@ -91,17 +110,15 @@ bool ReadClasses(const QTableWidget& Grid, int Capacity, bool Whole, double* Bou
         const QString text = TfrmSetupParas::ClassCell(Grid, n + 1).trimmed();
         if (text.isEmpty())
             break;
-        bool ok = false;
-        if (Whole)
-            read[n] = text.toInt(&ok, 10);
-        else
-            ok = LocaleTextToFloat(text, read[n]);
-        if (!ok) {
+        if (const QString refusal = ClassCellRefusal(text, Whole); !refusal.isEmpty()) {
             // Only the conversion error's message, as the application shows an exception.
-            Prompts.Error(QStringLiteral("'%1' is not a valid %2 value")
-                              .arg(text, Whole ? QStringLiteral("integer") : QStringLiteral("floating point")));
+            Prompts.Error(refusal);
             return false;
         }
+        if (Whole)
+            read[n] = text.toInt();
+        else
+            LocaleTextToFloat(text, read[n]);
     }
     for (int i = 0; i < n; ++i)
         Bounds[i] = read[i];
@@ -173,7 +190,7 @@ TfrmSetupParas::TfrmSetupParas(QWidget* Parent, TUserPrompts* Prompts) : QDialog
     auto* ampliPage = new QWidget;
     auto* ampli = new QGridLayout(ampliPage);
     lblAmpliCaption = new QLabel(ampliPage);
-    AmpliGrid = MakeGrid(ampliPage, 4);
+    AmpliGrid = MakeGrid(ampliPage, 4, true);
     EditMinAmpli = new TFloatEdit(ampliPage);
     lblMinAmpliUnit = new QLabel(ampliPage);
     EditHysteresis = new TIntEdit(ampliPage);
@@ -208,6 +225,8 @@ TfrmSetupParas::TfrmSetupParas(QWidget* Parent, TUserPrompts* Prompts) : QDialog
     EndTime = new QTimeEdit(timePage);
     SetHourDisplay(*BeginTime, true);
     SetHourDisplay(*EndTime, true);
+    SetDateDisplay(*BeginDate);
+    SetDateDisplay(*EndDate);
     const auto group = [&](const char* Title, QDateEdit* Date, QTimeEdit* Time) {
         auto* box = new QGroupBox(QString::fromLatin1(Title), timePage);
         auto* l = new QGridLayout(box);
@@ -308,9 +327,10 @@ bool TfrmSetupParas::btnOKClick()
     s.Hysteresis = static_cast<std::uint8_t>(EditHysteresis->GetValue());
     if (cbCycleCount->currentIndex() >= 0)
         s.CycleCount = CycleCountValues[static_cast<std::size_t>(cbCycleCount->currentIndex())];
+    bool handedIn = true;
     for (QTableWidget* grid : {AmpliGrid, FreqGrid, WindGrid})
-        CommitOpenEditor(*grid);
-    return ReadClasses(*AmpliGrid, MaxAmpliClasses, true, s.AmpliBounds.data(), s.NAmpli, *Prompts) &&
+        handedIn = CommitOpenEditor(*grid) && handedIn;
+    return handedIn && ReadClasses(*AmpliGrid, MaxAmpliClasses, true, s.AmpliBounds.data(), s.NAmpli, *Prompts) &&
            ReadClasses(*FreqGrid, MaxFreqClasses, false, s.FreqBounds.data(), s.NFreq, *Prompts) &&
            ReadClasses(*WindGrid, MaxWindClasses, false, s.WindBounds.data(), s.NWind, *Prompts);
 }

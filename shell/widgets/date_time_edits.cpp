@@ -2,6 +2,7 @@
 
 #include "project/charts/time_hist_calc.h"
 #include "records/date_time.h"
+#include "records/date_time_text.h"
 
 #include <QDateEdit>
 #include <QDateTime>
@@ -15,6 +16,11 @@ bool LocaleUses24Hours(const QLocale& Locale)
 void SetHourDisplay(QTimeEdit& Edit, bool TwentyFourHours)
 {
     Edit.setDisplayFormat(TwentyFourHours ? QStringLiteral("HH:mm") : QStringLiteral("hh:mm AP"));
+}
+
+void SetDateDisplay(QDateEdit& Edit)
+{
+    Edit.setDisplayFormat(FourDigitYearDateFormat());
 }
 
 TDateTime DaysFromDateTime(const QDate& Date, const QTime& Time)

@@ -15,6 +15,8 @@ class QTimeEdit;
 bool LocaleUses24Hours(const QLocale& Locale = QLocale::system());
 // Hours and minutes, in 24- or 12-hour display.
 void SetHourDisplay(QTimeEdit& Edit, bool TwentyFourHours);
+// The user's short date with a four-digit year, as the lists write dates.
+void SetDateDisplay(QDateEdit& Edit);
 
 TDateTime DaysFromDateTime(const QDate& Date, const QTime& Time);
 // The computer's local clock as a recorder time.

@@ -2,7 +2,7 @@
 
 #include "project/database/locale_numbers.h"
 #include "project/user_prompts.h"
-#include "shell/widgets/numeric_key_filter.h"
+#include "platform/screen/numeric_key_filter.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -40,7 +40,7 @@ double TFloatEdit::GetValue() const
     double value = 0;
     if (LocaleTextToFloat(t, value))
         return value;
-    ConversionErrorHandler()(QStringLiteral("EConvertError\r'%1' is not a valid floating point value").arg(t));
+    ConversionErrorHandler()(QStringLiteral("EConvertError\r") + NotAFloatMessage(t));
     return 0;
 }
 
@@ -51,16 +51,10 @@ void TFloatEdit::SetValue(double Value)
 
 bool TFloatEdit::Accepts(char16_t Character) const
 {
-    const QChar separator(DecimalSeparator());
-    if (Character == u'+' || Character == u'-')
-        return SignAccepted(*this);
-    if (Character == separator.unicode())
-        return !text().contains(separator);
-    return Character < 32 || (Character >= u'0' && Character <= u'9');
+    return DecimalKeyAccepted(*this, Character, QChar(DecimalSeparator()));
 }
 
 QString TFloatEdit::Takes() const
 {
-    return QStringLiteral("Numbers take digits, a sign in front and one '%1' as the decimal separator.")
-        .arg(QChar(DecimalSeparator()));
+    return DecimalNumbersTake(QChar(DecimalSeparator()));
 }

@@ -1,7 +1,6 @@
 #include "shell/widgets/int_edit.h"
 
-#include "shell/widgets/numeric_key_filter.h"
-
+#include "platform/screen/numeric_key_filter.h"
 
 TIntEdit::TIntEdit(QWidget* Parent) : TNumberEdit(Parent)
 {
@@ -23,12 +22,10 @@ void TIntEdit::SetValue(std::int64_t Value)
 
 bool TIntEdit::Accepts(char16_t Character) const
 {
-    if (Character == u'+' || Character == u'-')
-        return SignAccepted(*this);
-    return Character == u'\b' || Character == u'\r' || (Character >= u'0' && Character <= u'9');
+    return WholeKeyAccepted(*this, Character);
 }
 
 QString TIntEdit::Takes() const
 {
-    return QStringLiteral("Whole numbers take digits and a sign in front only.");
+    return WholeNumbersTake();
 }

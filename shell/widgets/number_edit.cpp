@@ -1,23 +1,7 @@
 #include "shell/widgets/number_edit.h"
 
-#include "project/dialogs/refused_input.h"
-#include "shell/widgets/numeric_key_filter.h"
-
-namespace {
-
-QString KeyName(char16_t Character)
-{
-    if (Character >= 1 && Character <= 26)
-        return QStringLiteral("Ctrl+") + QChar(u'A' + Character - 1);
-    return QStringLiteral("'") + QChar(Character) + QStringLiteral("'");
-}
-
-}  // namespace
-
-QString RefusedKeyMessage(char16_t Character, const QString& Takes)
-{
-    return KeyName(Character) + QStringLiteral(" is not accepted here. ") + Takes;
-}
+#include "platform/screen/numeric_key_filter.h"
+#include "platform/screen/refusal_balloon.h"
 
 void TNumberEdit::keyPressEvent(QKeyEvent* Event)
 {

@@ -20,6 +20,3 @@ protected:
 
     void keyPressEvent(QKeyEvent* Event) override;
 };
-
-// The refusal shown for Character in an edit that takes what Takes says.
-QString RefusedKeyMessage(char16_t Character, const QString& Takes);

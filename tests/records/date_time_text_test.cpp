@@ -31,10 +31,10 @@ TEST(DateTimeText, ShortDateLongTimeKeepsNoEmptyBrackets)
         const char* locale;
         const char* text;
     } cases[] = {
-        {"es_ES", "12/12/26 19:42:31"},
-        {"ca_ES", "12/12/26 19:42:31"},
-        {"de_DE", "12.12.26 19:42:31"},
-        {"en_US", "12/12/26 7:42:31 PM"},
+        {"es_ES", "12/12/2026 19:42:31"},
+        {"ca_ES", "12/12/2026 19:42:31"},
+        {"de_DE", "12.12.2026 19:42:31"},
+        {"en_US", "12/12/2026 7:42:31 PM"},
     };
     for (const auto& c : cases) {
         QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
@@ -78,11 +78,23 @@ INSTANTIATE_TEST_SUITE_P(
                       TShortDateCase{"BritishHasFourDigitsAlready", "en_GB", 1900, 1900, "dd/MM/yyyy"}),
     [](const ::testing::TestParamInfo<TShortDateCase>& Info) { return std::string(Info.param.Name); });
 
-TEST(DateTimeText, ShortDateTextOf1900HasItsCentury)
+// Every year with its century, this one too: "30.11.26" could be read as 1926.
+TEST(DateTimeText, ShortDateTextHasFourDigitYears)
 {
-    EXPECT_EQ(ShortDateText(QDate(1900, 1, 1), QLocale(QStringLiteral("en_US"))), QStringLiteral("1/1/1900"));
-    EXPECT_EQ(ShortDateText(QDate(1900, 1, 1), QLocale(QStringLiteral("de_DE"))), QStringLiteral("01.01.1900"));
-    EXPECT_EQ(ShortDateText(QDate(2024, 3, 1), QLocale(QStringLiteral("en_US"))), QStringLiteral("3/1/24"));
+    const struct {
+        const char* Locale;
+        QDate Date;
+        const char* Text;
+    } cases[] = {
+        {"en_US", QDate(1900, 1, 1), "1/1/1900"},
+        {"de_DE", QDate(1900, 1, 1), "01.01.1900"},
+        {"en_US", QDate(2024, 3, 1), "3/1/2024"},
+        {"de_DE", QDate(2026, 11, 30), "30.11.2026"},
+        {"en_GB", QDate(2026, 11, 30), "30/11/2026"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShortDateText(c.Date, QLocale(QString::fromLatin1(c.Locale))), QString::fromLatin1(c.Text))
+            << c.Locale;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/report/report_builder.h"
 #include "platform/report/report_preview.h"
+#include "tests/support/tool_tips.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -312,3 +314,35 @@ TEST(ReportOutput, PdfExportProposesTheGivenFile)
 }
 
 }  // namespace
+
+// The page box takes digits; a '.' or ',' (German or English habit) is refused with a balloon that
+// says so, where the spin box alone would drop it without a sign.
+TEST(ReportOutput, PageBoxRefusesEveryNonDigitVisibly)
+{
+    const TPreparedReport report = ThreePages();
+    QPrinter printer;
+    std::unique_ptr<TReportPreview> preview(CreateReportPreview(report, printer, QString(), nullptr));
+    preview->show();
+    QApplication::processEvents();
+    auto* box = preview->findChild<QSpinBox*>();
+    ASSERT_NE(box, nullptr);
+    const struct {
+        char Key;
+        QString Refusal;
+    } cases[] = {
+        {'.', "'.' is not accepted here. Page numbers take digits only."},
+        {',', "',' is not accepted here. Page numbers take digits only."},
+        {'-', "'-' is not accepted here. Page numbers take digits only."},
+        {'x', "'x' is not accepted here. Page numbers take digits only."},
+        {'2', {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Key);
+        ShownRefusal();
+        box->selectAll();
+        QTest::keyClick(box, c.Key);
+        EXPECT_EQ(ShownRefusal(), c.Refusal);
+    }
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(preview->CurrentPage(), 2);
+}

@@ -2,16 +2,19 @@
 #include "project/dm_matrix_window_store.h"
 #include "project/user_prompts.h"
 #include "tests/project/project_fixture.h"
+#include "tests/support/tool_tips.h"
 
 #include <qcustomplot.h>
 
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPicture>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -622,4 +625,43 @@ TEST_F(MatrixWindow, BendingLimitAnnotationStaysInThePlotAndClearOfTheLegend)
         EXPECT_NEAR(text.right(), plot->xAxis->coordToPixel(200), 1.5) << c.Class;
         EXPECT_EQ(annotation->padding().right(), 5);
     }
+}
+
+// A count cell typed into key by key: a key no count has is refused by name; a text that is no
+// count stays in its open editor with the reason, and Save writes nothing until it is mended.
+TEST_F(MatrixWindow, CountCellRefusesVisiblyAndKeepsTheTypedText)
+{
+    const int device = AddRecorder("1001", useFactor, 50);
+    const int matrix = AddMatrix();
+    DM.TakeEditsAsSaved();
+    auto w = Open(device, matrix);
+    w->show();
+    for (QTabWidget* tabs : w->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(w->Grid()))
+                tabs->setCurrentIndex(i);
+    QApplication::processEvents();
+    QTableWidget* grid = w->Grid();
+    const QModelIndex cell = grid->model()->index(3, 2);
+    grid->setCurrentIndex(cell);
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    ShownRefusal();
+    QTest::keyClicks(editor, "1.5");
+    EXPECT_EQ(ShownRefusal(), "'.' is not accepted here. Whole numbers take digits and a sign in front only.");
+    EXPECT_EQ(editor->text(), "15");
+    QTest::keyClicks(editor, "-");  // passes the keys, but no count
+    EXPECT_EQ(editor->text(), "15");  // the sign goes in front only
+    editor->setText("-15");
+    EXPECT_FALSE(w->btnSaveClick());
+    QApplication::processEvents();
+    EXPECT_EQ(ShownRefusal(), "'-15' is not a valid integer value");
+    ASSERT_EQ(grid->indexWidget(cell), editor);
+    EXPECT_TRUE(Prompts.Errors.empty());
+    EXPECT_EQ(Stored(matrix).Counts[1][2], Matrix.Counts[1][2]);
+
+    editor->setText("15");
+    EXPECT_TRUE(w->btnSaveClick());
+    EXPECT_EQ(w->Matrix().Counts[1][2], 15u);
 }

@@ -3,14 +3,22 @@
 #include "project/dialogs/frm_select_slow_time_hist.h"
 #include "project/dialogs/frm_select_time_hist.h"
 #include "project/user_prompts.h"
+#include "project/charts/time_hist_calc.h"
+#include "records/code_page_text.h"
+#include "records/date_time.h"
 #include "tests/project/project_fixture.h"
+#include "tests/records/locale_guard.h"
+#include "tests/support/tool_tips.h"
 
 #include <qcustomplot.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -218,4 +226,87 @@ TEST_F(StoredSelection, DatesShowOnOneLineInFullInEveryGrid)
             EXPECT_GT(grid->columnWidth(column), grid->fontMetrics().horizontalAdvance(text) + 6) << text.toStdString();
         }
     }
+}
+
+// German dates: the selection grids and the description dialogs write a measurement's date and
+// time as the list of measurements does, with the year's century and the seconds.
+TEST_F(StoredSelection, GermanDatesReadTheSameInGridsDialogsAndLists)
+{
+    TLocaleGuard german("de_DE.UTF-8");
+    if (!german.Active())
+        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (scripts/install-deps.sh installs it)";
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    AddDevice(DM, "1001");
+    const double date = DateTimeOf(QDate(2026, 11, 30), QTime(23, 0, 3));
+    const QString expected = "30.11.2026 23:00:03";
+    ASSERT_EQ(DateTimeText(date), expected);  // the list of a vibration's entries
+    for (TDataSet* table : {&DM.nxTMatrices, &DM.nxTTimeHist, &DM.nxTSlowTimeHist}) {
+        table->Append();
+        table->Edit();
+        const std::vector<std::string> names = table->FieldNames();
+        for (const char* field : {"BEGIN", "END", "DATE", "FIRST", "LAST"})
+            if (std::find(names.begin(), names.end(), field) != names.end())
+                table->SetValue(field, date);
+        table->Post();
+    }
+    struct Case {
+        const char* Name;
+        std::unique_ptr<TStoredSelectionDialog> Selection;
+        std::vector<int> DateColumns;
+        std::unique_ptr<QDialog> Description;
+    };
+    Case cases[] = {
+        {"matrices", std::make_unique<TfrmSelectMatrix>(DM), {1, 2}, std::make_unique<TfrmEditMeasDesc>(DM)},
+        {"vibrations", std::make_unique<TfrmSelectTimeHist>(DM), {1}, std::make_unique<TfrmEditTimeHistDesc>(DM)},
+        {"wind/temperature", std::make_unique<TfrmSelectSlowTimeHist>(DM), {1, 2},
+         std::make_unique<TfrmEditSlowTimeHistDesc>(DM)},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (int column : c.DateColumns)
+            EXPECT_EQ(c.Selection->DetailGrid->model()->index(0, column).data().toString(), expected);
+        int dates = 0;
+        for (const QLabel* label : c.Description->findChildren<QLabel*>())
+            if (label->text().startsWith("30.11.")) {
+                EXPECT_EQ(label->text(), expected);
+                ++dates;
+            }
+        EXPECT_EQ(dates, static_cast<int>(c.DateColumns.size()));
+    }
+    QLocale::setDefault(QLocale::system());
+}
+
+// A description typed into a grid cell that the file's code page cannot hold stays in the open
+// editor with the reason; mended there, it is stored.
+TEST_F(StoredSelection, DescriptionCellKeepsARefusedTextInItsEditor)
+{
+    AddDevice(DM, "1001");
+    DM.TakeEditsAsSaved();
+    TfrmSelectMatrix dialog(DM);
+    dialog.show();
+    dialog.activateWindow();
+    QApplication::processEvents();
+    QTableView& grid = *dialog.RecorderGrid;
+    const QModelIndex desc = grid.model()->index(0, 1);
+    grid.setCurrentIndex(desc);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(desc));
+    ASSERT_NE(editor, nullptr);
+    for (const QChar c : QString::fromUtf8("\u0141\u00f3d\u017a")) {  // keys of a Polish keyboard
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor, &press);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(grid.indexWidget(desc), editor);
+    EXPECT_EQ(editor->text(), QString::fromUtf8("\u0141\u00f3d\u017a"));
+    EXPECT_EQ(ShownRefusal(), NotInCodePageMessage(editor->text()));
+    EXPECT_EQ(DM.nxTDevices.AsString("DESC"), "");
+
+    editor->setText(QString::fromUtf8("\u00f3d"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.indexWidget(desc), nullptr);
+    DM.nxTDevices.Post();
+    EXPECT_EQ(FromCodePage(DM.nxTDevices.AsString("DESC")), QString::fromUtf8("\u00f3d"));
 }

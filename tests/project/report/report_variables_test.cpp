@@ -174,8 +174,8 @@ TEST(ReportVariables, DatesAndTheLocalesDecimalSeparator)
     EXPECT_EQ(*MatrixReportVariable("MinWind", OrmalixVariant(), f.S, f.X, german), "0,5");
     // 45352.5 is 1 March 2024, noon; LastMeas at exactly midnight prints the date alone.
     const QString first = *MatrixReportVariable("FirstMeas", OrmalixVariant(), f.S, f.X, german);
-    EXPECT_EQ(first, "01.03.24 12:00:00");
-    EXPECT_EQ(*MatrixReportVariable("LastMeas", OrmalixVariant(), f.S, f.X, german), "02.03.24");
+    EXPECT_EQ(first, "01.03.2024 12:00:00");
+    EXPECT_EQ(*MatrixReportVariable("LastMeas", OrmalixVariant(), f.S, f.X, german), "02.03.2024");
 }
 
 }  // namespace

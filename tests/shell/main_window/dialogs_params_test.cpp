@@ -1,13 +1,18 @@
+#include "shell/recorder/frm_clock_dlg.h"
 #include "shell/recorder/frm_meas_params_dlg.h"
 #include "shell/widgets/date_time_edits.h"
 #include "shell/widgets/float_edit.h"
 #include "shell/widgets/int_edit.h"
+#include "tests/records/locale_guard.h"
 #include "tests/shell/shell_fixtures.h"
+#include "tests/support/tool_tips.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 
@@ -207,3 +212,53 @@ TEST_F(ParamsDialog, DamagedCountsShowOnlyTheRecordsCapacity)
 }
 
 }  // namespace
+
+// German class limits: a '.' typed into a frequency or wind cell is refused naming ','; a cell that
+// holds a point from elsewhere keeps the dialog open with a message that names ',' too.
+TEST_F(ParamsDialog, GermanClassCellsNameTheSeparatorToUse)
+{
+    TLocaleGuard german("de_DE.UTF-8");
+    if (!german.Active())
+        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (scripts/install-deps.sh installs it)";
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Dlg.FormShow();
+    Dlg.show();
+    for (QTableWidget* grid : {Dlg.FreqGrid, Dlg.WindGrid}) {
+        const QModelIndex cell = grid->model()->index(0, 2);
+        grid->setCurrentIndex(cell);
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        ShownRefusal();
+        QTest::keyClicks(editor, "3.5");
+        EXPECT_EQ(ShownRefusal(),
+                  "'.' is not accepted here. Numbers take digits, a sign in front and one ',' as the decimal separator.");
+        EXPECT_EQ(editor->text(), "35");
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+    TfrmSetupParas::SetClassCell(*Dlg.FreqGrid, 3, "12.5");
+    Dlg.SendToRecorder();
+    EXPECT_NE(Dlg.result(), QDialog::Accepted);
+    ASSERT_EQ(Prompts.Shown.size(), 1u);
+    EXPECT_EQ(Prompts.Shown[0].Text, "'12.5' is not a valid floating point value: the decimal separator is ','.");
+    EXPECT_EQ(Setup.NFreq, 9);
+}
+
+// German date edits of the recorder dialogs show the year with its century, as the lists do.
+TEST(RecorderDateEdits, GermanDatesHaveFourDigitYears)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TRecorderSetup setup;
+    setup.BeginTime = DaysFromDateTime(QDate(2024, 5, 1), QTime(8, 14, 45));
+    setup.EndTime = DaysFromDateTime(QDate(2026, 11, 30), QTime(23, 0, 3));
+    TFakePrompts prompts;
+    TfrmSetupParas params(nullptr, &prompts);
+    params.Setup = &setup;
+    params.FormShow();
+    EXPECT_EQ(params.BeginDate->text(), "01.05.2024");
+    EXPECT_EQ(params.EndDate->text(), "30.11.2026");
+    TSetClockDlg clock;
+    clock.DatumEdit->setDate(QDate(2026, 11, 30));
+    EXPECT_EQ(clock.DatumEdit->text(), "30.11.2026");
+    QLocale::setDefault(QLocale::system());
+}

@@ -219,7 +219,7 @@ TEST_F(TransferTest, StartLineIsTheLocalesShortDateAndLongTimeWithoutAZone)
     Dlg.btnStartClick();
     const QString first = Lines(*Dlg.memoResults).front();
     SCOPED_TRACE(first.toStdString());
-    EXPECT_TRUE(first.startsWith(us.toString(QDate(2024, 2, 29), QLocale::ShortFormat) + ' '));
+    EXPECT_TRUE(first.startsWith("2/29/2024 "));  // the year with its century
     EXPECT_TRUE(first.contains("11:59:30"));
     EXPECT_TRUE(first.endsWith("PM"));  // nothing after the time: no zone such as "UTC"
     EXPECT_FALSE(first.contains(Link.Clock.timeZoneAbbreviation()));

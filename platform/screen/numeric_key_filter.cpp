@@ -1,4 +1,4 @@
-#include "shell/widgets/numeric_key_filter.h"
+#include "platform/screen/numeric_key_filter.h"
 
 std::optional<char16_t> TypedCharacter(const QKeyEvent& Event)
 {
@@ -30,4 +30,46 @@ bool SignAccepted(const QLineEdit& Edit)
     const bool refused = !text.isEmpty() && selLength != text.length() &&
                          (startsWithSign || (selStart > 0 && selLength == 0));
     return !refused;
+}
+
+bool DecimalKeyAccepted(const QLineEdit& Edit, char16_t Character, QChar Separator)
+{
+    if (Character == u'+' || Character == u'-')
+        return SignAccepted(Edit);
+    if (Character == Separator.unicode())
+        return !Edit.text().contains(Separator);
+    return Character < 32 || (Character >= u'0' && Character <= u'9');
+}
+
+QString DecimalNumbersTake(QChar Separator)
+{
+    return QStringLiteral("Numbers take digits, a sign in front and one '%1' as the decimal separator.").arg(Separator);
+}
+
+bool WholeKeyAccepted(const QLineEdit& Edit, char16_t Character)
+{
+    if (Character == u'+' || Character == u'-')
+        return SignAccepted(Edit);
+    return Character == u'\b' || Character == u'\r' || (Character >= u'0' && Character <= u'9');
+}
+
+QString WholeNumbersTake()
+{
+    return QStringLiteral("Whole numbers take digits and a sign in front only.");
+}
+
+namespace {
+
+QString KeyName(char16_t Character)
+{
+    if (Character >= 1 && Character <= 26)
+        return QStringLiteral("Ctrl+") + QChar(u'A' + Character - 1);
+    return QStringLiteral("'") + QChar(Character) + QStringLiteral("'");
+}
+
+}  // namespace
+
+QString RefusedKeyMessage(char16_t Character, const QString& Takes)
+{
+    return KeyName(Character) + QStringLiteral(" is not accepted here. ") + Takes;
 }
