@@ -1,5 +1,5 @@
 // Loading and checking firmware files of the full size bound (MaxFirmwareFileSize): floods of line
-// ends, which must cost a few bytes a line, and the most wasteful image of the whole address space,
+// ends, which must cost a few bytes a line, and the most wasteful image of the whole program memory,
 // which must be accepted. Counter "peak_MB" is the memory the load takes at its peak.
 #include "peak_memory.h"
 #include "shell/recorder/hex_file.h"
@@ -27,24 +27,19 @@ std::string Record(unsigned Count, unsigned Address, unsigned Type, unsigned Byt
     char text[32];
     if (Count == 0)
         std::snprintf(text, sizeof text, ":%02X%04X%02X%02X\r\n", Count, Address, Type, (256 - sum % 256) % 256);
-    else if (Count == 1)
+    else
         std::snprintf(text, sizeof text, ":%02X%04X%02X%02X%02X\r\n", Count, Address, Type, Byte,
                       (256 - sum % 256) % 256);
-    else  // a segment address record: Byte is the segment's high byte
-        std::snprintf(text, sizeof text, ":02%04X02%02X00%02X\r\n", Address, Byte,
-                      (256 - (2 + 2 + Byte) % 256) % 256);
     return text;
 }
 
-// 1 MiB in one-byte records, a segment address record each 64 KiB, UTF-16 with its mark.
+// The whole program memory in one-byte records, each behind an address record of base 0, UTF-16
+// with its mark.
 std::string FullImage()
 {
     std::string text;
-    for (unsigned segment = 0; segment < 16; ++segment) {
-        text += Record(2, 0, 2, segment << 4);
-        for (unsigned address = 0; address < 0x10000; ++address)
-            text += Record(1, address, 0, address & 0xFF);
-    }
+    for (unsigned address = 0; address < 0x10000; ++address)
+        text += ":020000040000FA\r\n" + Record(1, address, 0, address & 0xFF);
     text += Record(0, 0, 1, 0);
     return Utf16Le(text);
 }

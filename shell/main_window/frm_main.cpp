@@ -736,8 +736,10 @@ void TfrmMain::ShowSplash()
 
 bool TfrmMain::FormCloseQuery()
 {
-    if (Busy())
+    if (Busy()) {
+        CloseRefusedBusy = true;
         return false;  // a recorder action or a long operation is running; it must end first
+    }
     if (!QueryCharts())
         return false;
     const int answer = AskSaveChanges();

@@ -137,6 +137,10 @@ public:
         TfrmMain& Main;
     };
     bool Busy() const { return BusyDepth > 0; }
+    // True once a close was refused because the window was busy; a long operation that can end early
+    // asks it between its steps (after ForgetCloseRequest at its start) and closes the window after.
+    bool CloseRequestedWhileBusy() const { return CloseRefusedBusy; }
+    void ForgetCloseRequest() { CloseRefusedBusy = false; }
 
     // Hands the window's folders to the project life cycle and connects the File commands, the
     // recent files, dropped files, the caption and the close question to it.
@@ -281,6 +285,7 @@ private:
     QMenu* WindowMenu = nullptr;
     QString CurrentCategory;
     int BusyDepth = 0;
+    bool CloseRefusedBusy = false;
     bool Shown = false;
     bool StartedUp = false;
     bool Closed = false;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include <optional>
 
@@ -90,13 +91,22 @@ void TfrmMain::FirmwareUpgradeClick()
     TCommBootLoader link(*this, *FActionComm);
     TFirmwareBox progress(this);
     TfrmComm& comm = *FActionComm;
-    const int code = UploadFirmware(hex.Lines, link, progress, [&comm](int Milliseconds) {
-        QCoreApplication::processEvents();
-        comm.FTDI_Dev1.Clock().SleepMs(Milliseconds);
-    });
+    ForgetCloseRequest();
+    const int code = UploadFirmware(
+        hex.Lines, link, progress,
+        [&comm](int Milliseconds) {
+            QCoreApplication::processEvents();
+            comm.FTDI_Dev1.Clock().SleepMs(Milliseconds);
+        },
+        [this] { return CloseRequestedWhileBusy(); });
     cursor.reset();
-    if (code == FirmwareNoBootLoader)
+    if (code == FirmwareNoBootLoader) {
         Prompts().Warning(QStringLiteral("Cannot start bootloader mode"));
-    else
+    } else if (code == FirmwareStoppedForClose) {
+        Prompts().Warning(QString::fromLatin1(FirmwareStoppedMessage));
+        // The close that stopped the upload goes on once this command has ended.
+        QTimer::singleShot(0, this, [this] { close(); });
+    } else {
         ShowResultMessage(static_cast<std::uint16_t>(code));
+    }
 }

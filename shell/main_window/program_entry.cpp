@@ -10,49 +10,12 @@
 #include "shell/main_window/comm_link.h"
 #include "shell/main_window/frm_main.h"
 #include "shell/main_window/frm_main_link_status.h"
+#include "shell/main_window/termination_request.h"
 #include "shell/widgets/float_edit.h"
 
-#include <QSocketNotifier>
-
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <exception>
-#include <fcntl.h>
-#include <unistd.h>
-
-namespace {
-
-int SignalPipe[2] = {-1, -1};
-
-void OnTerminationSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(SignalPipe[1], &byte, 1);
-}
-
-// A logout or kill asks the main window to close the ordinary way, so the settings are written and
-// unsaved changes are asked about, instead of the process vanishing.
-void CloseOnTerminationSignals(QWidget& MainWindow)
-{
-    if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &MainWindow);
-    QObject::connect(notifier, &QSocketNotifier::activated, &MainWindow, [&MainWindow] {
-        char buffer[16];
-        while (::read(SignalPipe[0], buffer, sizeof buffer) > 0) {
-        }
-        MainWindow.close();
-    });
-    struct sigaction action {};
-    action.sa_handler = OnTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(signal, &action, nullptr);
-}
-
-}  // namespace
 
 bool TOrmalixApplication::notify(QObject* Receiver, QEvent* Event)
 {
@@ -74,6 +37,7 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
 {
     SelectVariant(Variant);
     TOrmalixApplication app(argc, argv);
+    CatchTerminationSignals();
 
     // One instance per program file: a further start raises the running window and ends quietly.
     TInstanceGuard guard(QCoreApplication::applicationFilePath());
@@ -124,7 +88,10 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
         frmMain.activateWindow();
     });
 
-    CloseOnTerminationSignals(frmMain);
+    // A logout or kill closes the main window the ordinary way, so the settings are written and
+    // unsaved changes are asked about, instead of the process vanishing.
+    TTerminationRequest termination(frmMain);
+    termination.ListenToSignals();
     frmMain.show();
     frmMain.FormShow();
     const int result = frmMain.isVisible() ? app.exec() : 0;

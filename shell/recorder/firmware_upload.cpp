@@ -1,5 +1,10 @@
 #include "shell/recorder/firmware_upload.h"
 
+const char* const FirmwareStoppedMessage =
+    "The firmware upload was stopped because the program is closing.\r"
+    "The recorder waits in its boot loader with its program memory partly written: the next firmware "
+    "upload goes straight to the erase.";
+
 bool ReleaseIsBootLoader(const std::string& Release)
 {
     return Release.size() >= 4 && Release.compare(2, 2, "BL") == 0;
@@ -31,7 +36,7 @@ int EnterBootLoader(TBootLoaderLink& Link, const std::function<void(int)>& Sleep
 }  // namespace
 
 int UploadFirmware(const THexLineList& Lines, TBootLoaderLink& Link, TFirmwareProgress& Progress,
-                   const std::function<void(int)>& Sleep)
+                   const std::function<void(int)>& Sleep, const std::function<bool()>& StopRequested)
 {
     int code = Link.WakeRecorder();
     if (code != 0)
@@ -52,6 +57,8 @@ int UploadFirmware(const THexLineList& Lines, TBootLoaderLink& Link, TFirmwarePr
     Sleep(2000);
     Progress.SetStatus(eraseText);
     for (const THexBlock& block : BuildHexBlocks(Lines)) {
+        if (StopRequested())
+            return FirmwareStoppedForClose;
         Progress.SetPercent(HexBlockPercent(block.FirstLine, Lines.size()));
         Progress.SetStatus(std::string(Lines[block.FirstLine].substr(0, 10)) + "...");
         code = Link.ProgramFlash(block.Data);

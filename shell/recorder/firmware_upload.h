@@ -33,10 +33,16 @@ public:
 // instead of showing a result box.
 constexpr int FirmwareNoBootLoader = -1;
 
+// The result when the program's close stopped the upload between two blocks: the recorder waits in
+// its boot loader, its memory partly written, and the next upload goes straight to the erase.
+constexpr int FirmwareStoppedForClose = -2;
+extern const char* const FirmwareStoppedMessage;
+
 // True when the release text names the boot loader ("BL" as its third and fourth characters).
 bool ReleaseIsBootLoader(const std::string& Release);
 
 // Runs the upload of Lines (which passed CheckHexLines) and returns the code whose message ends it,
-// or FirmwareNoBootLoader. Sleep waits the given milliseconds (and keeps the window responsive).
+// FirmwareNoBootLoader or FirmwareStoppedForClose. Sleep waits the given milliseconds (and keeps the
+// window responsive); StopRequested is asked before each block, as a block cannot be taken back.
 int UploadFirmware(const THexLineList& Lines, TBootLoaderLink& Link, TFirmwareProgress& Progress,
-                   const std::function<void(int Milliseconds)>& Sleep);
+                   const std::function<void(int Milliseconds)>& Sleep, const std::function<bool()>& StopRequested);

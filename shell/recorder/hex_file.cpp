@@ -4,6 +4,7 @@
 #include "records/regular_file.h"
 
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 
 namespace {
@@ -30,12 +31,19 @@ int HexDigit(char C)
     return -1;
 }
 
-enum THexRecordType { DataRecord = 0, EndOfFileRecord = 1 };
+enum THexRecordType {
+    DataRecord = 0,
+    EndOfFileRecord = 1,
+    ExtendedSegmentAddress = 2,
+    ExtendedLinearAddress = 4,
+};
 
 struct THexRecord {
     std::string Fault;  // empty for a record
     int Type = -1;
     std::size_t DataBytes = 0;
+    std::size_t Address = 0;  // the record's own 16-bit address field
+    std::size_t Value = 0;    // the first two data bytes, big-endian: an address record's base
 };
 
 // The byte count each record type other than data must have (types 0 to 5).
@@ -78,6 +86,9 @@ THexRecord ParseHexRecord(std::string_view Line)
         return record;
     }
     record.Type = type;
+    record.Address = static_cast<std::size_t>(byteAt(1) * 256 + byteAt(2));
+    if (record.DataBytes >= 2)
+        record.Value = static_cast<std::size_t>(byteAt(4) * 256 + byteAt(5));
     return record;
 }
 
@@ -186,10 +197,56 @@ THexLines LoadHexFile(const std::string& FileName)
     return {{}, "Cannot read the firmware file:\r" + FileName};
 }
 
+namespace {
+
+// At least four hexadecimal digits, more beyond FFFF.
+std::string HexAddress(std::size_t Value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04zX", Value);
+    return text;
+}
+
+// Where each data byte of the file lands: refuses a byte outside the program memory and a byte that
+// an earlier line wrote already (a flash cell is written once after the erase; a second write would
+// leave neither line's value, and a file that repeats its addresses can outgrow the memory many
+// times over).
+class TProgramMemoryMap {
+public:
+    // The base that address records set for the data records after them.
+    void SetBase(const THexRecord& Record)
+    {
+        Base = Record.Type == ExtendedSegmentAddress ? Record.Value * 16 : Record.Value << 16;
+    }
+    // Empty when the record's bytes can be written; else why not, for the line's message.
+    std::string Write(const THexRecord& Record, std::size_t Line)
+    {
+        const std::size_t first = Base + Record.Address;
+        const std::size_t end = first + Record.DataBytes;
+        if (end > ProgramMemorySize)
+            return "lies outside the recorder's program memory (0000 to " + HexAddress(ProgramMemorySize - 1) +
+                   "): its data take " + HexAddress(first) + " to " + HexAddress(end - 1);
+        for (std::size_t address = first; address < end; ++address)
+            if (WrittenBy[address] != 0)
+                return "writes address " + HexAddress(address) + " a second time (line " +
+                       std::to_string(WrittenBy[address]) + " wrote it first)";
+        for (std::size_t address = first; address < end; ++address)
+            WrittenBy[address] = static_cast<std::uint32_t>(Line + 1);
+        return {};
+    }
+
+private:
+    std::size_t Base = 0;
+    std::vector<std::uint32_t> WrittenBy = std::vector<std::uint32_t>(ProgramMemorySize);  // line number, 0: free
+};
+
+}  // namespace
+
 std::string CheckHexLines(const THexLineList& Lines, const std::string& Name)
 {
     bool anyRecord = false, anyData = false;
     std::size_t endRecord = 0;  // the line after the end-of-file record; 0 while none was seen
+    TProgramMemoryMap memory;
     for (std::size_t i = 0; i < Lines.size(); ++i) {
         const std::string_view line = Lines[i];
         if (line.empty())
@@ -202,6 +259,13 @@ std::string CheckHexLines(const THexLineList& Lines, const std::string& Name)
             return LineMessage(i, "is not an Intel HEX record (" + record.Fault + ")", Name);
         anyRecord = true;
         anyData = anyData || (record.Type == DataRecord && record.DataBytes > 0);
+        if (record.Type == ExtendedSegmentAddress || record.Type == ExtendedLinearAddress)
+            memory.SetBase(record);
+        if (record.Type == DataRecord && record.DataBytes > 0) {
+            const std::string fault = memory.Write(record, i);
+            if (!fault.empty())
+                return LineMessage(i, fault, Name);
+        }
         if (record.Type == EndOfFileRecord)
             endRecord = i + 1;
     }

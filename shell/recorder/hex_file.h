@@ -12,23 +12,24 @@
 
 constexpr std::size_t FirmwareBlockSize = 2000;
 
-// The largest firmware file that could fill a recorder's program memory: the 1 MiB that Intel HEX
-// addresses with segment addressing (20-bit addresses), written in the most wasteful form, one data
-// byte a record (":01AAAA00DDCC" and CR LF, 15 characters), a segment address record for each 64 KiB
-// (":02000002SSSSCC" and CR LF, 17) and the end-of-file record (":00000001FF" and CR LF, 13), in
-// UTF-16 text (2 bytes a character) after its byte-order mark: 31,457,852 bytes. A larger file is
-// refused before it is read.
-constexpr std::size_t FirmwareAddressSpace = std::size_t{1} << 20;
-constexpr std::size_t FirmwareSegmentSize = std::size_t{1} << 16;
+// The recorder's program memory as its boot loader addresses it: the 16-bit address of a record,
+// 0000 to FFFF; the recorder's radio module names an MSP430F149, a part of 16-bit addresses. An
+// address record may name the base 0 only: data beyond FFFF has nowhere to go.
+constexpr std::size_t ProgramMemorySize = std::size_t{1} << 16;
+
+// The largest firmware file that could fill the program memory: one data byte a record
+// (":01AAAA00DDCC" and CR LF, 15 characters), each behind an address record of its own
+// (":02000004BBBBCC" and CR LF, 17; some tools write one before every record), the end-of-file record
+// (":00000001FF" and CR LF, 13), in UTF-16 text (2 bytes a character) after its byte-order mark:
+// 4,194,332 bytes. A larger file is refused before it is read.
 constexpr std::size_t MaxHexCharsPerDataByte = 15;
-constexpr std::size_t SegmentRecordChars = 17;
+constexpr std::size_t AddressRecordChars = 17;
 constexpr std::size_t EndRecordChars = 13;
 constexpr std::size_t Utf16BytesPerChar = 2;
 constexpr std::size_t Utf16MarkBytes = 2;
 constexpr std::size_t MaxFirmwareFileSize =
-    Utf16MarkBytes + Utf16BytesPerChar * (FirmwareAddressSpace * MaxHexCharsPerDataByte +
-                                          FirmwareAddressSpace / FirmwareSegmentSize * SegmentRecordChars +
-                                          EndRecordChars);
+    Utf16MarkBytes +
+    Utf16BytesPerChar * (ProgramMemorySize * (MaxHexCharsPerDataByte + AddressRecordChars) + EndRecordChars);
 
 // Lines without their line ends, kept in one buffer with the end of each line: a file of many short
 // or empty lines costs a few bytes a line, not a string each. Holds at most MaxFirmwareFileSize
@@ -82,7 +83,9 @@ static_assert(MaxHexRecordLength <= FirmwareBlockSize, "a record must fit a bloc
 // bad line: every line is an Intel HEX record (':', hexadecimal digits, as many as its byte count
 // says, a known record type, a checksum that matches) or empty (empty lines carry nothing and are
 // skipped by HEX readers), an end-of-file record ends the records, and at least one record holds
-// data: a file without any would leave the recorder erased.
+// data: a file without any would leave the recorder erased. Every data byte lies in the program
+// memory (address records give the base: segment x 16 or upper address word x 65536) and no address
+// is written twice, so the data fit the memory and no line overwrites what another wrote.
 std::string CheckHexLines(const THexLineList& Lines, const std::string& Name);
 
 struct THexBlock {

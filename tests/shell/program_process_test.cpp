@@ -34,12 +34,12 @@ protected:
             p->waitForFinished(3000);
         }
     }
-    QProcess* Start(const QString& Program)
+    QProcess* Start(const QString& Program, const QStringList& Arguments = {})
     {
         Started.push_back(std::make_unique<QProcess>());
         QProcess* p = Started.back().get();
         p->setProcessEnvironment(Env);
-        p->start(Programs + Program, {});
+        p->start(Programs + Program, Arguments);
         EXPECT_TRUE(p->waitForStarted(5000));
         return p;
     }
@@ -104,6 +104,38 @@ TEST_F(ProgramProcess, TerminationClosesTheWindowAndKeepsTheSettings)
     const QByteArray text = ini.readAll();
     EXPECT_TRUE(text.contains("[frmMain]"));
     EXPECT_TRUE(text.contains("Build="));
+}
+
+// A logout while the start-up's refusal of a damaged project is up: the box only informs, so it is
+// closed as if OK was pressed, and the program ends (it stayed with the box until killed).
+TEST_F(ProgramProcess, TerminationWhileTheRefusalOfADamagedProjectShowsEndsTheProgram)
+{
+    struct TCase {
+        const char* Program;
+        const char* Marker;  // what the settings folder holds before the project is opened
+        const char* File;
+        QByteArray Bytes;
+    };
+    const TCase cases[] = {
+        {"ORMALIX", "ORMALIX/conductors.kd3", "damaged.kd3", "not a project at all\n"},
+        {"ORMALIX", "ORMALIX/conductors.kd3", "cut.kd3", QByteArray("SQLite format 3\0", 16) + QByteArray(84, '\0')},
+        {"ORMALIX_QL2", "ORMALIX_QL2", "damaged.ql2", QByteArray(4096, '\xA5')},
+    };
+    for (const TCase& c : cases) {
+        QDir(Home.path() + "/.local/share").removeRecursively();  // each run makes its marker anew
+        QFile file(Home.filePath(c.File));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.Bytes);
+        file.close();
+        QProcess* program = Start(c.Program, {file.fileName()});
+        ASSERT_TRUE(WaitUntilUp(Home.path() + "/.local/share/" + c.Marker)) << c.File;
+        program->terminate();
+        ASSERT_TRUE(program->waitForFinished(60000)) << c.File << " did not end";
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << c.File;
+        EXPECT_EQ(program->exitCode(), 0) << c.File;
+        EXPECT_TRUE(QFileInfo::exists(Home.path() + "/.local/share/" + c.Program + "/" + c.Program + ".ini")) << c.File;
+        Started.clear();
+    }
 }
 
 TEST_F(ProgramProcess, BothProgramsRunSideBySide)

@@ -1,15 +1,19 @@
 // "Firmware upgrade..." through the main window against the simulated recorder's boot loader.
 #include "shell/main_window/frm_main.h"
+#include "shell/main_window/termination_request.h"
+#include "shell/recorder/firmware_upload.h"
 #include "sim/sim_recorder_commands.h"
 #include "tests/shell/actions_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -70,6 +74,8 @@ protected:
         return commands;
     }
 
+    void CloseDuringTheUpload(const std::function<void()>& Close);
+
     TTempHome Home;
     TFakePrompts Prompts;
     TDM DM{OrmalixVariant()};
@@ -110,6 +116,14 @@ TEST_F(FirmwareWindow, AFileThatCannotBeSentIsRefusedBeforeAnyTraffic)
         {"lines of 0", "0\r\n0\r\n0\r\n", "Line 1 of the firmware file is not an Intel HEX record"},
         {"a bad checksum", ":0100000000FE\r\n:00000001FF\r\n", "Line 1 of the firmware file is not an Intel HEX record"},
         {"no end record", ":0100000000FF\r\n", "The firmware file has no end-of-file record"},
+        {"every record at 0000", FileText({DataRecord(0, 1), DataRecord(0, 2), DataRecord(0, 3), ":00000001FF"}),
+         "Line 2 of the firmware file writes address 0000 a second time (line 1 wrote it first):"},
+        {"data beyond the program memory", FileText({":020000040001F9", DataRecord(0, 1), ":00000001FF"}),
+         "Line 2 of the firmware file lies outside the recorder's program memory (0000 to FFFF)"},
+        {"overlapping records", FileText({DataRecord(0x100, 1), DataRecord(0x108, 2), ":00000001FF"}),
+         "Line 2 of the firmware file writes address 0108 a second time (line 1 wrote it first):"},
+        {"larger than the memory could take", std::string(MaxFirmwareFileSize + 1, '\n'),
+         "The firmware file is larger than a recorder's memory could take"},
     };
     for (const TCase& c : cases) {
         Prompts.Shown.clear();
@@ -148,4 +162,70 @@ TEST_F(FirmwareWindow, ABootLoaderThatFallsSilentEndsTheUploadAfterItsTimeOut)
         EXPECT_FALSE(window->isVisible()) << window->windowTitle().toStdString();
     Main->show();
     EXPECT_TRUE(Main->close());
+}
+
+// Closing the program during the upload (the window's close, or a logout's request) ends it before
+// the next block, with the message that says where the recorder stands; the window then closes. As
+// the message says, the next upload goes straight to the erase and brings the whole file.
+void FirmwareWindow::CloseDuringTheUpload(const std::function<void()>& Close)
+{
+    const std::vector<std::string> lines = ImageLines(200);  // five blocks
+    const std::vector<THexBlock> blocks = BuildHexBlocks([&] {
+        THexLineList list;
+        for (const std::string& line : lines)
+            list.AddLine(line);
+        return list;
+    }());
+    ASSERT_EQ(blocks.size(), 5u);
+    const QString file = QString::fromStdString(WriteFile("fw.hex", FileText(lines)));
+    const TSimCommandState& sim = Device->Recorder().Commands;
+    Main->show();
+    Main->FormShow();
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (!sim.FlashBlocks.empty()) {
+            closer.stop();
+            Close();
+        }
+    });
+    closer.start(0);
+    Prompts.FileNames.push_back(file);
+    Main->FirmwareUpgradeClick();  // the started window's rules would wait for a linked recorder
+
+    ASSERT_EQ(Prompts.Shown.size(), 2u);
+    EXPECT_EQ(Prompts.Shown[1].Kind, "Warning");
+    EXPECT_EQ(Prompts.Shown[1].Text.toStdString(), FirmwareStoppedMessage);
+    EXPECT_EQ(sim.FlashBlocks, (std::vector<std::string>{blocks[0].Data}));
+    EXPECT_TRUE(sim.BootLoader);
+    EXPECT_EQ(Commands().back(), "KD2");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Main->isVisible()) << "the close goes on after the upload";
+
+    const std::size_t before = Device->Requests().size();
+    std::unique_ptr<TfrmMain> next = MakeMain(Prompts);
+    next->ConnectRecorderActions(DM, *Comm);
+    Prompts.Shown.clear();
+    Prompts.FileNames.push_back(file);
+    next->Command("FirmwareUpgradeClick")->trigger();
+    ASSERT_EQ(Prompts.Shown.size(), 2u);
+    EXPECT_EQ(Prompts.Shown[1].Text, "Operation completed");
+    std::vector<std::string> sent;
+    for (const THexBlock& block : blocks)
+        sent.push_back(block.Data);
+    EXPECT_EQ(sim.FlashBlocks, sent);
+    const std::vector<std::string> all = Commands();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
+              (std::vector<std::string>{"KD", "KDx", "KD1", "KD2", "KD2", "KD2", "KD2", "KD2", "KD3"}));
+    EXPECT_FALSE(sim.BootLoader);
+}
+
+TEST_F(FirmwareWindow, TheWindowsCloseEndsTheUploadBetweenBlocks)
+{
+    CloseDuringTheUpload([this] { Main->close(); });
+}
+
+TEST_F(FirmwareWindow, ALogoutEndsTheUploadBetweenBlocks)
+{
+    TTerminationRequest termination(*Main);
+    CloseDuringTheUpload([&termination] { termination.Request(); });
 }

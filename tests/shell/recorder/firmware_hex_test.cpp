@@ -18,6 +18,44 @@ namespace {
 
 std::string Repeat(char C, std::size_t N) { return std::string(N, C); }
 
+// An Intel HEX record with its checksum, without line end.
+std::string Record(unsigned Count, unsigned Address, unsigned Type, const std::vector<unsigned>& Bytes)
+{
+    unsigned sum = Count + (Address >> 8) + (Address & 0xFF) + Type;
+    char text[16];
+    std::snprintf(text, sizeof text, ":%02X%04X%02X", Count, Address, Type);
+    std::string line = text;
+    for (const unsigned b : Bytes) {
+        std::snprintf(text, sizeof text, "%02X", b);
+        line += text;
+        sum += b;
+    }
+    std::snprintf(text, sizeof text, "%02X", (256 - sum % 256) % 256);
+    return line + text;
+}
+
+// A data record of Count bytes at Address.
+std::string DataAt(unsigned Address, unsigned Count = 1) { return Record(Count, Address, 0, std::vector<unsigned>(Count, 0x5A)); }
+
+// Lines, each ended by CR LF.
+std::string Text(const std::vector<std::string>& Lines)
+{
+    std::string text;
+    for (const std::string& line : Lines)
+        text += line + "\r\n";
+    return text;
+}
+
+// Count data records of 16 bytes from address 0 on, and the end-of-file record.
+std::string Image(unsigned Count)
+{
+    std::vector<std::string> lines;
+    for (unsigned i = 0; i < Count; ++i)
+        lines.push_back(DataAt(16 * i % 0x10000, 16));
+    lines.push_back(":00000001FF");
+    return Text(lines);
+}
+
 // One data byte at address 0, and the end-of-file record.
 const std::string Data = ":0100000000FF";
 const std::string End = ":00000001FF";
@@ -59,13 +97,13 @@ TEST(FirmwareHexFile, LineSplittingAsATextFileReader)
         std::string Bytes;
         THexLineList Lines;
     };
-    const std::string D = Data, E = End;
+    const std::string D = Data, D1 = DataAt(1), D2 = DataAt(2), E = End;
     const TCase cases[] = {
         {"CR LF", D + "\r\n" + E + "\r\n", {D, E}},
         {"LF", D + "\n" + E + "\n", {D, E}},
         {"CR", D + "\r" + E + "\r", {D, E}},
         {"no end at the end", D + "\n" + E, {D, E}},
-        {"mixed ends", D + "\r\n" + D + "\n" + D + "\r" + E, {D, D, D, E}},
+        {"mixed ends", D + "\r\n" + D1 + "\n" + D2 + "\r" + E, {D, D1, D2, E}},
         {"LF CR is two ends", D + "\n\r" + E, {D, "", E}},
         {"empty line kept", D + "\n\n" + E + "\n", {D, "", E}},
         {"UTF-8 mark", "\xEF\xBB\xBF" + D + "\r\n" + E + "\r\n", {D, E}},
@@ -109,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFirmwareFileCase{"LinesOfZero", "0\n0\n0\n", "Line 1" + NotARecord + "it does not start with ':'):\rf.hex"},
         TFirmwareFileCase{"BadChecksum", Data + "\n:0100000000FE\n" + End + "\n",
                           "Line 2" + NotARecord + "its checksum is wrong):\rf.hex"},
-        TFirmwareFileCase{"MissingEndRecord", Data + "\n" + Data + "\n",
+        TFirmwareFileCase{"MissingEndRecord", Data + "\n" + DataAt(1) + "\n",
                           "The firmware file has no end-of-file record (:00000001FF):\rf.hex"},
         TFirmwareFileCase{"RecordAfterTheEnd", Data + "\n" + End + "\n" + Data + "\n",
                           "Line 3 of the firmware file follows the end-of-file record in line 2:\rf.hex"},
@@ -136,7 +174,32 @@ INSTANTIATE_TEST_SUITE_P(
         TFirmwareFileCase{"BrokenUtf8", "\xEF\xBB\xBF:\xC3", "The firmware file cannot be read as text:\rf.hex"},
         TFirmwareFileCase{"OddUtf16", "\xFF\xFE:", "The firmware file cannot be read as text:\rf.hex"},
         TFirmwareFileCase{"LoneSurrogateAtTheEnd", std::string("\xFF\xFE\x00\xD8", 4),
-                          "The firmware file cannot be read as text:\rf.hex"}),
+                          "The firmware file cannot be read as text:\rf.hex"},
+        // Where the data land: inside the program memory (0000 to FFFF), each address once.
+        TFirmwareFileCase{"TheWholeMemory", Image(4096), ""},
+        TFirmwareFileCase{"LastByteOfTheMemory", Text({DataAt(0xFFFF), End}), ""},
+        TFirmwareFileCase{"AddressRecordsOfBaseZero", Text({Record(2, 0, 4, {0, 0}), DataAt(0), Record(2, 0, 2, {0, 0}), DataAt(1), End}), ""},
+        TFirmwareFileCase{"SegmentInsideTheMemory", Text({Record(2, 0, 2, {0x0F, 0xFF}), DataAt(0x000F), End}), ""},
+        TFirmwareFileCase{"EmptyDataRecordBeyondTheMemory",
+                          Text({Record(2, 0, 4, {0, 1}), Record(0, 0, 0, {}), Record(2, 0, 4, {0, 0}), Data, End}), ""},
+        TFirmwareFileCase{"TheSameAddressAgain", Text({Data, Data, End}),
+                          "Line 2 of the firmware file writes address 0000 a second time (line 1 wrote it first):\rf.hex"},
+        TFirmwareFileCase{"MoreDataThanTheMemory", Image(4097),
+                          "Line 4097 of the firmware file writes address 0000 a second time (line 1 wrote it first):\rf.hex"},
+        TFirmwareFileCase{"OverlappingRecords", Text({DataAt(0x0100, 16), DataAt(0x0200, 16), DataAt(0x010F, 2), End}),
+                          "Line 3 of the firmware file writes address 010F a second time (line 1 wrote it first):\rf.hex"},
+        TFirmwareFileCase{"OverlapThroughASegment",
+                          Text({DataAt(0x1000), Record(2, 0, 2, {0x01, 0x00}), DataAt(0), End}),
+                          "Line 3 of the firmware file writes address 1000 a second time (line 1 wrote it first):\rf.hex"},
+        TFirmwareFileCase{"RunsPastTheEnd", Text({Data, DataAt(0xFFFF, 2), End}),
+                          "Line 2 of the firmware file lies outside the recorder's program memory (0000 to FFFF): its data "
+                          "take FFFF to 10000:\rf.hex"},
+        TFirmwareFileCase{"LinearBaseBeyondTheMemory", Text({Data, Record(2, 0, 4, {0, 1}), DataAt(0x0010, 16), End}),
+                          "Line 3 of the firmware file lies outside the recorder's program memory (0000 to FFFF): its data "
+                          "take 10010 to 1001F:\rf.hex"},
+        TFirmwareFileCase{"SegmentBeyondTheMemory", Text({Record(2, 0, 2, {0x10, 0x00}), Data, End}),
+                          "Line 2 of the firmware file lies outside the recorder's program memory (0000 to FFFF): its data "
+                          "take 10000 to 10000:\rf.hex"}),
     [](const testing::TestParamInfo<TFirmwareFileCase>& Info) { return std::string(Info.param.Name); });
 
 TEST(FirmwareHexFile, MissingFileIsAMessage)
@@ -205,32 +268,18 @@ TEST(FirmwareHexFile, LineEndFloodIsHeldInAFewBytesALine)
     }
 }
 
-// The size bound holds what its reason says: the most wasteful image of the whole address space (one
-// data byte a record, a segment address record each 64 KiB, UTF-16 with its mark) is exactly at it.
+// The size bound holds what its reason says: the most wasteful image of the whole program memory (one
+// data byte a record, each behind an address record, UTF-16 with its mark) is exactly at it.
 TEST(FirmwareHexFile, SizeBoundIsTheMostWastefulFullImage)
 {
-    const auto record = [](unsigned Count, unsigned Address, unsigned Type, std::vector<unsigned> Bytes) {
-        unsigned sum = Count + (Address >> 8) + (Address & 0xFF) + Type;
-        char text[16];
-        std::snprintf(text, sizeof text, ":%02X%04X%02X", Count, Address, Type);
-        std::string line = text;
-        for (const unsigned b : Bytes) {
-            std::snprintf(text, sizeof text, "%02X", b);
-            line += text;
-            sum += b;
-        }
-        std::snprintf(text, sizeof text, "%02X", (256 - sum % 256) % 256);
-        return line + text + "\r\n";
-    };
-    // One segment written out and checked; the image repeats its shape sixteen times.
-    std::string segment = record(2, 0, 2, {0x10, 0x00});
+    std::string image;
     for (unsigned address = 0; address < 0x10000; ++address)
-        segment += record(1, address, 0, {address & 0xFF});
-    const std::string end = record(0, 0, 1, {});
-    EXPECT_TRUE(SplitHexText(Utf16Le(segment + end), "f.hex").Ok());
-    const std::size_t imageBytes = 2 + 2 * (16 * segment.size() + end.size());
-    EXPECT_EQ(imageBytes, 31457852u);
-    EXPECT_EQ(imageBytes, MaxFirmwareFileSize);
+        image += Record(2, 0, 4, {0, 0}) + "\r\n" + Record(1, address, 0, {address & 0xFF}) + "\r\n";
+    image += End + "\r\n";
+    const std::string bytes = Utf16Le(image);
+    EXPECT_TRUE(SplitHexText(bytes, "f.hex").Ok());
+    EXPECT_EQ(bytes.size(), 4194332u);
+    EXPECT_EQ(bytes.size(), MaxFirmwareFileSize);
 }
 
 // A file larger than any recorder could take is refused by its size without being read.
@@ -240,7 +289,7 @@ TEST(FirmwareHexFile, TooLargeIsRefusedBeforeItIsReadWhole)
     const std::string large = dir.filePath("large.hex").toStdString();
     std::ofstream(large, std::ios::binary) << ":00000001FF\r\n";
     std::filesystem::resize_file(large, MaxFirmwareFileSize + 1);  // sparse: costs no disk
-    const std::string message = "The firmware file is larger than a recorder's memory could take (at most 31457852 bytes):\r";
+    const std::string message = "The firmware file is larger than a recorder's memory could take (at most 4194332 bytes):\r";
     EXPECT_EQ(LoadHexFile(large).Error, message + large);
     EXPECT_EQ(SplitHexText(std::string(MaxFirmwareFileSize + 1, '\n'), "f.hex").Error, message + "f.hex");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
 
 namespace {
@@ -16,6 +17,7 @@ public:
     int StartCode = 0, EraseCode = 0, LeaveCode = 0;
     int RefuseBlock = -1, RefuseCode = 0;   // the block (0-based) refused with RefuseCode
     std::vector<std::string> Blocks;
+    std::size_t StopAfterBlocks = SIZE_MAX;  // a close asked for once this many blocks were sent
 
     int WakeRecorder() override { Log.push_back("wake"); return Pop(WakeCodes, 0); }
     int GetVersionInfo(std::string& Release, std::string& Serial, std::string&) override
@@ -52,7 +54,9 @@ public:
 
     int Run(const THexLineList& Lines)
     {
-        return UploadFirmware(Lines, *this, *this, [this](int Ms) { Log.push_back("sleep " + std::to_string(Ms)); });
+        return UploadFirmware(
+            Lines, *this, *this, [this](int Ms) { Log.push_back("sleep " + std::to_string(Ms)); },
+            [this] { return Blocks.size() >= StopAfterBlocks; });
     }
 
 private:
@@ -143,4 +147,34 @@ TEST(FirmwareUpload, EveryLineSentOnceInOrderWithProgressPerBlock)
                            "25%", "label AAAAAAAAAA...", "KD2", "75%", "label CCCCCCCCCC...", "KD2",
                            "label Trying to leave bootloader...", "KD3", "sleep 2000", "close"};
     EXPECT_EQ(b.Log, expected);
+}
+
+// A close of the program ends the upload before the next block, never inside one, and leaves the
+// boot loader running: its memory is not whole. A close after the last block lets the upload finish.
+TEST(FirmwareUpload, ACloseStopsTheUploadBetweenBlocks)
+{
+    const THexLineList lines = {std::string(1000, 'A'), std::string(1500, 'B'), std::string(1500, 'C'), ":00000001FF"};
+    const TLog erased = {"wake", "KDxv", "KD1", "open", "sleep 2000", "label Flash erased"};
+    const TLog block1 = {"25%", "label AAAAAAAAAA...", "KD2"}, block2 = {"50%", "label BBBBBBBBBB...", "KD2"},
+               block3 = {"75%", "label CCCCCCCCCC...", "KD2"};
+    struct TCase {
+        std::size_t StopAfterBlocks;
+        TLog Expected;
+        int Result;
+    };
+    const TCase cases[] = {
+        {0, Concat(erased, {"close"}), FirmwareStoppedForClose},
+        {1, Concat(Concat(erased, block1), {"close"}), FirmwareStoppedForClose},
+        {2, Concat(Concat(Concat(erased, block1), block2), {"close"}), FirmwareStoppedForClose},
+        {3, Concat(Concat(Concat(Concat(erased, block1), block2), block3),
+                   {"label Trying to leave bootloader...", "KD3", "sleep 2000", "close"}),
+         0},
+    };
+    for (const TCase& c : cases) {
+        TScriptedBootLoader b;
+        b.Releases = {"V1BL"};
+        b.StopAfterBlocks = c.StopAfterBlocks;
+        EXPECT_EQ(b.Run(lines), c.Result) << c.StopAfterBlocks;
+        EXPECT_EQ(b.Log, c.Expected) << c.StopAfterBlocks;
+    }
 }

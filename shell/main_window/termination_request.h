@@ -1,0 +1,30 @@
+#pragma once
+// A request from outside to end the program (logout, shutdown, kill): the main window closes the
+// ordinary way, so the settings are written and unsaved changes are asked about. A box that only
+// informs is closed as if OK was pressed; a dialog that asks stays, and the close goes on once it is
+// answered; a busy window closes once its operation has ended (the firmware upload ends between two
+// blocks when it learns of the close).
+#include <QObject>
+#include <QTimer>
+
+class TfrmMain;
+
+// From now on SIGTERM, SIGINT and SIGHUP are kept for TTerminationRequest::ListenToSignals instead of
+// ending the process; call it before anything is made that a close should write.
+void CatchTerminationSignals();
+
+class TTerminationRequest : public QObject {
+public:
+    explicit TTerminationRequest(TfrmMain& Main);
+
+    // Turns the signals that CatchTerminationSignals keeps, those already caught too, into Request.
+    void ListenToSignals();
+    void Request();
+    bool Pending() const { return Retry.isActive(); }
+
+private:
+    void TryClose();
+
+    TfrmMain& Main;
+    QTimer Retry;
+};
