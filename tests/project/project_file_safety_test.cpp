@@ -114,7 +114,11 @@ TEST_F(ProjectFileSafety, AFailedSaveAsKeepsTheChangesAndTheTargetsOldContent)
     Prompts.Files = {Doc("B.kd3")};
     EXPECT_FALSE(Project.SaveProjectAs(true));
     ASSERT_EQ(Prompts.Shown.size(), 1);
-    EXPECT_TRUE(Prompts.Shown[0].startsWith("Error||Cannot create database:\r" + Doc("B.kd3")));
+    EXPECT_TRUE(Prompts.Shown[0].startsWith("Error||Cannot create database:\r" + Doc("B.kd3") + "\r\rCannot write \"" +
+                                            Doc("B.kd3") + "\": database or disk is full"))
+        << Prompts.Shown[0].toStdString();
+    EXPECT_FALSE(Prompts.Shown[0].contains(":memory:"));
+    EXPECT_FALSE(Prompts.Shown[0].contains(".part"));
     EXPECT_TRUE(Prompts.Shown[0].contains("Nothing was lost"));
     EXPECT_GT(TFailingVfs::Instance().FailuresSeen(), 0);
     EXPECT_EQ(Content(Doc("B.kd3")), "old with 2 matrices");
