@@ -345,9 +345,15 @@ std::shared_ptr<TDatabase> TDatabase::MemoryCopy()
     // A write-ahead log holds committed pages outside the file: only SQLite's own copy sees them.
     if (Scalar("PRAGMA journal_mode") == TValue{std::string("wal")}) {
         TDatabaseImage image = Image();
+        unsigned char* pages = image.Owned.release();
+        if (!pages) {
+            pages = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(image.Size)));
+            if (!pages)
+                throw EDatabaseError("Cannot read \"" + Name + "\": out of memory");
+            std::memcpy(pages, image.Data, static_cast<std::size_t>(image.Size));
+        }
         // The copy's header still names the log, which memory has none of: it becomes a database
         // with a rollback journal (the file format versions at offset 18).
-        unsigned char* pages = image.Owned.release();
         pages[18] = pages[19] = 1;
         HoldPagesInOnePiece(copy->Db, pages, image.Size, image.Size);
         copy->Exec("PRAGMA foreign_keys=ON");
