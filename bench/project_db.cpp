@@ -1,7 +1,8 @@
 // Project file speed and memory at three sizes: about 5, 56 and 500 MB (one recorder with 100, 1,000
 // or 9,000 matrices and 10, 100 or 900 wind/temperature histories of 35,040 entries each).
 // Goals: saving one change costs about the same at 5 MB as at 500 MB (within a few times a bare SQLite
-// commit of that change, BM_BareCommitOfOneChange); opening the 56 MB project stays under 100 ms.
+// commit of that change, BM_BareCommitOfOneChange); "Save as" at most 1.5 times a cp and sync of the
+// file (BM_CopyAndSyncOfTheFile); opening the 56 MB project stays under 100 ms.
 // Counters: file_MB, the project's size; peak_MB, the growth of the resident set.
 #include "peak_memory.h"
 #include "project/dm.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -183,6 +185,25 @@ void BM_BareCommitOfOneChange(benchmark::State& State)
     State.counters["file_MB"] = big.Megabytes();
 }
 BENCHMARK(BM_BareCommitOfOneChange)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(113)->Arg(500);
+
+// The floor for "Save as": the same file copied by the system's cp and flushed to the disk with sync.
+void BM_CopyAndSyncOfTheFile(benchmark::State& State)
+{
+    TBigProject& big = BigProject(static_cast<int>(State.range(0)));
+    const QString copy = big.Dir.filePath("cp.kd3");
+    const std::string command = "cp '" + QFile::encodeName(big.File).toStdString() + "' '" +
+                                QFile::encodeName(copy).toStdString() + "' && sync '" +
+                                QFile::encodeName(copy).toStdString() + "'";
+    for (auto _ : State) {
+        State.PauseTiming();
+        QFile::remove(copy);
+        State.ResumeTiming();
+        if (std::system(command.c_str()) != 0)
+            State.SkipWithError("cp failed");
+    }
+    State.counters["file_MB"] = big.Megabytes();
+}
+BENCHMARK(BM_CopyAndSyncOfTheFile)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(500)->Iterations(3);
 
 // "Save as" after one change: the open project written whole from its working copy.
 void BM_SaveProjectAs(benchmark::State& State)

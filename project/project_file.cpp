@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 namespace {
 
 std::string FileSystemName(const QString& Path)
@@ -33,6 +35,12 @@ QString NothingLostInUse()
 {
     return QStringLiteral("\r\rNothing was lost: every change is still in the open project. Close the other program "
                           "and save again, or save the project under another name (\"Save as\").");
+}
+
+QString NothingLostTargetInUse()
+{
+    return QStringLiteral("\r\rNothing was lost: every change is still in the open project. Close the other program "
+                          "and save under this name again, or choose another name.");
 }
 
 QString NothingLostGone()
@@ -69,6 +77,16 @@ bool HasDatabaseHeader(const QString& File, QString& Unreadable)
     return file.read(16) == QByteArrayLiteral("SQLite format 3\0");
 }
 
+// The file format versions in the header say so; read while no connection has the file open.
+bool InWriteAheadLogMode(const QString& File)
+{
+    QFile file(File);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(18))
+        return false;
+    const QByteArray versions = file.read(2);
+    return versions.size() == 2 && (versions[0] == 2 || versions[1] == 2);
+}
+
 // Why SQLite could not read the file, in the user's terms.
 QString WhyNotRead(const QString& File, const EDatabaseError& Error, bool& FormatFault)
 {
@@ -88,6 +106,14 @@ QString WhyNotRead(const QString& File, const EDatabaseError& Error, bool& Forma
                QStringLiteral("). Only with write access to the file and its folder can the file be brought back to "
                               "its last saved state: make both writable, or copy the file together with its "
                               "journal into a folder you can write, and open it there.");
+    if (InWriteAheadLogMode(File) && Error.IsWriteRefused())
+        return QStringLiteral("The file is in write-ahead-log mode, and its log \"") + File +
+               QStringLiteral("-wal\" or shared-memory file \"") + File +
+               QStringLiteral("-shm\" cannot be opened beside it (") + reason +
+               QStringLiteral("). Make the folder writable, or copy the file into a folder you can write and open it "
+                              "there.");
+    if (Error.IsWriteRefused())
+        return QStringLiteral("It cannot be read (") + reason + QStringLiteral(").");
     FormatFault = true;
     return QStringLiteral("The file is damaged (") + reason + QStringLiteral(").");
 }
@@ -196,12 +222,13 @@ bool TProjectFile::CreateProjectFile(const QString& Path)
     if (scratch)
         return SaveProject();
     const QString file = ResolveFile(Path);
+    std::string version;
     try {
-        WriteDatabaseCopy(*DM.ProjectDatabase(), FileSystemName(file));
+        WriteDatabaseCopy(*DM.ProjectDatabase(), FileSystemName(file), version);
     } catch (const EDatabaseError&) {
         return false;
     }
-    TakeWorkingCopyAs(file);
+    TakeWorkingCopyAs(file, version);
     return AllTablesOpen();
 }
 
@@ -473,43 +500,60 @@ bool TProjectFile::SaveProjectAs(bool ReopenAfterSave)
     SaveDialogFolder = QFileInfo(chosen).path();
     RecentFiles.Add(chosen);
 
-    if (IsOpenProjectFile(chosen)) {
+    // The open project's own file, as last saved, takes the changes in place; gone, moved away or
+    // replaced, it is written anew like any other.
+    if (IsOpenProjectFile(chosen) && OpenFileAsLastSaved()) {
         SaveProject();
         return false;
     }
     if (!PostPendingEdits())
         return false;
+    const QString cannotCreate = QStringLiteral("Cannot create database:\r") + chosen + QStringLiteral("\r\r");
+    std::string version;
     try {
         const TWaitCursor busy;
         // The working copy alone is the project with its changes: the file it came from may be the
         // very thing that failed.
-        WriteDatabaseCopy(*DM.ProjectDatabase(), FileSystemName(chosen));
+        WriteDatabaseCopy(*DM.ProjectDatabase(), FileSystemName(chosen), version);
     } catch (const EWriteNotConfirmed& e) {
         Prompts.Error(NotConfirmed(chosen, e));
+    } catch (const EFileInUse& e) {
+        Prompts.Error(cannotCreate + QString::fromLocal8Bit(e.what()) + QStringLiteral(".") + NothingLostTargetInUse());
+        return false;
     } catch (const EDatabaseError& e) {
-        Prompts.Error(QStringLiteral("Cannot create database:\r") + chosen + QStringLiteral("\r\r") +
-                      QString::fromLocal8Bit(e.what()) + NothingLost());
+        Prompts.Error(cannotCreate + QString::fromLocal8Bit(e.what()) + NothingLost());
         return false;
     }
     if (ReopenAfterSave)
-        TakeWorkingCopyAs(chosen);
+        TakeWorkingCopyAs(chosen, version);
     else
         DiscardChanges();
     return true;
 }
 
-void TProjectFile::TakeWorkingCopyAs(const QString& Target)
+bool TProjectFile::OpenFileAsLastSaved() const
+{
+    if (!QFileInfo(OpenFile).isFile())
+        return false;
+    try {
+        return ContentVersion(FileSystemName(OpenFile)) == OpenFileVersion;
+    } catch (const EDatabaseError& e) {
+        // Not a database any more: replaced. Anything else (a lock, no access) is Save's to tell.
+        return (e.Code() & 0xff) != SQLITE_NOTADB;
+    }
+}
+
+void TProjectFile::TakeWorkingCopyAs(const QString& Target, const std::string& Version)
 {
     // The new file holds exactly the working copy with its changes: it goes on as that file's session
-    // without being read back.
+    // without being read back (by then it may be another instance's, saved under the same name).
     const std::shared_ptr<TDatabase> db = DM.ProjectDatabaseShared();
     try {
-        const std::string version = ContentVersion(FileSystemName(Target));
         DM.OpenProjectTables(db, ProjectNameOf(Target).toStdString());
         ScratchDb.reset();
         ScratchOpen = false;
         OpenFile = Target;
-        OpenFileVersion = version;
+        OpenFileVersion = Version;
         DM.SetProjectNotWritable(WhyNotWritable(FileSystemName(Target)));
     } catch (const EDatabaseError&) {
         if (!OpenProject(Target))

@@ -102,9 +102,11 @@ private:
     std::optional<TReadProject> ReadProjectFile(const QString& File, QString& Problem, bool* FormatFault = nullptr) const;
     // Takes a read file as the open project.
     bool TakeProject(const QString& File, const TReadProject& Read, const std::function<void()>& BeforeSwitch);
-    // "Save as" when it is done: the working copy now is the file Target, or a file that only needs the
-    // folder's flush confirmed.
-    void TakeWorkingCopyAs(const QString& Target);
+    // "Save as" when it is done: the working copy now is the file Target, written with content version
+    // Version, or a file that only needs the folder's flush confirmed.
+    void TakeWorkingCopyAs(const QString& Target, const std::string& Version);
+    // The open project's file still holds what this session last read or wrote.
+    bool OpenFileAsLastSaved() const;
 
     TDM& DM;
     TUserPrompts& Prompts;

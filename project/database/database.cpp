@@ -82,6 +82,17 @@ int ErrorCode(sqlite3* Db)
     throw EDatabaseError(What + ": " + ConnectionError(Db), ErrorCode(Db));
 }
 
+// Db's main database becomes Size bytes at Image (sqlite3_malloc'd, Room bytes long, owned by Db from
+// here on, also when this fails), growing in place up to any size.
+void HoldPagesInOnePiece(sqlite3* Db, unsigned char* Image, std::int64_t Size, std::int64_t Room)
+{
+    if (sqlite3_deserialize(Db, "main", Image, Size, Room,
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK)
+        throw EDatabaseError("Cannot hold a database in memory: " + ConnectionError(Db), ErrorCode(Db));
+    sqlite3_int64 limit = std::numeric_limits<sqlite3_int64>::max();
+    sqlite3_file_control(Db, "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
+}
+
 }  // namespace
 
 bool EDatabaseError::IsBusy() const
@@ -173,8 +184,7 @@ TValue TStatement::Column(int Index) const
 
 TDatabase::TDatabase(const std::string& FileName, TOpenMode Mode, int BusyMilliseconds) : Name(FileName)
 {
-    const bool create = Mode == TOpenMode::Create || Mode == TOpenMode::NewCopy;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = SQLITE_OPEN_READWRITE | (Mode == TOpenMode::Create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(FileName.c_str(), &Db, flags, nullptr) != SQLITE_OK) {
         const std::string message = ConnectionError(Db);
         const int code = ErrorCode(Db);
@@ -184,11 +194,13 @@ TDatabase::TDatabase(const std::string& FileName, TOpenMode Mode, int BusyMillis
     sqlite3_extended_result_codes(Db, 1);
     sqlite3_busy_timeout(Db, BusyMilliseconds);
     // A file may come from anywhere: its schema must not make the program run SQL it did not write,
-    // nor may a statement of ours write into the file's structures behind SQLite's back. A new copy
-    // is this process's own file, and defensive mode would keep it from going without a journal.
-    sqlite3_db_config(Db, SQLITE_DBCONFIG_DEFENSIVE, Mode == TOpenMode::NewCopy ? 0 : 1, nullptr);
+    // nor may a statement of ours write into the file's structures behind SQLite's back.
+    sqlite3_db_config(Db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(Db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     try {
+        // Pages in one piece are written to a file as they lie (Image), without a copy.
+        if (FileName == ":memory:")
+            HoldPagesInOnePiece(Db, nullptr, 0, 0);
         // The first statement also proves the file is a database at all.
         if (Mode == TOpenMode::Inspect) {
             // Closing the last connection would move another program's log into the file; an empty
@@ -197,9 +209,6 @@ TDatabase::TDatabase(const std::string& FileName, TOpenMode Mode, int BusyMillis
             if (::stat((FileName + "-wal").c_str(), &log) == 0 && log.st_size > 0)
                 sqlite3_db_config(Db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             Exec("SELECT count(*) FROM sqlite_master");
-        } else if (Mode == TOpenMode::NewCopy) {
-            Exec("PRAGMA journal_mode=OFF");
-            Exec("PRAGMA synchronous=OFF");
         } else {
             // A closed project is one file; a crash inside a transaction leaves a hot journal that the
             // next opening rolls back.
@@ -298,16 +307,6 @@ std::string TDatabase::QuickCheck()
     }
 }
 
-void TDatabase::CopyInto(TDatabase& Target)
-{
-    sqlite3_backup* backup = sqlite3_backup_init(Target.Db, "main", Db, "main");
-    if (!backup)
-        Fail(Target.Db, "Cannot copy \"" + Name + "\"");
-    const int step = sqlite3_backup_step(backup, -1);
-    if (sqlite3_backup_finish(backup) != SQLITE_OK || step != SQLITE_DONE)
-        Fail(Target.Db, "Cannot copy \"" + Name + "\"");
-}
-
 void TDatabase::ReadFileBytes(void* Buffer, std::int64_t Size, std::int64_t Offset)
 {
     sqlite3_file* file = nullptr;
@@ -330,7 +329,19 @@ std::shared_ptr<TDatabase> TDatabase::MemoryCopy()
     const TReadLock lock(*this);
     // A write-ahead log holds committed pages outside the file: only SQLite's own copy sees them.
     if (Scalar("PRAGMA journal_mode") == TValue{std::string("wal")}) {
-        CopyInto(*copy);
+        TDatabaseImage image = Image();
+        unsigned char* pages = image.Owned.release();
+        if (!pages) {
+            pages = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(image.Size)));
+            if (!pages)
+                throw EDatabaseError("Cannot read \"" + Name + "\": out of memory");
+            std::memcpy(pages, image.Data, static_cast<std::size_t>(image.Size));
+        }
+        // The copy's header still names the log, which memory has none of: it becomes a database
+        // with a rollback journal (the file format versions at offset 18).
+        pages[18] = pages[19] = 1;
+        HoldPagesInOnePiece(copy->Db, pages, image.Size, image.Size);
+        copy->Exec("PRAGMA foreign_keys=ON");
         return copy;
     }
     const auto pages = std::get<std::int64_t>(Scalar("PRAGMA page_count"));
@@ -348,14 +359,29 @@ std::shared_ptr<TDatabase> TDatabase::MemoryCopy()
         sqlite3_free(image);
         throw;
     }
-    // From here on the copy owns the pages.
-    if (sqlite3_deserialize(copy->Db, "main", image, size, room,
-                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK)
-        Fail(copy->Db, "Cannot read \"" + Name + "\"");
-    sqlite3_int64 limit = std::numeric_limits<sqlite3_int64>::max();
-    sqlite3_file_control(copy->Db, "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
+    HoldPagesInOnePiece(copy->Db, image, size, room);
     copy->Exec("PRAGMA foreign_keys=ON");
     return copy;
+}
+
+TDatabaseImage TDatabase::Image()
+{
+    TDatabaseImage image;
+    sqlite3_int64 size = 0;
+    if (!InTransaction()) {
+        image.Data = sqlite3_serialize(Db, "main", &size, SQLITE_SERIALIZE_NOCOPY);
+        image.Size = size;
+        if (image.Data)
+            return image;
+    }
+    // Pages held elsewhere (a file, the page cache): read into one piece.
+    unsigned char* copy = sqlite3_serialize(Db, "main", &size, 0);
+    if (!copy)
+        Fail(Db, "Cannot read \"" + Name + "\"");
+    image.Owned = {copy, sqlite3_free};
+    image.Data = copy;
+    image.Size = size;
+    return image;
 }
 
 TReadLock::TReadLock(TDatabase& Db) : Db(Db), Own(!Db.InTransaction())

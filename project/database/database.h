@@ -69,15 +69,19 @@ enum class TOpenMode {
     // For reading: the file keeps its journal mode and content (a crash's journal is played back,
     // which only restores what was last committed; a write-ahead log is left as it is).
     Inspect,
-    // A new file only this process knows, written whole and renamed into place: no journal, no syncs
-    // of its own (the caller flushes it once).
-    NewCopy,
+};
+
+// A database's bytes in one piece, as a file of it holds them. Owned is set when they were copied.
+struct TDatabaseImage {
+    const unsigned char* Data = nullptr;
+    std::int64_t Size = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> Owned{nullptr, nullptr};
 };
 
 class TDatabase {
 public:
-    // Opens a file, or an in-memory database for ":memory:", in SQLite's defensive mode and without
-    // trusting the file's schema. Throws EDatabaseError when the file cannot be opened.
+    // Opens a file, or an in-memory database for ":memory:" (its pages in one piece of memory), in
+    // SQLite's defensive mode and without trusting the file's schema. Throws EDatabaseError when the file cannot be opened.
     // BusyMilliseconds: how long a statement waits for another process's lock before it fails.
     TDatabase(const std::string& FileName, TOpenMode Mode, int BusyMilliseconds = 2000);
     TDatabase(const std::string& FileName, bool Create)
@@ -111,11 +115,12 @@ public:
     bool HoldsTriggersOrViews();
     // "ok", or the first damage SQLite's quick check finds (an unreadable file included).
     std::string QuickCheck();
-    // Replaces Target's content by a page-for-page copy of this database, as its last commit left it.
-    // Throws EDatabaseError.
-    void CopyInto(TDatabase& Target);
     // A copy of this file's database in memory, read in one piece. Throws EDatabaseError.
     std::shared_ptr<TDatabase> MemoryCopy();
+    // The database as its last commit left it, as a file would hold it: an in-memory database's own
+    // pages, not copied, outside a transaction; a copy otherwise. Valid until the next change.
+    // Throws EDatabaseError.
+    TDatabaseImage Image();
     // Reads Size bytes at Offset of the database file through the connection's own descriptor (opening
     // another one and closing it would drop every lock SQLite holds on the file in this process); what
     // lies beyond the end of the file reads as zeros. Throws EDatabaseError.

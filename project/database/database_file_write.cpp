@@ -1,6 +1,8 @@
 #include "project/database/database_file_write.h"
 
 #include "project/database/edit_session.h"
+#include "project/database/file_locks.h"
+#include "project/database/part_file.h"
 
 #include <sqlite3.h>
 
@@ -50,30 +52,6 @@ void Flush(const std::string& Path, int Flags)
         FailWith("Cannot flush \"" + Path + "\"", error);
 }
 
-// A page-for-page copy of a project read from a file in write-ahead-log mode carries that mode in
-// its header (the file format versions at offset 18); every file this program writes is one file
-// with a rollback journal. Patched while the new file is still this process's alone.
-void MarkRollbackJournalMode(const std::string& Part)
-{
-    const int fd = ::open(Part.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        FailWith("Cannot write \"" + Part + "\"", errno);
-    unsigned char versions[2] = {};
-    const bool logMode = ::pread(fd, versions, sizeof versions, 18) == 2 && (versions[0] == 2 || versions[1] == 2);
-    static const unsigned char rollback[2] = {1, 1};
-    const bool written = !logMode || ::pwrite(fd, rollback, sizeof rollback, 18) == 2;
-    const int error = errno;
-    ::close(fd);
-    if (!written)
-        FailWith("Cannot write \"" + Part + "\"", error);
-}
-
-void RemoveWithJournal(const std::string& File)
-{
-    std::remove(File.c_str());
-    std::remove((File + "-journal").c_str());
-}
-
 // An existing target's mode and group stay with the new file (a group-shared project stays shared).
 void TakeOverAccess(const std::string& Target, const std::string& Part)
 {
@@ -86,32 +64,19 @@ void TakeOverAccess(const std::string& Target, const std::string& Part)
     ::chmod(Part.c_str(), st.st_mode & 07777);
 }
 
-void ReplaceWhole(const std::string& Target, const std::function<void(const std::string& Part)>& WritePart)
+EFileInUse InUseByAnotherProgram(const std::string& File)
 {
-    // The rename would replace even a write-protected file: its protection is respected here.
-    if (const std::string why = WhyNotWritable(Target); !why.empty())
-        throw EDatabaseError(why);
-    const std::string real = RealFile(Target);
-    const std::string part = real + ".part";
-    RemoveWithJournal(part);
-    try {
-        WritePart(part);
-        TakeOverAccess(real, part);
-        Flush(part, O_RDONLY);
-        // A journal left beside the target by an older crash would be played back into the new file.
-        std::remove((real + "-journal").c_str());
-        if (std::rename(part.c_str(), real.c_str()) != 0)
-            FailWith("Cannot replace \"" + real + "\"", errno);
-    } catch (...) {
-        RemoveWithJournal(part);
-        throw;
-    }
-    // The rename itself reaches the disk only with its folder.
-    try {
-        Flush(FolderOf(real), O_RDONLY | O_DIRECTORY);
-    } catch (const EDatabaseError& e) {
-        throw EWriteNotConfirmed(e.what());
-    }
+    return EFileInUse("The file \"" + File + "\" is in use by another program (it has the file open)");
+}
+
+// Files SQLite reads together with Real: a log or journal left there, by a writer killed or still at
+// work, would be played over the new file by its next reader.
+void ClearTheWayFor(const std::string& Real, const std::string& Shown)
+{
+    if (HeldByAConnection(Real))
+        throw InUseByAnotherProgram(Shown);
+    for (const char* beside : {"-journal", "-wal", "-shm"})
+        std::remove((Real + beside).c_str());
 }
 
 std::string Hex(const unsigned char* Bytes, std::size_t Size)
@@ -162,11 +127,21 @@ std::string FileDigest(TDatabase& File, std::int64_t Size)
 
 // Each save leaves a stamp of its own in the header's user version, which no tool of SQLite's
 // touches: a copy with another history then differs even where its counters agree.
-void WriteSaveStamp(TDatabase& File)
+std::int32_t NewSaveStamp()
 {
     static std::mt19937 generator{std::random_device{}()};
-    const std::int32_t stamp = static_cast<std::int32_t>(generator() | 1u);
-    File.Exec("PRAGMA user_version=" + std::to_string(stamp));
+    return static_cast<std::int32_t>(generator() | 1u);
+}
+
+void WriteSaveStamp(TDatabase& File)
+{
+    File.Exec("PRAGMA user_version=" + std::to_string(NewSaveStamp()));
+}
+
+// Change counter and page count; schema cookie; save stamp.
+std::string HeaderVersion(const unsigned char* Header)
+{
+    return Hex(Header + 24, 8) + ":" + Hex(Header + 40, 4) + ":" + Hex(Header + 60, 4);
 }
 
 EFileChangedMeanwhile ChangedMeanwhile()
@@ -272,24 +247,48 @@ std::string WhyNotWritable(const std::string& File)
     return {};
 }
 
-void WriteDatabaseFile(const std::string& Target, const std::function<void(TDatabase&)>& Fill)
+void WriteDatabaseCopy(TDatabase& Source, const std::string& Target, std::string& Version)
 {
-    ReplaceWhole(Target, [&Fill](const std::string& Part) {
-        {
-            // The rename makes the new file appear whole; a journal of its own would only cost time.
-            TDatabase db(Part, TOpenMode::NewCopy);
-            Fill(db);
-        }
-        MarkRollbackJournalMode(Part);
-    });
-}
-
-void WriteDatabaseCopy(TDatabase& Source, const std::string& Target)
-{
-    WriteDatabaseFile(Target, [&Source](TDatabase& Part) {
-        Source.CopyInto(Part);
-        WriteSaveStamp(Part);
-    });
+    // The rename would replace even a write-protected file: its protection is respected here.
+    if (const std::string why = WhyNotWritable(Target); !why.empty())
+        throw EDatabaseError(why);
+    const std::string real = RealFile(Target);
+    // Said before the whole file is written for nothing.
+    if (HeldByAConnection(real))
+        throw InUseByAnotherProgram(Target);
+    RemoveLeftoverParts(real);
+    const TDatabaseImage image = Source.Image();
+    constexpr std::int64_t headerSize = 100;
+    if (image.Size < headerSize)
+        throw EDatabaseError("Cannot write \"" + Target + "\": the project is empty");
+    unsigned char header[headerSize];
+    std::memcpy(header, image.Data, sizeof header);
+    // Every file this program writes is one file with a rollback journal (the file format versions),
+    // with a save stamp of its own.
+    header[18] = header[19] = 1;
+    const auto stamp = static_cast<std::uint32_t>(NewSaveStamp());
+    for (int i = 0; i < 4; ++i)
+        header[60 + i] = static_cast<unsigned char>(stamp >> (24 - 8 * i));
+    try {
+        TPartFile part(real, Target);
+        part.Write(header, headerSize, 0);
+        part.Write(image.Data + headerSize, image.Size - headerSize, headerSize);
+        TakeOverAccess(real, part.Name());
+        part.Flush();
+        ClearTheWayFor(real, Target);
+        part.RenameOver(real);
+    } catch (const EFileInUse&) {
+        throw;
+    } catch (const EDatabaseError& e) {
+        RethrowNamingAFullVolume(e, Target);
+    }
+    Version = HeaderVersion(header);
+    // The rename itself reaches the disk only with its folder.
+    try {
+        Flush(FolderOf(real), O_RDONLY | O_DIRECTORY);
+    } catch (const EDatabaseError& e) {
+        throw EWriteNotConfirmed(e.what());
+    }
 }
 
 void SaveChangesInto(const std::string& File, std::string& Version, const TBytes& Changes, TDatabase& Working,
@@ -352,8 +351,7 @@ std::string ContentVersion(TDatabase& File)
     unsigned char header[100] = {};
     const TReadLock lock(File);
     File.ReadFileBytes(header, sizeof header, 0);
-    // Change counter and page count; schema cookie; save stamp.
-    std::string version = Hex(header + 24, 8) + ":" + Hex(header + 40, 4) + ":" + Hex(header + 60, 4);
+    std::string version = HeaderVersion(header);
     // A write-ahead log keeps its commits out of the header, and a checkpoint moves them into the
     // file without a trace there: the log's own header and the pages tell them.
     if (header[18] == 2 || header[19] == 2) {

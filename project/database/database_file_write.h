@@ -7,16 +7,16 @@
 #include "project/database/database.h"
 
 #include <chrono>
-#include <functional>
 #include <string>
 
-// Fill writes the new content into a fresh database beside Target; that file is flushed to the disk
-// and renamed over Target in one step. On failure Target is untouched, nothing is left beside it, and
-// EDatabaseError says what went wrong; EWriteNotConfirmed when only the folder's flush failed.
-void WriteDatabaseFile(const std::string& Target, const std::function<void(TDatabase&)>& Fill);
-// The same with Source's pages as its last commit left them, copied page by page; the copy gets a
-// save stamp of its own. Needs nothing but Source: the file Source was read from may be gone.
-void WriteDatabaseCopy(TDatabase& Source, const std::string& Target);
+// Writes Source as its last commit left it into a new file beside Target, with a save stamp of its
+// own, flushes it to the disk and renames it over Target in one step, once nothing left beside Target
+// (a journal, a write-ahead log, its shared memory) can come between the new file and its readers.
+// Needs nothing but Source: the file Source was read from may be gone. Version becomes the new file's
+// content version once it is in place. On failure Target is untouched, nothing of this write is left
+// beside it, and EDatabaseError names Target and says what went wrong: EFileInUse when another
+// program has Target open, EWriteNotConfirmed when only the folder's flush failed.
+void WriteDatabaseCopy(TDatabase& Source, const std::string& Target, std::string& Version);
 
 // The file no longer holds what this session read or last wrote.
 class EFileChangedMeanwhile : public EDatabaseError {

@@ -10,8 +10,9 @@
 class TFailingVfs {
 public:
     // FolderSyncFails: a journal under the folder is removed (the commit lands) but the flush of its
-    // folder fails, so the commit is not confirmed.
-    enum class TFault { None, DiskFull, SyncFails, FolderSyncFails };
+    // folder fails, so the commit is not confirmed. SharedMemoryFails: a write-ahead log's shared
+    // memory cannot be mapped.
+    enum class TFault { None, DiskFull, SyncFails, FolderSyncFails, SharedMemoryFails };
 
     // Becomes the default VFS for the rest of the process; harmless while no fault is set.
     static TFailingVfs& Instance()
@@ -51,6 +52,8 @@ private:
         // Version 2: the shared-memory calls a write-ahead log needs pass through.
         Methods.iVersion = 2;
         Methods.xShmMap = [](sqlite3_file* F, int Page, int Size, int Extend, void volatile** Out) {
+            if (Fails(F, TFault::SharedMemoryFails))
+                return SQLITE_IOERR_SHMMAP;
             return Real(F)->pMethods->xShmMap(Real(F), Page, Size, Extend, Out);
         };
         Methods.xShmLock = [](sqlite3_file* F, int Offset, int N, int Flags) {

@@ -120,6 +120,17 @@ protected:
         ASSERT_TRUE(Project.OpenProject(Doc("A.kd3")));
     }
 
+    // Unsaved edits of every kind: a download, a renamed project, an edited description.
+    void EditUnsaved()
+    {
+        AddMatrix("1");
+        SetProjectName("renamed");
+        ASSERT_TRUE(DM.nxTDevices.Locate("SERIALNO", std::string("1")));
+        DM.nxTDevices.Edit();
+        DM.nxTDevices.SetValue("DESC", std::string("described"));
+        DM.nxTDevices.Post();
+    }
+
     void AddMatrix(const std::string& Serial)
     {
         if (!DM.nxTDevices.Locate("SERIALNO", Serial))

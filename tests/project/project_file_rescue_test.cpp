@@ -1,6 +1,7 @@
 // When Save is refused, its advice works: "Save as" writes every unsaved edit from the open project
 // alone, whatever happened to the file it came from, and the rescued file opens whole in another
 // process.
+#include "another_process.h"
 #include "as_ordinary_user.h"
 #include "failing_vfs.h"
 #include "project_file_fixture.h"
@@ -9,23 +10,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
-
-// What another process that opens File as the program does finds in it.
-std::string DescribedByAnotherProcess(const QString& File)
-{
-    QProcess child;
-    child.start(PROJECT_CRASH_WRITER, {File, "describe"});
-    EXPECT_TRUE(child.waitForFinished(10000));
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
-    return child.readAllStandardOutput().trimmed().toStdString();
-}
 
 class ProjectFileRescue : public LifeCycle {
 public:
@@ -49,17 +41,6 @@ protected:
     {
         TFailingVfs::Instance().Clear();
         LockHolder.reset();
-    }
-
-    // Unsaved edits of every kind: a download, a renamed project, an edited description.
-    void EditUnsaved()
-    {
-        AddMatrix("1");
-        SetProjectName("renamed");
-        ASSERT_TRUE(DM.nxTDevices.Locate("SERIALNO", std::string("1")));
-        DM.nxTDevices.Edit();
-        DM.nxTDevices.SetValue("DESC", std::string("described"));
-        DM.nxTDevices.Post();
     }
 
     QString Rescued() const { return QDir(Rescue).filePath("R.kd3"); }
@@ -153,6 +134,46 @@ const TRefusal Refusals[] = {
 INSTANTIATE_TEST_SUITE_P(EveryRefusal, SaveRefusals, testing::ValuesIn(Refusals),
                          [](const testing::TestParamInfo<TRefusal>& Info) { return std::string(Info.param.Name); });
 
+// The rescue that comes first to mind: "Save as" proposes the file's own name, and where that place
+// is still there to be written, the project is written there anew.
+class SaveAsOntoItsOwnName : public SaveRefusals {};
+
+TEST_P(SaveAsOntoItsOwnName, WritesEveryUnsavedEditWhereTheFileWas)
+{
+    const TRefusal& refusal = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenSavedProject(refusal.WriteAheadLog));
+    EditUnsaved();
+    refusal.Break(*this, Doc("A.kd3"));
+    EXPECT_FALSE(Project.SaveProject());
+    Prompts.Shown.clear();
+    Prompts.Files = {Doc("A.kd3")};
+    EXPECT_TRUE(Project.SaveProjectAs(true));
+    EXPECT_TRUE(Prompts.Shown.isEmpty()) << Prompts.Shown.join("\n").toStdString();
+    EXPECT_EQ(Project.OpenFileName(), Doc("A.kd3"));
+    EXPECT_FALSE(DM.HasUnsavedChanges());
+    EXPECT_EQ(DescribedByAnotherProcess(Doc("A.kd3")), "renamed|3|described");
+    // The session goes on with the new file.
+    AddMatrix("2");
+    EXPECT_TRUE(Project.SaveProject());
+    EXPECT_TRUE(Prompts.Shown.isEmpty()) << Prompts.Shown.join("\n").toStdString();
+    EXPECT_EQ(DescribedByAnotherProcess(Doc("A.kd3")), "renamed|4|described");
+}
+
+std::vector<TRefusal> RefusalsNamed(const std::vector<std::string>& Names)
+{
+    std::vector<TRefusal> named;
+    for (const TRefusal& refusal : Refusals)
+        if (std::find(Names.begin(), Names.end(), refusal.Name) != Names.end())
+            named.push_back(refusal);
+    return named;
+}
+
+INSTANTIATE_TEST_SUITE_P(WhereTheFileWas, SaveAsOntoItsOwnName,
+                         testing::ValuesIn(RefusalsNamed({"ChangedByAnotherProgram",
+                                                          "ChangedByAnotherProgramInWriteAheadLogMode", "Deleted",
+                                                          "Moved", "ReplacedByAnotherFile"})),
+                         [](const testing::TestParamInfo<TRefusal>& Info) { return std::string(Info.param.Name); });
+
 TEST_F(ProjectFileRescue, AFileThatIsPutBackIsSavedAgain)
 {
     ASSERT_NO_FATAL_FAILURE(OpenSavedProject(false));
@@ -199,7 +220,7 @@ TEST_F(ProjectFileRescue, MoreChangesThanThePageCacheHoldAreAllSavedAsACopy)
     DM.nxTDevices.SetValue("DESC", std::string("described"));
     DM.nxTDevices.Post();
     Prompts.Files = {Doc("B.kd3")};
-    ASSERT_TRUE(Project.SaveProjectAs(true));
+    ASSERT_TRUE(Project.SaveProjectAs(true)) << Prompts.Shown.join("\n").toStdString();
     EXPECT_EQ(Content(Doc("B.kd3")), "renamed with 502 matrices");
     TDatabase copy(Native(Doc("B.kd3")), TOpenMode::Inspect);
     EXPECT_EQ(copy.Scalar("SELECT count(*) FROM matrices WHERE DATA = ?", {big}), TValue{std::int64_t{500}});

@@ -10,6 +10,9 @@
 
 #include <QFile>
 
+#include <functional>
+#include <optional>
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,7 +114,11 @@ TEST_F(ProjectFileSafety, AFailedSaveAsKeepsTheChangesAndTheTargetsOldContent)
     Prompts.Files = {Doc("B.kd3")};
     EXPECT_FALSE(Project.SaveProjectAs(true));
     ASSERT_EQ(Prompts.Shown.size(), 1);
-    EXPECT_TRUE(Prompts.Shown[0].startsWith("Error||Cannot create database:\r" + Doc("B.kd3")));
+    EXPECT_TRUE(Prompts.Shown[0].startsWith("Error||Cannot create database:\r" + Doc("B.kd3") + "\r\rCannot write \"" +
+                                            Doc("B.kd3") + "\": database or disk is full"))
+        << Prompts.Shown[0].toStdString();
+    EXPECT_FALSE(Prompts.Shown[0].contains(":memory:"));
+    EXPECT_FALSE(Prompts.Shown[0].contains(".part"));
     EXPECT_TRUE(Prompts.Shown[0].contains("Nothing was lost"));
     EXPECT_GT(TFailingVfs::Instance().FailuresSeen(), 0);
     EXPECT_EQ(Content(Doc("B.kd3")), "old with 2 matrices");
@@ -397,4 +404,57 @@ TEST_F(ProjectFileSafety, AFileThatCannotBeReadNowSaysWhyAndWhatToDo)
     ASSERT_TRUE(Project.OpenProject(writable + "/A.kd3"));
     EXPECT_EQ(DM.nxTProjects.AsString("NAME"), "New project");
     EXPECT_EQ(OpenMatrices(), 2);
+}
+
+TEST_F(ProjectFileSafety, AFileWhoseLogCannotBeOpenedSaysSoAndOpensWhereItCan)
+{
+    MakeSavedProject();
+    ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+    const QString file = Doc("A.kd3");
+    OtherProgram(file, "PRAGMA journal_mode=WAL");
+    chmod(QFile::encodeName(Dir.path()).constData(), 0755);
+    chmod(QFile::encodeName(file).constData(), 0666);
+    const QString elsewhere = QDir(Dir.path()).filePath("elsewhere");
+    QDir().mkpath(elsewhere);
+    chmod(QFile::encodeName(elsewhere).constData(), 0777);
+    struct TCase {
+        const char* Name;
+        bool AsOrdinaryUser;
+        std::function<void()> Break;
+        QString Reason;
+    };
+    const std::vector<TCase> cases = {
+        {"a folder the log cannot be made in", true, [&] { chmod(QFile::encodeName(Docs).constData(), 0555); },
+         "attempt to write a readonly database"},
+        {"an I/O error at the shared memory", false,
+         [&] { TFailingVfs::Instance().Set(TFailingVfs::TFault::SharedMemoryFails, Native(Docs)); }, "disk I/O error"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(elsewhere + "/A.kd3");
+        c.Break();
+        std::optional<TAsOrdinaryUser> user;
+        if (c.AsOrdinaryUser)
+            user.emplace();
+        Prompts.Shown.clear();
+        Prompts.Files = {file};
+        Project.FileOpenClick();
+        ASSERT_EQ(Prompts.Shown.size(), 1);
+        const QString& shown = Prompts.Shown[0];
+        EXPECT_TRUE(shown.startsWith("Warning||Cannot open database:\r" + file + "\r\rThe file is in write-ahead-log "
+                                     "mode, and its log \"" + file + "-wal\" or shared-memory file \"" + file +
+                                     "-shm\" cannot be opened beside it (" + c.Reason))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains("copy the file into a folder you can write and open it there")) << shown.toStdString();
+        EXPECT_TRUE(Project.IsScratchProject());
+
+        // The advice followed.
+        ASSERT_TRUE(QFile::copy(file, elsewhere + "/A.kd3"));
+        ASSERT_TRUE(Project.OpenProject(elsewhere + "/A.kd3"));
+        EXPECT_EQ(OpenMatrices(), 2);
+        ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+        user.reset();
+        TFailingVfs::Instance().Clear();
+        chmod(QFile::encodeName(Docs).constData(), 0755);
+    }
 }

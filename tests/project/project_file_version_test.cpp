@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -157,15 +158,25 @@ TEST_F(ProjectFileVersion, SaveAsOfAWriteAheadLogFileWritesAFileWithARollbackJou
 TEST_F(ProjectFileVersion, LeftoversOfAKilledSaveAsAreClearedByTheNextOne)
 {
     MakeSavedProject();
-    for (const char* leftover : {"B.kd3.part", "B.kd3.part-journal"}) {
+    // The fixed names of older versions, and a name of its own that no live Save as marks.
+    for (const char* leftover : {"B.kd3.part", "B.kd3.part-journal", "B.kd3.part-k1lledw4s0"}) {
         QFile f(Doc(leftover));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("left by a killed save");
     }
+    // Another instance's Save as, under way: its file is its own.
+    QFile live(Doc("B.kd3.part-l1vew4s0n3"));
+    ASSERT_TRUE(live.open(QIODevice::ReadWrite));
+    struct flock mark {};
+    mark.l_type = F_WRLCK;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = off_t{1} << 40;
+    mark.l_len = 1;
+    ASSERT_EQ(fcntl(live.handle(), F_OFD_SETLK, &mark), 0);
     Prompts.Files = {Doc("B.kd3")};
     ASSERT_TRUE(Project.SaveProjectAs(true));
     EXPECT_EQ(Content(Doc("B.kd3")), "New project with 2 matrices");
-    EXPECT_EQ(QDir(Docs).entryList({"B.kd3*"}, QDir::Files | QDir::Hidden), QStringList{"B.kd3"});
+    EXPECT_EQ(QDir(Docs).entryList({"B.kd3*"}, QDir::Files | QDir::Hidden), QStringList({"B.kd3", "B.kd3.part-l1vew4s0n3"}));
 }
 
 }  // namespace

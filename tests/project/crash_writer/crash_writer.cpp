@@ -1,13 +1,26 @@
 // Works on a project file as the program does (a working copy in memory, saved into the file) until
-// it is killed, telling its parent on stdout what it has done.
+// it is killed, telling its parent on stdout what it has done; or holds it open as another program.
 //   crash_writer FILE hold    one unsaved batch, then "written" and wait to be killed
 //   crash_writer FILE commit  batches 1, 2, ... each saved, then "committed N"
 //   crash_writer FILE describe  "NAME|matrices|DESC" of the project and its first recorder, as opened
+//   crash_writer FILE save-as TARGET NAME  another instance of the program: FILE opened, its project
+//       named NAME with a batch, "ready"; at the next input line "Save as" TARGET, "saved" or
+//       "refused: <message>"; at the next one another batch saved, told the same way
+//   crash_writer FILE read-log  another program: FILE read in write-ahead-log mode and held open,
+//       "holding", until its input ends
+//   crash_writer FILE write  another program: a write transaction on FILE begun, "holding", held
+//       until its input ends
 // A batch is five stored matrices of one recorder and the project NAME "batch N".
 #include "project/database/database_file_write.h"
 #include "project/dm.h"
+#include "project/project_file.h"
+
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <unistd.h>
 
@@ -29,13 +42,88 @@ void WriteBatch(TDM& DM, int Batch)
     DM.nxTProjects.Post();
 }
 
+// Says what a command's last message was, on one line.
+class TReportedPrompts : public TUserPrompts {
+public:
+    QString SaveAs, Last;
+
+    void Message(const QString& Text) override { Last = Text; }
+    void Information(const QString& Text, const QString&) override { Last = Text; }
+    void Warning(const QString& Text, const QString&) override { Last = Text; }
+    void Error(const QString& Text, const QString&) override { Last = Text; }
+    TPromptAnswer Question(const QString&, bool, const QString&) override { return TPromptAnswer::Cancel; }
+    QString OpenFileName(const TFileDialogOptions&) override { return {}; }
+    QString SaveFileName(const TFileDialogOptions&) override { return SaveAs; }
+    void Tell(bool Done)
+    {
+        std::printf("%s\n", Done ? "saved" : ("refused: " + Last.simplified()).toLocal8Bit().constData());
+        Last.clear();
+    }
+};
+
+void Named(TDM& DM, const std::string& Name, int Batch)
+{
+    WriteBatch(DM, Batch);
+    DM.nxTProjects.Edit();
+    DM.nxTProjects.SetValue("NAME", Name);
+    DM.nxTProjects.Post();
+}
+
+int AnotherInstance(const char* File, const char* Target, const std::string& Name)
+{
+    QTemporaryDir settings;
+    TDM dm(OrmalixVariant());
+    TReportedPrompts prompts;
+    prompts.SaveAs = QString::fromLocal8Bit(Target);
+    TProjectFile project(dm, prompts);
+    project.DatabaseFolder = settings.path();
+    if (!project.OpenConductorLibrary() || !project.OpenProject(QString::fromLocal8Bit(File)))
+        return 1;
+    Named(dm, Name, 1);
+    std::printf("ready\n");
+    std::string line;
+    if (!std::getline(std::cin, line))
+        return 1;
+    prompts.Tell(project.SaveProjectAs(true));
+    if (!std::getline(std::cin, line))
+        return 1;
+    Named(dm, Name, 2);
+    prompts.Tell(project.SaveProject());
+    return 0;
+}
+
+int AnotherProgram(const char* File, const std::string& Mode)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(File, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return 1;
+    const char* sql = Mode == "read-log" ? "PRAGMA journal_mode=WAL; SELECT count(*) FROM project"
+                                         : "BEGIN IMMEDIATE; UPDATE project SET NAME = NAME";
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 1;
+    std::printf("holding\n");
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc < 3)
         return 2;
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    const std::string mode = argv[2];
+    if (mode == "save-as" && argc == 5)
+        return AnotherInstance(argv[1], argv[3], argv[4]);
+    if (mode == "read-log" || mode == "write")
+        return AnotherProgram(argv[1], mode);
+    if (argc != 3)
+        return 2;
     TDM dm(OrmalixVariant());
     std::string version;
     std::shared_ptr<TDatabase> workingCopy;
@@ -47,7 +135,6 @@ int main(int argc, char** argv)
     }
     dm.OpenProjectTables(workingCopy, "P");
     dm.nxTDevices.First();
-    const std::string mode = argv[2];
     if (mode == "describe") {
         std::printf("%s|%lld|%s\n", dm.nxTProjects.AsString("NAME").c_str(),
                     static_cast<long long>(std::get<std::int64_t>(workingCopy->Scalar("SELECT count(*) FROM matrices"))),

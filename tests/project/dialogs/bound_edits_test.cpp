@@ -176,7 +176,8 @@ TEST(BoundEditsFile, TextOutsideTheCodePageStaysInTheFileUnlessEdited)
     EXPECT_EQ(dm.nxTProjects.Value("SPAN"), TValue(std::int64_t{120}));
 
     // Save as copies the pages into the new file as they are.
-    WriteDatabaseCopy(*dm.ProjectDatabase(), TempPath(dir, "copy.kd3"));
+    std::string version;
+    WriteDatabaseCopy(*dm.ProjectDatabase(), TempPath(dir, "copy.kd3"), version);
     TDatabase copy(TempPath(dir, "copy.kd3"), false);
     EXPECT_EQ(copy.Scalar(line), foreign);
     EXPECT_EQ(copy.Scalar("SELECT typeof(LINE) FROM " + dm.nxTProjects.Def().Name), TValue(std::string("text")));

@@ -1,0 +1,168 @@
+#include "project/database/part_file.h"
+
+#include "project/database/database.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A byte far beyond the ones SQLite locks; a writer holds it for as long as its file is live.
+constexpr off_t MarkAt = off_t{1} << 40;
+// Large enough that a system call's cost vanishes beside the bytes it moves, and whole pages below
+// the 128 KiB that SQLite's unix files take in one write.
+constexpr std::int64_t WritePiece = 31 * 4096;
+
+const char* const PartInfix = ".part-";
+
+bool TakeMark(int Fd)
+{
+    struct flock mark {};
+    mark.l_type = F_WRLCK;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = MarkAt;
+    mark.l_len = 1;
+    return ::fcntl(Fd, F_OFD_SETLK, &mark) == 0;
+}
+
+std::string RandomSuffix()
+{
+    static std::mt19937_64 generator{std::random_device{}()};
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string suffix;
+    for (int i = 0; i < 10; ++i)
+        suffix += digits[generator() % 36];
+    return suffix;
+}
+
+// The system's reason, when the last call left a telling one.
+std::string SystemReason(int Error)
+{
+    const bool telling = Error == ENOSPC || Error == EDQUOT || Error == EACCES || Error == EPERM ||
+                         Error == EROFS || Error == EIO || Error == EFBIG;
+    return telling ? std::string(" (") + std::strerror(Error) + ")" : std::string();
+}
+
+bool SameFile(int Fd, const std::string& Path)
+{
+    struct stat open {}, named {};
+    return ::fstat(Fd, &open) == 0 && ::lstat(Path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+TPartFile::TPartFile(const std::string& Real, const std::string& Shown) : Shown(Shown)
+{
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    const std::string base = std::filesystem::absolute(Real).string() + PartInfix;
+    for (int attempt = 0;; ++attempt) {
+        Path = base + RandomSuffix();
+        FileStorage = std::make_unique<unsigned char[]>(static_cast<std::size_t>(vfs->szOsFile));
+        File = reinterpret_cast<sqlite3_file*>(FileStorage.get());
+        errno = 0;
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_MAIN_DB;
+        const int rc = vfs->xOpen(vfs, Path.c_str(), File, flags, nullptr);
+        const int error = errno;
+        if (rc != SQLITE_OK) {
+            if (File->pMethods)
+                File->pMethods->xClose(File);
+            File = nullptr;
+            if (error == EEXIST && attempt < 100)
+                continue;
+            Fail(rc, error);
+        }
+        // Marked, and still under its name: another writer's clean-up may have taken it in between.
+        Mark = ::open(Path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (Mark >= 0 && TakeMark(Mark) && SameFile(Mark, Path))
+            return;
+        const int markError = errno;
+        if (Mark >= 0)
+            ::close(Mark);
+        Mark = -1;
+        File->pMethods->xClose(File);
+        File = nullptr;
+        if (attempt >= 100)
+            Fail(SQLITE_CANTOPEN, markError);
+    }
+}
+
+TPartFile::~TPartFile()
+{
+    if (File)
+        File->pMethods->xClose(File);
+    if (!Renamed)
+        std::remove(Path.c_str());
+    if (Mark >= 0)
+        ::close(Mark);
+}
+
+void TPartFile::Fail(int ResultCode, int Error) const
+{
+    throw EDatabaseError("Cannot write \"" + Shown + "\": " + sqlite3_errstr(ResultCode) + SystemReason(Error),
+                         ResultCode);
+}
+
+void TPartFile::Write(const unsigned char* Data, std::int64_t Size, std::int64_t At)
+{
+    for (std::int64_t done = 0; done < Size;) {
+        const auto n = static_cast<int>(std::min(WritePiece, Size - done));
+        errno = 0;
+        const int rc = File->pMethods->xWrite(File, Data + done, n, At + done);
+        if (rc != SQLITE_OK)
+            Fail(rc, errno);
+        done += n;
+    }
+}
+
+void TPartFile::Flush()
+{
+    errno = 0;
+    int rc = File->pMethods->xSync(File, SQLITE_SYNC_FULL);
+    const int error = errno;
+    const int closed = File->pMethods->xClose(File);
+    File = nullptr;
+    if (rc == SQLITE_OK)
+        rc = closed;
+    if (rc != SQLITE_OK)
+        Fail(rc, error);
+}
+
+void TPartFile::RenameOver(const std::string& Real)
+{
+    if (std::rename(Path.c_str(), Real.c_str()) != 0)
+        throw EDatabaseError("Cannot replace \"" + Shown + "\": " + std::strerror(errno));
+    Renamed = true;
+}
+
+void RemoveLeftoverParts(const std::string& Real)
+{
+    for (const char* oldName : {".part", ".part-journal"})
+        std::remove((Real + oldName).c_str());
+    const std::filesystem::path real(Real);
+    const std::string prefix = real.filename().string() + PartInfix;
+    std::error_code error;
+    const std::filesystem::path folder = real.has_parent_path() ? real.parent_path() : std::filesystem::path(".");
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().filename().string().rfind(prefix, 0) != 0)
+            continue;
+        const std::string path = entry.path().string();
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        // Unmarked: its writer is gone. Removed while this mark is held, so no writer can take it.
+        if (TakeMark(fd) && SameFile(fd, path))
+            std::remove(path.c_str());
+        ::close(fd);
+    }
+}
