@@ -93,7 +93,7 @@ void TFTDI_DevList::StartThread()
 {
     if (!FOnDataChange || FThread.joinable())
         return;
-    FTerminated = false;
+    FStop.Clear();
     FPostBox = std::make_unique<TGuiPostBox>(this);
     FThread = std::thread([this] { Execute(); });
 }
@@ -102,7 +102,7 @@ void TFTDI_DevList::StopThread()
 {
     if (!FThread.joinable())
         return;
-    FTerminated = true;
+    FStop.Raise();
     // A round waiting for this thread gives up, so the join cannot wait for the GUI.
     FPostBox->Detach();
     FThread.join();
@@ -118,9 +118,8 @@ void TFTDI_DevList::Poll()
 
 void TFTDI_DevList::Execute()
 {
-    while (!FTerminated) {
-        FPostBox->Call([this] { Poll(); }, &FTerminated);
-        for (int Slept = 0; Slept < SleepTime && !FTerminated; Slept += 10)
-            FDriver.Clock().SleepMs(10);
+    while (!FStop.Raised()) {
+        FPostBox->Call([this] { Poll(); }, &FStop.Flag());
+        FDriver.Clock().SleepMsUnless(SleepTime, FStop);
     }
 }

@@ -1,9 +1,10 @@
 #pragma once
 // TFTDI_DevList: watches the number of attached converters. Its polling thread wakes every SleepTime
-// ms, has the list count the devices on the GUI thread and, when the count changed, calls
-// OnDataChange there with the new and the old count (plug detection).
+// ms (and at once for a stop), has the list count the devices on the GUI thread and, when the count
+// changed, calls OnDataChange there with the new and the old count (plug detection).
 #include "comm/gui_post_box.h"
 #include "platform/ftdi/ft_device.h"
+#include "platform/ftdi/stop_signal.h"
 
 #include <QObject>
 
@@ -54,7 +55,7 @@ private:
     TFtDriver& FDriver;
     TDataChange FOnDataChange;
     std::unique_ptr<TGuiPostBox> FPostBox;
-    std::atomic<bool> FTerminated{false};
+    TStopSignal FStop;
     std::thread FThread;
     int FLastReported = 0;  // a driver failure is reported once until the status changes
 };

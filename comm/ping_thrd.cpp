@@ -66,7 +66,7 @@ TPingShow MakePingShow(const TPingStatus& Status)
 }
 
 TPingThrd::TPingThrd(TFTDI_Dev& Device, TPingSink& Sink)
-    : FDevice(Device), FSink(Sink), FExchange(Device, "TPingThrd", FTerminated, true)
+    : FDevice(Device), FSink(Sink), FExchange(Device, "TPingThrd", FStop.Flag(), true)
 {
     FThread = std::thread([this] { Execute(); });
 }
@@ -92,12 +92,7 @@ std::uint16_t TPingThrd::WaitCounter()
 
 bool TPingThrd::Wait10(int Count)
 {
-    for (int i = 0; i < Count; ++i) {
-        if (Terminated())
-            return false;
-        FDevice.Clock().SleepMs(10);
-    }
-    return !Terminated();
+    return FDevice.Clock().SleepMsUnless(std::int64_t{10} * Count, FStop);
 }
 
 void TPingThrd::Blink(bool Error, int OnSteps, int OffSteps)
@@ -155,7 +150,7 @@ int TPingThrd::GetConnectionRetry()
 
 void TPingThrd::Execute()
 {
-    FDevice.Clock().SleepMs(3000);
+    FDevice.Clock().SleepMsUnless(3000, FStop);
     while (!Terminated()) {
         const std::uint16_t Counter = WaitCounter();
         if (Counter == 0) {

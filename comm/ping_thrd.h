@@ -7,6 +7,7 @@
 // thread (queued), so the thread never waits for the GUI. It holds CommLock for one poll at a time
 // and WaitCounterLock only alone.
 #include "comm/thread_exchange.h"
+#include "platform/ftdi/stop_signal.h"
 #include "records/kddata.h"
 
 #include <QString>
@@ -61,8 +62,8 @@ public:
     TPingThrd(const TPingThrd&) = delete;
     TPingThrd& operator=(const TPingThrd&) = delete;
 
-    void Terminate() { FTerminated = true; }
-    bool Terminated() const { return FTerminated.load(); }
+    void Terminate() { FStop.Raise(); }
+    bool Terminated() const { return FStop.Raised(); }
     bool Ended() const { return FEnded.load(); }
 
     // Seconds still to wait for a single measurement (under WaitCounterLock).
@@ -74,13 +75,13 @@ public:
 
 private:
     void Execute();
-    // Sleeps Count steps of 10 ms; false when a stop was asked.
+    // Sleeps Count times 10 ms; false when a stop was asked.
     bool Wait10(int Count);
     void Blink(bool Error, int OnSteps, int OffSteps);
 
     TFTDI_Dev& FDevice;
     TPingSink& FSink;
-    std::atomic<bool> FTerminated{false};
+    TStopSignal FStop;
     std::atomic<bool> FEnded{false};
     std::uint16_t FWaitCounter = 0;
     TPingStatus FStatus;

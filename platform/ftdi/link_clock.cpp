@@ -1,5 +1,8 @@
 #include "platform/ftdi/link_clock.h"
 
+#include "platform/ftdi/stop_signal.h"
+
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -13,6 +16,21 @@ void TSteadyLinkClock::SleepUntilUs(std::int64_t Us)
 {
     using namespace std::chrono;
     std::this_thread::sleep_until(steady_clock::time_point(microseconds(Us)));
+}
+
+bool TLinkClock::SleepMsUnless(std::int64_t Ms, TStopSignal& Stop)
+{
+    for (std::int64_t Slept = 0; Slept < Ms; Slept += 10) {
+        if (Stop.Raised())
+            return false;
+        SleepMs(std::min<std::int64_t>(10, Ms - Slept));
+    }
+    return !Stop.Raised();
+}
+
+bool TSteadyLinkClock::SleepMsUnless(std::int64_t Ms, TStopSignal& Stop)
+{
+    return Stop.WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms));
 }
 
 TLinkClock& SteadyLinkClock()

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+class TStopSignal;
+
 class TLinkClock {
 public:
     virtual ~TLinkClock() = default;
@@ -11,6 +13,9 @@ public:
     virtual void SleepUntilUs(std::int64_t Us) = 0;
 
     void SleepMs(std::int64_t Ms) { SleepUntilUs(NowUs() + Ms * 1000); }
+    // Sleeps Ms or until Stop is raised; false when it was. Virtual time moves on in 10 ms steps,
+    // each after a look at Stop; wall time is waited for in one piece.
+    virtual bool SleepMsUnless(std::int64_t Ms, TStopSignal& Stop);
     std::uint32_t NowMs() { return static_cast<std::uint32_t>(NowUs() / 1000); }  // wraps like a tick count
 };
 
@@ -19,6 +24,7 @@ class TSteadyLinkClock final : public TLinkClock {
 public:
     std::int64_t NowUs() override;
     void SleepUntilUs(std::int64_t Us) override;
+    bool SleepMsUnless(std::int64_t Ms, TStopSignal& Stop) override;
 };
 TLinkClock& SteadyLinkClock();
 

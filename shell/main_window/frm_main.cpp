@@ -529,25 +529,35 @@ TActiveChart TfrmMain::ActiveChart() const
     return TActiveChart::Other;
 }
 
+// The idle pass runs each time the event loop is about to wait, so it gives each command its state
+// once, computed whole: a command switched on and off again within one pass makes menus and toolbars
+// lay themselves out, which wakes the loop, which runs the pass again. Setting an unchanged state is
+// a no-op for actions and widgets alike.
+bool TfrmMain::CommandEnabled(const QAction& Action, const TLinkState& Link, TActiveChart Active, bool AllOpen) const
+{
+    const std::string name = Action.objectName().toStdString();
+    if (name == "FileSaveClick")
+        return StartedUp && AllOpen && HasUnsavedChanges();
+    if (name == "FileSaveAsClick")
+        return StartedUp && AllOpen;
+    if (!StartedUp && !UsableWhileStarting(name))
+        return false;
+    if (const auto enabled = EnabledByTag(Action.property("Tag").toInt(), Link, Active))
+        return *enabled && (AllOpen || !StoresIntoProject(name));
+    return true;
+}
+
 void TfrmMain::UpdateMainActions()
 {
     const TLinkState link = CurrentLinkState();
     const TActiveChart active = ActiveChart();
     const bool allOpen = AllTablesOpen();
-    for (QAction* action : AllCommands) {
-        const std::string name = action->objectName().toStdString();
-        const bool waiting = !StartedUp && !UsableWhileStarting(name);
-        if (const auto enabled = EnabledByTag(action->property("Tag").toInt(), link, active))
-            action->setEnabled(*enabled && !waiting && (allOpen || !StoresIntoProject(name)));
-        else
-            action->setEnabled(!waiting);
-    }
+    for (QAction* action : AllCommands)
+        action->setEnabled(CommandEnabled(*action, link, active, allOpen));
     for (QAction* action : RecentFileActions)
         action->setEnabled(StartedUp);
     cbRadioDevices->setEnabled(StartedUp &&
                                EnabledByTag(CommandTag::RadioRecordersKnown, link, active).value_or(true));
-    Command(QStringLiteral("FileSaveClick"))->setEnabled(StartedUp && allOpen && HasUnsavedChanges());
-    Command(QStringLiteral("FileSaveAsClick"))->setEnabled(StartedUp && allOpen);
     if (AdminMode && FLink) {
         FStatusBar->SetPanelText(4, QStringLiteral("Timeout: %1, Dataerror: %2, Rec-CRC-Err: %3, Send-CRC-Err: %4")
                                         .arg(FLink->ErrorCounter(2))

@@ -97,6 +97,8 @@ public:
     // Runs whenever the program is idle: enables the tagged commands, fills the statistics panel and
     // sets the device lamp.
     void UpdateMainActions();
+    // Whether the idle pass wants Action enabled in this state of the link, the windows and the project.
+    bool CommandEnabled(const QAction& Action, const TLinkState& Link, TActiveChart Active, bool AllOpen) const;
     // Makes UpdateMainActions the application's idle handler again (after a dialog had its own).
     void InstallIdleHandler();
     TLinkState CurrentLinkState() const;
