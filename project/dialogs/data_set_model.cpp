@@ -1,7 +1,6 @@
 #include "project/dialogs/data_set_model.h"
 
 #include "project/cell_editor.h"
-#include "project/charts/time_hist_calc.h"
 #include "project/dialogs/refused_input.h"
 #include "project/database/field_input.h"
 #include "project/database/locale_numbers.h"
@@ -14,6 +13,7 @@
 #include <QLocale>
 #include <QStyle>
 #include <QTableView>
+#include <QTime>
 
 #include <algorithm>
 #include <cmath>
@@ -133,7 +133,7 @@ bool TDataSetModel::setData(const QModelIndex& Index, const QVariant& Value, int
 void TDataSetModel::FitDateColumns(QTableView* View) const
 {
     // Any date and time of the locale's short formats is at most as wide as this one (widest digits).
-    static const double widest = DayNumber(QDate(2088, 12, 28)) + (23 * 60 + 58) / 1440.0;
+    static const double widest = DateTimeOf(QDate(2088, 12, 28), QTime(23, 58));
     QHeaderView* header = View->horizontalHeader();
     const int padding = 2 * View->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, View) + 8;
     for (int c = 0; c < columnCount(); ++c) {
