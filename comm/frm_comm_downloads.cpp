@@ -38,10 +38,8 @@ std::string LocaleDateTimeText(const QDateTime& Value)
 
 std::string LocaleDateTimeText(TDateTime Value)
 {
-    TCivilTime C;
-    if (!DecodeCivilTime(Value, C))
-        return "?";
-    return LocaleDateTimeText(QDateTime(QDate(C.Year, C.Month, C.Day), QTime(C.Hour, C.Minute, C.Second)));
+    const QDateTime At = DateTimeFromDays(Value);
+    return At.isValid() ? LocaleDateTimeText(At) : "?";
 }
 
 TDateTime NowDateTime()

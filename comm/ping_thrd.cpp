@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QTimeZone>
 
 #include <cmath>
 
@@ -28,11 +27,10 @@ std::uint32_t Big32(const TReplyBuffer& Buffer, std::size_t Offset)
            static_cast<std::uint32_t>(P[2]) << 8 | P[3];
 }
 
-QString DateText(double Days)
+QString DateText(TDateTime Days)
 {
-    const qint64 Ms = std::llround((Days - UnixEpochDays) * 86400000.0);
-    const QDateTime At = QDateTime::fromMSecsSinceEpoch(Ms, Qt::UTC);
-    return ShortDateLongTimeText(At);
+    const QDateTime At = DateTimeFromDays(Days);
+    return At.isValid() ? ShortDateLongTimeText(At) : QString();
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double SecondsPerDay = 86400.0;
-
 // Nearest integer, halves to the even neighbour (the default rounding mode).
 double RoundEven(double Value) { return std::nearbyint(Value); }
 
@@ -86,11 +84,13 @@ bool WindToRaw(double MetresPerSecond, double& Raw)
 
 bool DateTimeToUnixSeconds(TDateTime Value, std::uint32_t& Seconds)
 {
-    const double Total = RoundEven((Value - UnixEpochDays) * SecondsPerDay);
-    // Beyond +-2^63 there is no integer to take the low bits of.
-    if (!std::isfinite(Total) || std::fabs(Total) >= 9.2e18)
+    const auto MSecs = UnixMSecsOf(Value);
+    if (!MSecs)
         return false;
-    Seconds = static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(Total)));
+    // The second the time lies in, as the clock command and every text count it: the time is rounded
+    // to the millisecond once, then its milliseconds are cut.
+    const auto Total = static_cast<std::int64_t>(std::floor(static_cast<double>(*MSecs) / 1000.0));
+    Seconds = static_cast<std::uint32_t>(static_cast<std::uint64_t>(Total));
     return true;
 }
 
@@ -200,36 +200,18 @@ int BuildAdminSetupCommand(const TRecorderSetup& Setup, std::string& Command)
     return rcOk;
 }
 
-bool DecodeCivilTime(TDateTime Value, TCivilTime& Civil)
-{
-    // 0001-01-01 .. 9999-12-31 23:59:59.999
-    if (!std::isfinite(Value) || Value < -693593.0 || Value >= 2958466.0)
-        return false;
-    // The whole days count from the date part, the time of day from the fraction's magnitude.
-    long long Days = static_cast<long long>(std::trunc(Value));
-    long long Ms = std::llround(std::fabs(Value - std::trunc(Value)) * 86400000.0);
-    if (Ms >= 86400000) {
-        Ms -= 86400000;
-        ++Days;
-    }
-    const std::chrono::year_month_day Date = CalendarDate(Days);
-    Civil.Day = static_cast<int>(static_cast<unsigned>(Date.day()));
-    Civil.Month = static_cast<int>(static_cast<unsigned>(Date.month()));
-    Civil.Year = static_cast<int>(Date.year());
-    Civil.Hour = static_cast<int>(Ms / 3600000);
-    Civil.Minute = static_cast<int>(Ms / 60000 % 60);
-    Civil.Second = static_cast<int>(Ms / 1000 % 60);
-    return Civil.Year >= 1 && Civil.Year <= 9999;
-}
-
 int BuildDateTimeCommand(TDateTime Value, std::string& Command)
 {
     Command.clear();
-    TCivilTime C;
-    if (!DecodeCivilTime(Value, C))
+    const auto Split = SplitDateTime(Value);
+    if (!Split)
         return rcIncorrectData;
-    Command = "KDT" + Digits(C.Day, 2) + Digits(C.Month, 2) + Digits(C.Year, 4) + Digits(C.Hour, 2) +
-              Digits(C.Minute, 2);
+    // The recorder's clock is set to the minute the time lies in; its seconds are cut.
+    const std::chrono::year_month_day Date = CalendarDate(Split->Day);
+    const std::int64_t Minute = Split->MSecOfDay / 60'000;
+    const auto Year = static_cast<unsigned>(static_cast<int>(Date.year()));  // 1 .. 9999
+    Command = "KDT" + Digits(static_cast<unsigned>(Date.day()), 2) + Digits(static_cast<unsigned>(Date.month()), 2) +
+              Digits(Year, 4) + Digits(Minute / 60, 2) + Digits(Minute % 60, 2);
     return rcOk;
 }
 

@@ -15,7 +15,8 @@ bool AmplitudeToDigits(const TRecorderSetup& Setup, double Value, double& Digits
 bool FrequencyToPeriod(double Hz, double& PeriodMs);
 // Wind speed in m/s to the recorder's raw value (x 5), rounded half to even.
 bool WindToRaw(double MetresPerSecond, double& Raw);
-// Date/time to seconds since 1970-01-01 00:00:00, the low 32 bits as the recorder keeps them.
+// Date/time to the whole seconds since 1970-01-01 00:00:00 it lies in, the low 32 bits as the recorder
+// keeps them.
 bool DateTimeToUnixSeconds(TDateTime Value, std::uint32_t& Seconds);
 
 // An integral value with at least Width digits ("0042", "12345", "-0005").
@@ -30,9 +31,3 @@ int BuildAdminSetupCommand(const TRecorderSetup& Setup, std::string& Command);  
 int BuildDateTimeCommand(TDateTime Value, std::string& Command);                 // "KDT"
 std::string BuildDACCommand(const TRecorderSetup& Setup);                        // "KDD"
 std::string BuildFactoryResetCommand(std::uint8_t Sensors, std::uint8_t WindSensor);  // "KDaa"
-
-// Calendar fields of a date/time (no time-zone conversion); false for a value outside years 1..9999.
-struct TCivilTime {
-    int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
-};
-bool DecodeCivilTime(TDateTime Value, TCivilTime& Civil);

@@ -2,31 +2,23 @@
 
 #include "records/equation_solver.h"
 
-#include <cmath>
-#include <exception>
-
 void CalcCalibration(TRecorderSetup& Setup)
 {
     try {
-        ClearEquations(2);
-        EquationCoefficient(0, 0) = 1;
-        EquationCoefficient(0, 1) = Setup.BridgeKalibBits[0];
-        EquationCoefficient(0, 2) = Setup.BridgeKalibValue[0];
-        EquationCoefficient(1, 0) = 1;
-        EquationCoefficient(1, 1) = Setup.BridgeKalibBits[2];
-        EquationCoefficient(1, 2) = Setup.BridgeKalibValue[2];
-        SolveLinearSystem(2);
-        const double c0 = EquationSolution(0);
-        const double c1 = EquationSolution(1);
-        // A calibration value that is NaN or infinite would poison every converted reading.
-        if (!std::isfinite(c0) || !std::isfinite(c1))
-            throw ESingularity();
+        const auto [c0, c1] = SolveLinearSystem({{{1.0, double(Setup.BridgeKalibBits[0])}, {1.0, double(Setup.BridgeKalibBits[2])}}},
+                                                {Setup.BridgeKalibValue[0], Setup.BridgeKalibValue[2]});
         Setup.CalibC0 = c0;
         Setup.CalibC1 = c1;
         Setup.CalibC2 = 0;
-    } catch (const std::exception&) {
+    } catch (const ESingularity&) {
+        // The marker of unusable calibration points; the setup itself was read all right.
         Setup.CalibC0 = -1;
         Setup.CalibC1 = 0;
         Setup.CalibC2 = 0;
     }
+}
+
+bool HasCalibrationLine(const TRecorderSetup& Setup)
+{
+    return !(Setup.CalibC0 == -1 && Setup.CalibC1 == 0 && Setup.CalibC2 == 0);
 }

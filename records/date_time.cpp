@@ -1,6 +1,7 @@
 #include "records/date_time.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QTime>
 
 #include <cmath>
@@ -10,7 +11,47 @@ namespace {
 // Qt counts Julian days; day 0 is Julian day 2415019.
 constexpr qint64 JulianDayOfDayZero = 2415019;
 
+// Whole days and the rest of a millisecond count, the rest never negative.
+std::int64_t FloorDays(std::int64_t MSecs)
+{
+    return MSecs >= 0 ? MSecs / MSecsPerDay : -((-MSecs + MSecsPerDay - 1) / MSecsPerDay);
+}
+
 }  // namespace
+
+std::optional<TDayAndTime> SplitDateTime(TDateTime Value)
+{
+    if (!std::isfinite(Value) || Value <= FirstCalendarDay - 1 || Value >= LastCalendarDay + 1)
+        return std::nullopt;
+    // Plain conversions instead of trunc and llround, which are library calls: the charts split every
+    // point they draw.
+    TDayAndTime split{static_cast<std::int64_t>(Value), 0};  // cut toward zero
+    const double msecs = std::fabs(Value - static_cast<double>(split.Day)) * MSecsPerDay;
+    split.MSecOfDay = static_cast<std::int64_t>(msecs);
+    if (msecs - static_cast<double>(split.MSecOfDay) >= 0.5)  // halves up, as llround
+        ++split.MSecOfDay;
+    if (split.MSecOfDay >= MSecsPerDay) {
+        split.MSecOfDay -= MSecsPerDay;
+        ++split.Day;
+    }
+    if (split.Day > LastCalendarDay)
+        return std::nullopt;
+    return split;
+}
+
+std::optional<std::int64_t> UnixMSecsOf(TDateTime Value)
+{
+    const auto split = SplitDateTime(Value);
+    if (!split)
+        return std::nullopt;
+    return (split->Day - static_cast<std::int64_t>(UnixEpochDays)) * MSecsPerDay + split->MSecOfDay;
+}
+
+TDateTime DateTimeOfUnixMSecs(std::int64_t MSecs)
+{
+    const std::int64_t days = FloorDays(MSecs);
+    return JoinDateTime(static_cast<std::int64_t>(UnixEpochDays) + days, MSecs - days * MSecsPerDay);
+}
 
 QDate QDateOfDay(std::int64_t DayNumber) { return QDate::fromJulianDay(DayNumber + JulianDayOfDayZero); }
 
@@ -18,29 +59,32 @@ std::int64_t DayNumber(const QDate& Date) { return Date.toJulianDay() - JulianDa
 
 TDateTime DateTimeOf(const QDate& Date, const QTime& Time)
 {
-    return static_cast<double>(DayNumber(Date)) + Time.msecsSinceStartOfDay() / 86400000.0;
+    return JoinDateTime(DayNumber(Date), Time.msecsSinceStartOfDay());
+}
+
+QDateTime DateTimeFromDays(TDateTime Value)
+{
+    const auto split = SplitDateTime(Value);
+    if (!split)
+        return {};
+    return QDateTime(QDateOfDay(split->Day), QTime::fromMSecsSinceStartOfDay(int(split->MSecOfDay)), Qt::UTC);
 }
 
 TDateTime RoundToMinute(bool Truncate, TDateTime Value)
 {
-    constexpr std::int64_t MSecsPerDay = 86'400'000;
-    double days = std::trunc(Value);
-    // Milliseconds first, so that 10:15:29.9999999 (a day fraction that is not exact) is 10:15:30.
-    std::int64_t ms = std::llround(std::fabs(Value - days) * MSecsPerDay);
-    std::int64_t minutes = ms / 60'000;  // minute of the day, may reach 1440
-    const std::int64_t seconds = (ms / 1000) % 60;
+    const auto split = SplitDateTime(Value);
+    if (!split)
+        return Value;
+    constexpr std::int64_t MSecsPerMinute = 60'000;
+    std::int64_t minutes = split->MSecOfDay / MSecsPerMinute;  // minute of the day, may reach a whole day
+    const std::int64_t seconds = split->MSecOfDay % MSecsPerMinute / 1000;
     if (!Truncate && seconds >= 30)
         ++minutes;
-    if (minutes >= 1440) {
-        minutes -= 1440;
-        days += 1;
-    }
-    const double time = static_cast<double>(minutes * 60'000) / MSecsPerDay;
-    // Before 1899-12-30 the day count is negative and the time of day counts away from zero.
-    return days < 0 ? days - time : days + time;
+    const std::int64_t day = split->Day + minutes * MSecsPerMinute / MSecsPerDay;
+    return JoinDateTime(day, minutes * MSecsPerMinute % MSecsPerDay);
 }
 
 bool IsCalendarDate(TDateTime Value)
 {
-    return std::isfinite(Value) && Value >= 0 && Value < 2958466.0;
+    return std::isfinite(Value) && Value >= 0 && Value < LastCalendarDay + 1;
 }

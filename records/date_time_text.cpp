@@ -66,3 +66,15 @@ QString ShortDateLongTimeText(const QDateTime& Value)
     return ShortDateText(Value.date(), Locale) + QLatin1Char(' ') +
            Locale.toString(Value.time(), LongTimeFormatWithoutZone(Locale));
 }
+
+QString DateTimeTextOmittingMidnight(TDateTime Value, const QLocale& Locale)
+{
+    const auto split = SplitDateTime(Value);
+    if (!split)
+        return QString();
+    const QString dateText = ShortDateText(QDateOfDay(split->Day), Locale);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int(split->MSecOfDay / 1000 * 1000));
+    if (time == QTime(0, 0))
+        return dateText;
+    return dateText + u' ' + Locale.toString(time, LongTimeFormatWithoutZone(Locale));
+}

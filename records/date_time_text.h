@@ -1,6 +1,8 @@
 #pragma once
 // A date and time as the user's locale writes them: its short date and its long time, without the
 // time-zone name that Qt's long time format carries (recorder and PC times here have no zone).
+#include "records/date_time.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -20,3 +22,8 @@ QString FourDigitYearDateFormat(const QLocale& Locale = QLocale());
 QString ShortDateText(const QDate& Date, const QLocale& Locale = QLocale());
 
 QString ShortDateLongTimeText(const QDateTime& Value);
+
+// A date/time as its short date and long time; at 00:00:00 the date alone. The time shows the whole
+// second it lies in, its milliseconds cut as a clock shows them. Empty for a value without a
+// calendar day.
+QString DateTimeTextOmittingMidnight(TDateTime Value, const QLocale& Locale = QLocale());

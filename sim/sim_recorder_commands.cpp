@@ -244,8 +244,10 @@ TSimReply DateTimeSet(TSimRecorder& R, const std::string& Args)
     const std::chrono::year_month_day Date{std::chrono::year{static_cast<int>(Year)},
                                            std::chrono::month{static_cast<unsigned>(Month)},
                                            std::chrono::day{static_cast<unsigned>(Day)}};
-    const std::int64_t Days = DayNumber(Date) - static_cast<std::int64_t>(UnixEpochDays);
-    R.State.ClockSeconds = static_cast<std::uint32_t>(Days * 86400 + static_cast<std::int64_t>(Hour * 3600 + Minute * 60));
+    const auto MSecs = UnixMSecsOf(JoinDateTime(DayNumber(Date), static_cast<std::int64_t>(Hour * 60 + Minute) * 60'000));
+    if (!MSecs)
+        return Unknown();
+    R.State.ClockSeconds = static_cast<std::uint32_t>(*MSecs / 1000);
     return Ok();
 }
 

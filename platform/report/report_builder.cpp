@@ -3,6 +3,7 @@
 #include "platform/report/report_text.h"
 #include "records/code_page_text.h"
 #include "records/date_time.h"
+#include "records/date_time_text.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -285,7 +286,7 @@ QString TReportBuilder::ValueText(const QVariant& Value, const QString& Pattern)
     case QMetaType::QDateTime:
     case QMetaType::QDate: {
         const QDateTime when = Value.toDateTime();
-        return DateTimeText(DateTimeOf(when.date(), when.time()));
+        return DateTimeTextOmittingMidnight(DateTimeOf(when.date(), when.time()));
     }
     default:
         break;

@@ -1,12 +1,6 @@
 #include "platform/report/report_text.h"
 
-#include "records/date_time.h"
-
-#include "records/date_time_text.h"
-
-#include <QDate>
 #include <QRegularExpression>
-#include <QTime>
 
 #include <cmath>
 #include <optional>
@@ -85,25 +79,4 @@ QString FormatNumber(double Value, const QString& Pattern, const QLocale& Locale
     QString text = QString::number(Value, 'g', 15);
     text.replace(u'.', point);
     return text;
-}
-
-QString DateTimeText(double DateTime, const QLocale& Locale)
-{
-    if (!std::isfinite(DateTime) || std::abs(DateTime) > 3.0e6)
-        return QString();
-    // Whole seconds, as a reader of a report counts them. Days count from 30 December 1899; before
-    // that day the whole part counts back and the fraction is still the time of day.
-    const double wholeDays = std::trunc(DateTime);
-    qint64 days = qint64(wholeDays);
-    qint64 seconds = qint64(std::llround(std::abs(DateTime - wholeDays) * 86400.0));
-    if (seconds >= 86400) {
-        seconds -= 86400;
-        days += 1;
-    }
-    const QDate date = QDateOfDay(days);
-    const QString dateText = ShortDateText(date, Locale);
-    const QTime time = QTime(0, 0).addSecs(int(seconds));
-    if (time == QTime(0, 0))
-        return dateText;
-    return dateText + u' ' + Locale.toString(time, LongTimeFormatWithoutZone(Locale));
 }

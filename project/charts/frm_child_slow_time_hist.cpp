@@ -27,7 +27,8 @@ const QString UnzoomHint = QStringLiteral("Drag mouse from upper right to lower 
 // Chart keys are seconds since 1970-01-01 read as UTC, so recorder times show as recorded.
 double Key(TDateTime Value)
 {
-    return (Value - UnixEpochDays) * 86400.0;
+    const auto msecs = UnixMSecsOf(Value);
+    return msecs ? double(*msecs) * 0.001 : std::nan("");
 }
 
 QToolButton* NavigatorButton(QWidget* Parent, Qt::ArrowType Arrow, const QString& Tip, bool Double)

@@ -1,5 +1,6 @@
 #include "project/charts/frm_child_time_hist.h"
 
+#include "records/date_time_text.h"
 #include "variant/variant.h"
 
 #include <QTabWidget>
@@ -45,7 +46,7 @@ TfrmChildTimeHist::TfrmChildTimeHist(const TRecorderSetup& Setup, const TTimeHis
 void TfrmChildTimeHist::SetupCharts()
 {
     const QString footer = RecorderNoText(FSetup) + '\n' + TimeHistMeasText(FSetup, FData, FMeasNo);
-    const QString when = DateTimeText(FData.DateTime);
+    const QString when = DateTimeTextOmittingMidnight(FData.DateTime);
     const QString unit = TimeHistUnitSuffix(FSetup);
     for (THistoryChart* chart : {&FVibrationChart, &FSpectrumChart}) {
         chart->Footer->setText(footer);

@@ -10,23 +10,25 @@
 
 namespace {
 
-constexpr std::int64_t SecondsPerDay = 86400;
 constexpr std::int64_t SecondsPerWeek = 7 * SecondsPerDay;
 constexpr double NullValue = std::numeric_limits<double>::quiet_NaN();
 
-std::int64_t Seconds(TDateTime Value)
+// The day a moment lies in and its whole second of that day (milliseconds cut). The entries' dates
+// are checked to be calendar dates before any of them is placed.
+struct TDaySecond {
+    std::int64_t Day = 0;
+    std::int64_t Second = 0;
+};
+
+TDaySecond DaySecond(TDateTime Value)
 {
-    return std::llround(Value * SecondsPerDay);
+    const auto split = SplitDateTime(Value);
+    return split ? TDaySecond{split->Day, split->MSecOfDay / 1000} : TDaySecond{};
 }
 
-std::int64_t DayNumber(std::int64_t Seconds)
+std::int64_t SecondsBetween(TDaySecond From, TDaySecond To)
 {
-    return Seconds >= 0 ? Seconds / SecondsPerDay : -((-Seconds + SecondsPerDay - 1) / SecondsPerDay);
-}
-
-std::int64_t SecondOfDay(std::int64_t Seconds)
-{
-    return Seconds - DayNumber(Seconds) * SecondsPerDay;
+    return (To.Day - From.Day) * SecondsPerDay + To.Second - From.Second;
 }
 
 // Null points at From + k slots for k = FirstK .. LastK, in all three series.
@@ -118,13 +120,13 @@ TSlowHistLayout SlowHistLayout(const TRecorderSetup& Setup, TPageRange Range)
 int DayOfWeek(TDateTime Value)
 {
     // Day 0, 1899-12-30, was a Saturday.
-    const std::int64_t day = DayNumber(Seconds(Value));
+    const std::int64_t day = DaySecond(Value).Day;
     return int(((day % 7) + 7 + 6) % 7) + 1;
 }
 
 TDateTime PageStart(TDateTime Value, TPageRange Range)
 {
-    const std::int64_t day = DayNumber(Seconds(Value));
+    const std::int64_t day = DaySecond(Value).Day;
     if (Range == TPageRange::Day)
         return TDateTime(day);
     return TDateTime(day - (DayOfWeek(Value) - 1));
@@ -132,7 +134,7 @@ TDateTime PageStart(TDateTime Value, TPageRange Range)
 
 std::int64_t SlotsBefore(TDateTime Value, const TSlowHistLayout& Layout, TPageRange Range)
 {
-    const std::int64_t sec = SecondOfDay(Seconds(Value));
+    const std::int64_t sec = DaySecond(Value).Second;
     if (Range == TPageRange::Day)
         return sec * Layout.PointsPerPage / SecondsPerDay;
     return sec * Layout.PointsPerPage / SecondsPerWeek + Layout.PointsPerDay * (DayOfWeek(Value) - 1);
@@ -140,7 +142,7 @@ std::int64_t SlotsBefore(TDateTime Value, const TSlowHistLayout& Layout, TPageRa
 
 std::int64_t SlotsToPageEnd(TDateTime Value, const TSlowHistLayout& Layout, TPageRange Range)
 {
-    const std::int64_t rest = SecondsPerDay - SecondOfDay(Seconds(Value));
+    const std::int64_t rest = SecondsPerDay - DaySecond(Value).Second;
     if (Range == TPageRange::Day)
         return rest * Layout.PointsPerPage / SecondsPerDay;
     return rest * Layout.PointsPerPage / SecondsPerWeek + (7 - DayOfWeek(Value)) * Layout.PointsPerDay;
@@ -198,11 +200,13 @@ TSlowHistCharts FillSlowHistCharts(const TRecorderSetup& Setup, const TSlowTimeH
     const TDateTime first = Entries.front().DateTime;
     AddNulls(charts, PageStart(first, Range), 0, SlotsBefore(first, layout, Range) - 1);
 
+    TDaySecond previousAt;
     for (std::size_t i = 0; i < Entries.size(); ++i) {
         const TSlowTimeHist& entry = Entries[i];
+        const TDaySecond at = DaySecond(entry.DateTime);
         if (i > 0) {
             const TDateTime previous = Entries[i - 1].DateTime;
-            const std::int64_t diff = Seconds(entry.DateTime) - Seconds(previous);
+            const std::int64_t diff = SecondsBetween(previousAt, at);
             if (2 * diff > 3 * iv) {
                 const std::int64_t missing = diff / iv - 1;
                 const std::int64_t toEnd = SlotsToPageEnd(previous, layout, Range);
@@ -224,6 +228,7 @@ TSlowHistCharts FillSlowHistCharts(const TRecorderSetup& Setup, const TSlowTimeH
         // A damaged calibration gives no point rather than one off every scale.
         const double third = SlowHistThirdValue(Setup, entry);
         charts.Third.Add(entry.DateTime, std::isfinite(third) ? third : NullValue);
+        previousAt = at;
     }
 
     const TDateTime last = Entries.back().DateTime;

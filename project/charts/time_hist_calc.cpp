@@ -1,8 +1,6 @@
 #include "project/charts/time_hist_calc.h"
 
 #include "records/code_page_text.h"
-#include "records/date_time.h"
-#include "records/date_time_text.h"
 #include "records/upper_vector_state.h"
 #include "variant/variant.h"
 
@@ -154,20 +152,6 @@ QString TimeHistMeasText(const TRecorderSetup& Setup, const TTimeHistData& Data,
     if (WindSpeed(Setup, Data.WindRaw, wind))
         text += QLocale::system().toString(wind, 'f', 1) + " m/s, ";
     return text + QString::number(int(Data.Temperature)) + QStringLiteral(" °C)");
-}
-
-QDateTime DateTimeFromDays(TDateTime Value)
-{
-    static const QDateTime origin(QDateOfDay(0), QTime(0, 0), Qt::UTC);
-    return origin.addMSecs(std::llround(Value * 86400000.0));
-}
-
-QString DateTimeText(TDateTime Value)
-{
-    const QDateTime dt = DateTimeFromDays(Value);
-    if (dt.time() == QTime(0, 0))
-        return ShortDateText(dt.date());
-    return ShortDateLongTimeText(dt);
 }
 
 QSize ChartWindowSize()

@@ -4,7 +4,6 @@
 #include "records/kddata.h"
 #include "project/database/row_id.h"
 
-#include <QDateTime>
 #include <QSize>
 #include <QString>
 
@@ -68,8 +67,3 @@ QString RecorderNoText(const TRecorderSetup& Setup);
 
 // Wind speed of a raw wind value for the fitted sensor; false without a wind sensor.
 bool WindSpeed(const TRecorderSetup& Setup, unsigned Raw, double& Speed);
-
-// Days since 1899-12-30 as a date/time without time zone (UTC stands for "as recorded").
-QDateTime DateTimeFromDays(TDateTime Value);
-// System short date and long time; the time left out at exactly midnight.
-QString DateTimeText(TDateTime Value);

@@ -1,11 +1,11 @@
 #include "project/dialogs/data_set_model.h"
 
 #include "project/cell_editor.h"
-#include "project/charts/time_hist_calc.h"
 #include "project/dialogs/refused_input.h"
 #include "project/database/field_input.h"
 #include "project/database/locale_numbers.h"
 #include "records/code_page_text.h"
+#include "records/date_time_text.h"
 #include "records/date_time.h"
 
 #include <QHeaderView>
@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QStyle>
 #include <QTableView>
+#include <QTime>
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +58,7 @@ QString TDataSetModel::DisplayText(const TValue& Value, const TFieldDef* Def, co
         return QString::number(*i);
     if (const auto* d = std::get_if<double>(&Value)) {
         if (Def && Def->Type == TFieldType::DateTime)
-            return DateTimeText(*d);  // as the lists of measurements write it
+            return DateTimeTextOmittingMidnight(*d);  // as the lists of measurements write it
         if (!Display.Format.empty()) {
             const auto dot = Display.Format.find('.');
             const int decimals = dot == std::string::npos ? 0 : static_cast<int>(Display.Format.size() - dot - 1);
@@ -144,7 +145,7 @@ TCellKind TDataSetModel::CellKind(int Column) const
 void TDataSetModel::FitDateColumns(QTableView* View) const
 {
     // Any date and time of the locale's short formats is at most as wide as this one (widest digits).
-    static const double widest = DayNumber(QDate(2088, 12, 28)) + (23 * 60 + 58) / 1440.0;
+    static const double widest = DateTimeOf(QDate(2088, 12, 28), QTime(23, 58));
     QHeaderView* header = View->horizontalHeader();
     const int padding = 2 * View->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, View) + 8;
     for (int c = 0; c < columnCount(); ++c) {

@@ -6,6 +6,7 @@
 #include "project/charts/time_hist_calc.h"
 #include "project/database/locale_numbers.h"
 #include "records/code_page_text.h"
+#include "records/date_time_text.h"
 #include "records/my_ini_file.h"
 
 #include <qcustomplot.h>
@@ -48,7 +49,7 @@ QString TimeHistListLine(const TRecorderSetup& Setup, const TTimeHistStat& Entry
     unit += "  |  " + QString::number(Entry.Temperature) + " °C";
     const std::optional<double> value = MaxDiffValue(Setup, Entry.MaxDiff);
     const QString valueText = value ? QString::number(std::nearbyint(*value), 'f', 0) : QString("---");
-    return DateTimeText(Entry.DateTime) + "  |  " + valueText + unit;
+    return DateTimeTextOmittingMidnight(Entry.DateTime) + "  |  " + valueText + unit;
 }
 
 QCustomPlot* MakeTimeHistPreviewChart(QWidget* Parent)

@@ -3,6 +3,7 @@
 #include "platform/report/report_output.h"
 #include "platform/report/report_text.h"
 #include "records/code_page_text.h"
+#include "records/date_time_text.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -207,9 +208,9 @@ std::optional<QString> MatrixReportVariable(const QString& Name, const TVariant&
     if (is("NoOfEntries"))
         return QString::number(X.NoOfEntries);
     if (is("FirstMeas"))
-        return DateTimeText(X.FirstMeas, Locale);
+        return DateTimeTextOmittingMidnight(X.FirstMeas, Locale);
     if (is("LastMeas"))
-        return DateTimeText(X.LastMeas, Locale);
+        return DateTimeTextOmittingMidnight(X.LastMeas, Locale);
     if (is("TotalDuration"))
         return number(X.TotalDuration, "0.000");
     if (is("YearFactor"))

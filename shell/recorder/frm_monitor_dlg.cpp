@@ -1,5 +1,6 @@
 #include "shell/recorder/frm_monitor_dlg.h"
 
+#include "records/calibration.h"
 #include "records/code_page_text.h"
 #include "shell/idle_handler.h"
 #include "shell/widgets/int_edit.h"
@@ -58,6 +59,9 @@ TVibrationLabels VibrationLabels(std::uint16_t MinValue, std::uint16_t MaxValue,
 
 QString BridgeLabel(std::uint16_t BridgeRaw, std::uint16_t BridgeCorrected, const TRecorderSetup& Setup)
 {
+    // Points that make no line would read -1 for every value; the reading says why instead.
+    if (!HasCalibrationLine(Setup))
+        return QString::number(BridgeRaw) + QStringLiteral(" (no calibration: Kalib 1 and Kalib 3 make no line)");
     const auto cal = [&](double x) { return Setup.CalibC2 * x * x + Setup.CalibC1 * x + Setup.CalibC0; };
     const QString unit = FromCodePage(Setup.BridgeUnit.str());
     return QString::number(BridgeRaw) + QStringLiteral(" (raw: ") + OneDecimal(cal(BridgeRaw)) + ' ' + unit +

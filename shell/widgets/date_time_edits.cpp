@@ -1,6 +1,5 @@
 #include "shell/widgets/date_time_edits.h"
 
-#include "project/charts/time_hist_calc.h"
 #include "records/date_time.h"
 #include "records/date_time_text.h"
 

@@ -192,6 +192,32 @@ TEST(CommandsSetupWrite, FixedPointFields)
         EXPECT_EQ(FixedPointText(C.Value), C.Text) << C.Value;
 }
 
+TEST(CommandsSetupWrite, RecorderSecondsAreTheSecondTheTimeLiesIn)
+{
+    const auto Second = [](double Seconds) { return UnixEpochDays + Seconds / 86400.0; };
+    const struct {
+        TDateTime Value;
+        std::uint32_t Seconds;
+    } Cases[] = {
+        {UnixEpochDays, 0},
+        {Second(1.5), 1},
+        {Second(2.9996), 3},              // 3.000 s once rounded to the millisecond
+        {Second(-0.5), 0xFFFFFFFFu},      // 1969-12-31 23:59:59.5
+        {45000.99999999, 1678924799u},    // 2023-03-15 23:59:59.999
+        {UnixSecondsToDateTime(4000000000u), 4000000000u},
+        // 1899-12-29 06:00: 25,570 days less 6 hours before 1970, the low 32 bits.
+        {-1.25, static_cast<std::uint32_t>(-(25570LL * 86400 - 6 * 3600))},
+    };
+    for (const auto& C : Cases) {
+        std::uint32_t Seconds = 7;
+        EXPECT_TRUE(DateTimeToUnixSeconds(C.Value, Seconds)) << C.Value;
+        EXPECT_EQ(Seconds, C.Seconds) << C.Value;
+    }
+    std::uint32_t Seconds = 7;
+    EXPECT_FALSE(DateTimeToUnixSeconds(std::numeric_limits<double>::quiet_NaN(), Seconds));
+    EXPECT_FALSE(DateTimeToUnixSeconds(2958466, Seconds));
+}
+
 TEST(CommandsSetupWrite, ShortCommands)
 {
     std::string Text;
@@ -204,6 +230,23 @@ TEST(CommandsSetupWrite, ShortCommands)
     EXPECT_EQ(Text, "KDT010119700059");
     EXPECT_EQ(BuildDateTimeCommand(UnixEpochDays + 60 - 1.0 / 1440.0, Text), rcOk);  // 1 March 1970 23:59 (not leap)
     EXPECT_EQ(Text, "KDT010319702359");
+    // The clock takes the same calendar day and time as every text of the program.
+    const struct {
+        TDateTime Value;
+        const char* Command;
+    } Split[] = {
+        {-1.25, "KDT291218990600"},                                  // before day 0: the fraction is the time
+        {45000.99999999, "KDT150320232359"},                         // 0.864 ms before midnight
+        {45000.999999999, "KDT160320230000"},                        // 0.086 ms before: the next day
+        {46366 + (425 * 60 + 59.9996) / 86400.0, "KDT101220260706"},  // 07:06:00.000
+        {2958465.999, "KDT311299992358"},
+    };
+    for (const auto& C : Split) {
+        EXPECT_EQ(BuildDateTimeCommand(C.Value, Text), rcOk) << C.Value;
+        EXPECT_EQ(Text, C.Command);
+    }
+    EXPECT_EQ(BuildDateTimeCommand(2958466 - 1e-9, Text), rcIncorrectData);  // rounds into the year 10000
+    EXPECT_EQ(Text, "");
 
     TRecorderSetup S;
     S.DACValue = 512, S.DACActive = 1;
@@ -261,7 +304,7 @@ TEST_F(CommandsSetupLink, ParameterSetTakesEffectOnlyWhenStored)
     Sent.NFreq = 2, Sent.MinFreq = 10, Sent.FreqBounds[0] = 20, Sent.FreqBounds[1] = 40;
     Sent.NWind = 2, Sent.MinWind = 2.0, Sent.WindBounds[0] = 3.0, Sent.WindBounds[1] = 4.4;
     Sent.Duration = 7, Sent.Hysteresis = 125, Sent.CycleCount = 1234;
-    Sent.BeginTime = UnixEpochDays + 1700000000.0 / 86400.0, Sent.EndTime = UnixEpochDays + 1800000000.0 / 86400.0;
+    Sent.BeginTime = UnixSecondsToDateTime(1700000000), Sent.EndTime = UnixSecondsToDateTime(1800000000);
     Sent.TimeHistoryDuration = 9, Sent.TimeHistHyst = 250;
     const TRecorderSetup Copy = Sent;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // Qt's long time formats name the zone in brackets in some locales, after a comma or in front in
@@ -95,6 +97,66 @@ TEST(DateTimeText, ShortDateTextHasFourDigitYears)
     for (const auto& c : cases)
         EXPECT_EQ(ShortDateText(c.Date, QLocale(QString::fromLatin1(c.Locale))), QString::fromLatin1(c.Text))
             << c.Locale;
+}
+
+TEST(DateTimeTextOmittingMidnight, ShortDateLongTimeNoTimeAtMidnight)
+{
+    const QLocale c = QLocale::c();
+    const QString dateOnly = c.toString(QDate(2024, 3, 1), QLocale::ShortFormat);
+    // 45352 = 2024-03-01; .5 = 12:00:00; 0.75 + 1 s = 18:00:01.
+    EXPECT_EQ(DateTimeTextOmittingMidnight(45352.0, c), dateOnly);
+    EXPECT_TRUE(DateTimeTextOmittingMidnight(45352.5, c).startsWith(dateOnly + " 12:00:00"))
+        << DateTimeTextOmittingMidnight(45352.5, c).toStdString();
+    EXPECT_TRUE(DateTimeTextOmittingMidnight(45352.75 + 1.0 / 86400, c).contains("18:00:01"));
+    EXPECT_FALSE(DateTimeTextOmittingMidnight(45352.5, c).contains("UTC"));
+    // The zone goes with its brackets where the locale puts them around it.
+    EXPECT_EQ(DateTimeTextOmittingMidnight(45352.5, QLocale(QStringLiteral("es_ES"))), QStringLiteral("1/3/2024 12:00:00"));
+    // A time less than half a millisecond before midnight counts as the next day's midnight.
+    EXPECT_EQ(DateTimeTextOmittingMidnight(45352.0 - 1e-9, c), c.toString(QDate(2024, 3, 1), QLocale::ShortFormat));
+    EXPECT_EQ(DateTimeTextOmittingMidnight(0, c), c.toString(QDate(1899, 12, 30), QLocale::ShortFormat));
+}
+
+// The text shows the second the time lies in, once it is rounded to the millisecond.
+TEST(DateTimeTextOmittingMidnight, SecondsAreCutAfterTheMillisecondRounding)
+{
+    const QLocale c = QLocale::c();
+    const auto at = [&](int Year, int Month, int Day, const char* Time) {
+        return ShortDateText(QDate(Year, Month, Day), c) + (*Time ? QStringLiteral(" ") + QLatin1String(Time) : QString());
+    };
+    const auto seconds = [](double Seconds) { return Seconds / 86400.0; };
+    const struct {
+        TDateTime Value;
+        QString Text;
+    } cases[] = {
+        {45000.99999999, at(2023, 3, 15, "23:59:59")},            // 0.864 ms before midnight: same day
+        {45000.5 + seconds(0.4996), at(2023, 3, 15, "12:00:00")},  // 0.500 s, cut
+        {45000.5 + seconds(0.9996), at(2023, 3, 15, "12:00:01")},  // 1.000 s
+        {45000 + seconds(0.4), at(2023, 3, 15, "")},               // shown as 00:00:00: the date alone
+        {-1.25, at(1899, 12, 29, "06:00:00")},                     // before day 0, the fraction is the time
+        {2958465.75, at(9999, 12, 31, "18:00:00")},
+        {2958466, QString()},
+        {std::numeric_limits<double>::quiet_NaN(), QString()},
+    };
+    for (const auto& t : cases)
+        EXPECT_EQ(DateTimeTextOmittingMidnight(t.Value, c), t.Text) << t.Value;
+}
+
+// A measuring period from a clock left at 1900 reads as 1900, not as 2000.
+TEST(DateTimeTextOmittingMidnight, DateOf1900HasItsCentury)
+{
+    EXPECT_EQ(DateTimeTextOmittingMidnight(2, QLocale(QStringLiteral("en_US"))), QStringLiteral("1/1/1900"));
+    EXPECT_EQ(DateTimeTextOmittingMidnight(2, QLocale(QStringLiteral("de_DE"))), QStringLiteral("01.01.1900"));
+    EXPECT_EQ(DateTimeTextOmittingMidnight(45352, QLocale(QStringLiteral("en_US"))), QStringLiteral("3/1/2024"));
+}
+
+TEST(DateTimeTextOmittingMidnight, SystemLocaleByDefault)
+{
+    // 45000 = 2023-03-15
+    const QString midnight = DateTimeTextOmittingMidnight(45000.0);
+    const QString evening = DateTimeTextOmittingMidnight(45000.75);
+    EXPECT_EQ(midnight, QLocale::system().toString(QDate(2023, 3, 15), QLocale::ShortFormat));
+    EXPECT_TRUE(evening.startsWith(midnight + ' '));
+    EXPECT_TRUE(evening.contains("18") || evening.contains("6:00")) << evening.toStdString();
 }
 
 }  // namespace

@@ -2,58 +2,54 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-#include <vector>
+#include <limits>
 
 namespace {
-void LoadSystem(const std::vector<std::vector<double>>& rows)
-{
-    const int n = static_cast<int>(rows.size());
-    ClearEquations(n);
-    for (int r = 0; r < n; ++r)
-        for (int c = 0; c <= n; ++c)
-            EquationCoefficient(r, c) = rows[r][c];
-}
-}  // namespace
 
-TEST(SolveLinearSystem, NeedsRowSwaps)
-{
-    // x = 1, y = 2, z = 3; column 0 has a zero on the diagonal, so a solver without swaps divides by 0.
-    LoadSystem({{0, 1, 1, 5}, {2, 0, 1, 5}, {1, 1, 0, 3}});
-    SolveLinearSystem(3);
-    EXPECT_NEAR(EquationSolution(0), 1, 1e-12);
-    EXPECT_NEAR(EquationSolution(1), 2, 1e-12);
-    EXPECT_NEAR(EquationSolution(2), 3, 1e-12);
-    // Row 1 holds the largest pivot of column 0 and was swapped to the top, all columns with it.
-    EXPECT_EQ(EquationCoefficient(0, 0), 2);
-    EXPECT_EQ(EquationCoefficient(0, 3), 5);
+using TMatrix = std::array<std::array<double, 2>, 2>;
+using TVector = std::array<double, 2>;
 
-    // On equal magnitudes the first row stays the pivot.
-    LoadSystem({{-2, 1, 0}, {2, 3, 8}});
-    SolveLinearSystem(2);
-    EXPECT_EQ(EquationCoefficient(0, 0), -2);
-    EXPECT_NEAR(EquationSolution(0), 1, 1e-12);  // -2x + y = 0, 2x + 3y = 8
-    EXPECT_NEAR(EquationSolution(1), 2, 1e-12);
+TEST(SolveLinearSystem, SolvesTwoEquations)
+{
+    const struct {
+        const char* What;
+        TMatrix A;
+        TVector B, X;
+    } cases[] = {
+        {"-2x + y = 0, 2x + 3y = 8", {{{-2, 1}, {2, 3}}}, {0, 8}, {1, 2}},
+        {"zero on the diagonal", {{{0, 1}, {2, 0}}}, {2, 2}, {1, 2}},
+        {"calibration line 100 -> 0, 900 -> 80", {{{1, 100}, {1, 900}}}, {0, 80}, {-10, 0.1}},
+    };
+    for (const auto& c : cases) {
+        const TVector x = SolveLinearSystem(c.A, c.B);
+        EXPECT_NEAR(x[0], c.X[0], 1e-12) << c.What;
+        EXPECT_NEAR(x[1], c.X[1], 1e-12) << c.What;
+    }
 }
 
 TEST(SolveLinearSystem, SingularSystemsRaise)
 {
-    const std::vector<std::vector<std::vector<double>>> systems = {
-        {{0, 1}},                          // 1 x 1 with a zero coefficient
-        {{0, 1, 1}, {0, 2, 2}},            // zero column: no pivot
-        {{1, 2, 3}, {2, 4, 6}},            // dependent rows: zero after elimination
-        {{1, 1, 1, 1}, {1, 2, 3, 1}, {2, 3, 4, 2}},
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* What;
+        TMatrix A;
+        TVector B;
+    } cases[] = {
+        {"all zero", {{{0, 0}, {0, 0}}}, {1, 1}},
+        {"zero column", {{{0, 1}, {0, 2}}}, {1, 2}},
+        {"dependent rows", {{{1, 2}, {2, 4}}}, {3, 6}},
+        {"equal calibration raw values", {{{1, 500}, {1, 500}}}, {0, 80}},
+        {"infinite right-hand side", {{{1, 100}, {1, 900}}}, {inf, 80}},
+        {"not a number", {{{1, std::numeric_limits<double>::quiet_NaN()}, {1, 900}}}, {0, 80}},
     };
-    for (const auto& s : systems) {
-        LoadSystem(s);
+    for (const auto& c : cases) {
         try {
-            SolveLinearSystem(static_cast<int>(s.size()));
-            ADD_FAILURE() << "no exception for " << s.size() << " unknowns";
+            SolveLinearSystem(c.A, c.B);
+            ADD_FAILURE() << "no exception for " << c.What;
         } catch (const ESingularity& e) {
-            EXPECT_STREQ(e.what(), "Gleichungssystem ist singul\xC3\xA4r");
+            EXPECT_STREQ(e.what(), "Gleichungssystem ist singul\xC3\xA4r") << c.What;
         }
     }
-    EXPECT_THROW(SolveLinearSystem(0), std::invalid_argument);
-    EXPECT_THROW(SolveLinearSystem(MaxEquations + 1), std::invalid_argument);
-    EXPECT_THROW(EquationCoefficient(0, MaxEquations + 1), std::out_of_range);
 }
+
+}  // namespace

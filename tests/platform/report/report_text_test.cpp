@@ -57,28 +57,4 @@ TEST(ReportText, DecimalSeparatorIsTheLocales)
     EXPECT_EQ(FormatNumber(1, "0.###", german), "1");
 }
 
-TEST(ReportText, DateTimeShortDateLongTimeNoTimeAtMidnight)
-{
-    const QLocale c = QLocale::c();
-    const QString dateOnly = c.toString(QDate(2024, 3, 1), QLocale::ShortFormat);
-    // 45352 = 2024-03-01; .5 = 12:00:00; 0.75 + 1 s = 18:00:01.
-    EXPECT_EQ(DateTimeText(45352.0, c), dateOnly);
-    EXPECT_TRUE(DateTimeText(45352.5, c).startsWith(dateOnly + " 12:00:00")) << DateTimeText(45352.5, c).toStdString();
-    EXPECT_TRUE(DateTimeText(45352.75 + 1.0 / 86400, c).contains("18:00:01"));
-    EXPECT_FALSE(DateTimeText(45352.5, c).contains("UTC"));
-    // The zone goes with its brackets where the locale puts them around it.
-    EXPECT_EQ(DateTimeText(45352.5, QLocale(QStringLiteral("es_ES"))), QStringLiteral("1/3/2024 12:00:00"));
-    // A time a few milliseconds before midnight counts as the next day's midnight.
-    EXPECT_EQ(DateTimeText(45352.0 - 1e-9, c), c.toString(QDate(2024, 3, 1), QLocale::ShortFormat));
-    EXPECT_EQ(DateTimeText(0, c), c.toString(QDate(1899, 12, 30), QLocale::ShortFormat));
-}
-
-// A measuring period from a clock left at 1900 reads as 1900, not as 2000.
-TEST(ReportText, DateOf1900HasItsCentury)
-{
-    EXPECT_EQ(DateTimeText(2, QLocale(QStringLiteral("en_US"))), QStringLiteral("1/1/1900"));
-    EXPECT_EQ(DateTimeText(2, QLocale(QStringLiteral("de_DE"))), QStringLiteral("01.01.1900"));
-    EXPECT_EQ(DateTimeText(45352, QLocale(QStringLiteral("en_US"))), QStringLiteral("3/1/2024"));
-}
-
 }  // namespace

@@ -147,14 +147,3 @@ TEST(TimeHistCurve, CaptionAndMeasurementText)
     EXPECT_EQ(ChartWindowCaption(HistSetup(0, 4), 7), "Recorder No.: 10234 / Meas. no.: 7");
 }
 
-TEST(TimeHistCurve, DateTimeTextLeavesOutMidnight)
-{
-    // 45000 = 2023-03-15
-    EXPECT_EQ(DateTimeFromDays(45000.0), QDateTime(QDate(2023, 3, 15), QTime(0, 0), Qt::UTC));
-    EXPECT_EQ(DateTimeFromDays(45000.75), QDateTime(QDate(2023, 3, 15), QTime(18, 0), Qt::UTC));
-    const QString midnight = DateTimeText(45000.0);
-    const QString evening = DateTimeText(45000.75);
-    EXPECT_EQ(midnight, QLocale::system().toString(QDate(2023, 3, 15), QLocale::ShortFormat));
-    EXPECT_TRUE(evening.startsWith(midnight + ' '));
-    EXPECT_TRUE(evening.contains("18") || evening.contains("6:00")) << evening.toStdString();
-}

@@ -6,6 +6,7 @@
 #include "project/charts/time_hist_calc.h"
 #include "records/code_page_text.h"
 #include "records/date_time.h"
+#include "records/date_time_text.h"
 #include "tests/project/project_fixture.h"
 #include "tests/records/locale_guard.h"
 #include "tests/support/tool_tips.h"
@@ -239,7 +240,7 @@ TEST_F(StoredSelection, GermanDatesReadTheSameInGridsDialogsAndLists)
     AddDevice(DM, "1001");
     const double date = DateTimeOf(QDate(2026, 11, 30), QTime(23, 0, 3));
     const QString expected = "30.11.2026 23:00:03";
-    ASSERT_EQ(DateTimeText(date), expected);  // the list of a vibration's entries
+    ASSERT_EQ(DateTimeTextOmittingMidnight(date), expected);  // the list of a vibration's entries
     for (TDataSet* table : {&DM.nxTMatrices, &DM.nxTTimeHist, &DM.nxTSlowTimeHist}) {
         table->Append();
         table->Edit();

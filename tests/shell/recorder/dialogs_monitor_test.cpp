@@ -1,4 +1,6 @@
 #include "shell/recorder/frm_monitor_dlg.h"
+
+#include "records/calibration.h"
 #include "shell/widgets/int_edit.h"
 
 #include <QCheckBox>
@@ -47,6 +49,22 @@ TEST(MonitorLabels, BridgeReadingThroughTheCalibration)
     s.BridgeUnit = "kN";
     // raw 100: 10 + 50 - 2 = 58.0; corrected 200: 40 + 100 - 2 = 138.0
     EXPECT_EQ(BridgeLabel(100, 200, s), "100 (raw: 58.0 kN , corr: 138.0 kN)");
+    QLocale::setDefault(QLocale::system());
+}
+
+// Calibration points with equal raw values make no line: the reading says so rather than showing -1.
+TEST(MonitorLabels, BridgeReadingWithoutACalibrationLine)
+{
+    QLocale::setDefault(QLocale::c());
+    TRecorderSetup s;
+    s.BridgeUnit = "kN";
+    s.BridgeKalibBits = {500, 0, 500};
+    s.BridgeKalibValue = {0, 0, 80};
+    CalcCalibration(s);
+    EXPECT_EQ(BridgeLabel(100, 200, s), "100 (no calibration: Kalib 1 and Kalib 3 make no line)");
+    s.BridgeKalibBits = {100, 0, 900};
+    CalcCalibration(s);
+    EXPECT_EQ(BridgeLabel(100, 200, s), "100 (raw: 0.0 kN , corr: 10.0 kN)");
     QLocale::setDefault(QLocale::system());
 }
 
