@@ -2,6 +2,7 @@
 
 #include "records/number_text.h"
 #include "records/regular_file.h"
+#include "records/utf16_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -96,6 +97,9 @@ void TMyIniFile::ReadFile()
         return Refuse(QString::fromLocal8Bit(std::strerror(read.Error)));
     }
     std::string_view text = data;
+    // Read byte by byte, its lines would hold NULs and match no name: every setting lost unsaid.
+    if (IsUtf16Text(text))
+        return Refuse(QStringLiteral("it is UTF-16 text; save it as ANSI or UTF-8 text"));
     if (text.starts_with(std::string_view(Utf8Bom.constData(), Utf8Bom.size()))) {
         FBom = true;
         text.remove_prefix(Utf8Bom.size());

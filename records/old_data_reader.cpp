@@ -3,6 +3,7 @@
 #include "records/number_text.h"
 #include "records/regular_file.h"
 #include "records/shown_bytes.h"
+#include "records/utf16_text.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,15 +15,6 @@ namespace {
 bool IsSeparator(char ch)
 {
     return static_cast<unsigned char>(ch) <= ' ';
-}
-
-// With its byte order mark, or without one: then a NUL in one of the first two bytes, which no
-// 8-bit text holds.
-bool IsUtf16(std::string_view text)
-{
-    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
-        return true;
-    return text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0');
 }
 
 // Leading blanks are allowed on an integer line, nothing after the digits.
@@ -55,7 +47,7 @@ TOldDataReader::TOldDataReader(std::string_view Text, std::string SourceName)
     : FText(Text), FSource(std::move(SourceName))
 {
     // Read on, its NULs would pass for blanks up to the first line that must be one integer.
-    if (IsUtf16(FText))
+    if (IsUtf16Text(FText))
         throw std::runtime_error(FSource + ": UTF-16 text; save it as ANSI/UTF-8");
 }
 

@@ -3,6 +3,8 @@
 #include "shell/main_window/frm_about.h"
 #include "shell/main_window/frm_main.h"
 
+#include "platform/report/report_preview.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -41,11 +43,21 @@ QAbstractButton* OnlyButtonOfInformingBox(QWidget* Window)
     return buttons.front();
 }
 
+// A report preview only shows what the project holds; it closes unless a dialog of its own (the PDF
+// file name, the printer) is open over it and waits for its answer.
+bool IsIdlePreview(QWidget* Window)
+{
+    return qobject_cast<TReportPreview*>(Window) && Window->isVisible() && QApplication::activeModalWidget() == Window;
+}
+
 void CloseInformingBoxes()
 {
-    for (QWidget* window : QApplication::topLevelWidgets())
+    for (QWidget* window : QApplication::topLevelWidgets()) {
         if (QAbstractButton* ok = OnlyButtonOfInformingBox(window))
             ok->click();
+        else if (IsIdlePreview(window))
+            static_cast<QDialog*>(window)->reject();
+    }
 }
 
 }  // namespace

@@ -343,6 +343,32 @@ void StoreBytes(const QString& Path, const QByteArray& Bytes)
     file.write(Bytes);
 }
 
+// Text as a Windows editor saves it "Unicode": each character in two bytes, after Mark.
+QByteArray Utf16(const char* Mark, const char* Text, bool BigEndian)
+{
+    QByteArray bytes(Mark);
+    for (const char* c = Text; *c; ++c)
+        bytes += BigEndian ? QByteArray(1, '\0') + *c : QByteArray(1, *c) + '\0';
+    return bytes;
+}
+
+// Read byte by byte, every line of such a file held NULs and no setting was found, without a word.
+TEST_F(MyIniFileTest, Utf16TextIsRefusedSayingHowToSaveIt)
+{
+    Store(Utf16("\xFF\xFE", "[Main]\r\nStyle=0\r\n", false));
+    testing::internal::CaptureStderr();
+    {
+        TMyIniFile ini(Path);
+        EXPECT_EQ(ini.Refusal(), "it is UTF-16 text; save it as ANSI or UTF-8 text");
+    }
+    testing::internal::GetCapturedStderr();
+    // The advice, followed: the same settings saved as UTF-8 text are read.
+    Store("\xEF\xBB\xBF[Main]\r\nStyle=0\r\n");
+    TMyIniFile ini(Path);
+    EXPECT_TRUE(ini.Refusal().isEmpty()) << ini.Refusal().toStdString();
+    EXPECT_EQ(ini.ReadInteger("Main", "Style", 7), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingsFiles,
     testing::Values(
@@ -359,6 +385,14 @@ INSTANTIATE_TEST_SUITE_P(
         TSettingsFileCase{"JustOverTheBound",
                           [](const QString& P) { StoreBytes(P, "[Main]\nStyle=0\n" + QByteArray(MaxSettingsFileSize - 14, '\n')); },
                           false},
+        TSettingsFileCase{"Utf16LittleEndianWithMark",
+                          [](const QString& P) { StoreBytes(P, Utf16("\xFF\xFE", "[Main]\r\nStyle=0\r\n", false)); },
+                          false},
+        TSettingsFileCase{"Utf16BigEndianWithMark",
+                          [](const QString& P) { StoreBytes(P, Utf16("\xFE\xFF", "[Main]\r\nStyle=0\r\n", true)); },
+                          false},
+        TSettingsFileCase{"Utf16WithoutMark",
+                          [](const QString& P) { StoreBytes(P, Utf16("", "[Main]\r\nStyle=0\r\n", false)); }, false},
         TSettingsFileCase{"Fifo", [](const QString& P) { ASSERT_EQ(::mkfifo(QFile::encodeName(P).constData(), 0600), 0); },
                           false},
         TSettingsFileCase{"Folder", [](const QString& P) { ASSERT_TRUE(QDir().mkdir(P)); }, false}),

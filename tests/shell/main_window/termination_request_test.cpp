@@ -4,6 +4,7 @@
 #include "shell/main_window/termination_request.h"
 #include "tests/shell/shell_fixtures.h"
 
+#include "platform/report/report_preview.h"
 #include "project/user_prompts.h"
 
 #include <QApplication>
@@ -95,6 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
         TOpenBoxCase{"Error", [](TUserPrompts& P, TfrmMain&) { P.Error("Cannot open database"); }, true},
         TOpenBoxCase{"Message", [](TUserPrompts& P, TfrmMain&) { P.Message("Plain"); }, true},
         TOpenBoxCase{"AboutBox", [](TUserPrompts&, TfrmMain& Main) { Main.AboutClick(); }, true},
+        TOpenBoxCase{"ReportPreview",
+                     [](TUserPrompts&, TfrmMain& Main) {
+                         TReportPreview preview(TPreparedReport{}, &Main);
+                         preview.exec();
+                     },
+                     true},
         TOpenBoxCase{"Question", [](TUserPrompts& P, TfrmMain&) { P.Question("Delete?", false); }, false},
         TOpenBoxCase{"QuestionWithCancel", [](TUserPrompts& P, TfrmMain&) { P.Question("Save?", true); }, false},
         TOpenBoxCase{"FileDialog", [](TUserPrompts& P, TfrmMain&) { P.OpenFileName({"Open Hex-File", "Intel HEX-File (*.hex)", "hex", {}, {}}); },
