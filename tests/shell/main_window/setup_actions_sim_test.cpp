@@ -4,7 +4,7 @@
 #include "shell/recorder/setup_actions.h"
 #include "shell/widgets/date_time_edits.h"
 #include "sim/sim_device.h"
-#include "tests/shell/shell_fixtures.h"
+#include "tests/shell/fake_prompts.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
