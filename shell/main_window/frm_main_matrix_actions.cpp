@@ -9,7 +9,7 @@
 #include "project/dialogs/frm_select_slow_time_hist.h"
 #include "project/dialogs/frm_select_time_hist.h"
 #include "shell/main_window/frm_main.h"
-#include "shell/main_window/main_link.h"
+#include "shell/recorder/main_link.h"
 #include "shell/recorder/recorder_actions.h"
 #include "shell/widgets/date_time_edits.h"
 #include "variant/ql2_import.h"

@@ -3,7 +3,7 @@
 // dialogs and chart windows replaced by recorders of what they were shown.
 #include "comm/frm_comm.h"
 #include "project/project_file.h"
-#include "shell/main_window/comm_link.h"
+#include "shell/recorder/comm_link.h"
 #include "shell/recorder/recorder_actions.h"
 #include "shell/result_messages.h"
 #include "sim/sim_device.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A recorder link whose link checks answer from a script, noting the pauses between them.
-#include "shell/main_window/main_link.h"
+#include "shell/recorder/main_link.h"
 
 #include <deque>
 #include <vector>
