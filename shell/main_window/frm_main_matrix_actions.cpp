@@ -4,7 +4,7 @@
 #include "project/charts/frm_child_slow_time_hist.h"
 #include "project/charts/frm_child_time_hist.h"
 #include "project/dialogs/frm_description_dialogs.h"
-#include "project/dialogs/frm_sel_time_hist.h"
+#include "shell/recorder/frm_sel_time_hist.h"
 #include "project/dialogs/frm_select_matrix.h"
 #include "project/dialogs/frm_select_slow_time_hist.h"
 #include "project/dialogs/frm_select_time_hist.h"

@@ -1,4 +1,4 @@
-#include "project/dialogs/frm_sel_time_hist.h"
+#include "shell/recorder/frm_sel_time_hist.h"
 
 #include "platform/screen/dialog_buttons.h"
 #include "platform/screen/wait_cursor.h"
