@@ -1,6 +1,6 @@
 #include "project/dialogs/frm_select_time_hist.h"
 
-#include "project/dialogs/frm_sel_time_hist.h"
+#include "project/dialogs/time_hist_preview.h"
 #include "project/dm.h"
 #include "project/user_prompts.h"
 

@@ -7,7 +7,7 @@
 #include "records/my_ini_file.h"
 #include "shell/idle_handler.h"
 #include "shell/main_window/frm_about.h"
-#include "shell/main_window/main_link.h"
+#include "shell/recorder/main_link.h"
 #include "shell/main_window/main_status_bar.h"
 #include "shell/main_window/mdi_tiling.h"
 #include "shell/result_messages.h"

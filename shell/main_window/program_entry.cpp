@@ -7,7 +7,7 @@
 #include "project/project_file.h"
 #include "project/user_prompts.h"
 #include "shell/command_line.h"
-#include "shell/main_window/comm_link.h"
+#include "shell/recorder/comm_link.h"
 #include "shell/main_window/frm_main.h"
 #include "shell/main_window/frm_main_link_status.h"
 #include "shell/main_window/termination_request.h"

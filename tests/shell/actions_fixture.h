@@ -3,13 +3,12 @@
 // dialogs and chart windows replaced by recorders of what they were shown.
 #include "comm/frm_comm.h"
 #include "project/project_file.h"
-#include "shell/main_window/comm_link.h"
-#include "shell/main_window/frm_main.h"
+#include "shell/recorder/comm_link.h"
 #include "shell/recorder/recorder_actions.h"
 #include "shell/result_messages.h"
-#include "shell_fixtures.h"
 #include "sim/sim_device.h"
 #include "tests/comm/sim_comm.h"
+#include "tests/shell/fake_prompts.h"
 
 #include <gtest/gtest.h>
 
@@ -33,17 +32,6 @@ struct TSimRecorderRig {
         Link = std::make_unique<TCommLink>(*Comm);
         RecorderLink = std::make_unique<TCommRecorderLink>(
             *Comm, [this](bool AllowAnyType) { return WakeRecorder(*Link, AllowAnyType, *RigVariant); });
-    }
-
-    // The main window on this rig's link, its boxes answered by Prompts, without the splash.
-    std::unique_ptr<TfrmMain> MakeMain(TUserPrompts& Prompts) const
-    {
-        TMainOptions options;
-        options.Variant = RigVariant;
-        options.Prompts = &Prompts;
-        options.Link = Link.get();
-        options.ShowSplash = false;
-        return std::make_unique<TfrmMain>(options);
     }
 
     const TVariant* RigVariant = &OrmalixVariant();

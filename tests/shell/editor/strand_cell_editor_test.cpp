@@ -6,7 +6,7 @@
 #include "project/dm.h"
 #include "tests/project/project_fixture.h"
 #include "tests/records/locale_guard.h"
-#include "tests/shell/shell_fixtures.h"
+#include "tests/shell/fake_prompts.h"
 #include "tests/support/tool_tips.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "project/charts/frm_child_time_hist.h"
 #include "shell/main_window/frm_main.h"
 #include "shell/recorder/recorder_actions.h"
-#include "tests/shell/actions_fixture.h"
+#include "tests/shell/main_window/main_window_rig.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -15,7 +15,7 @@
 
 namespace {
 
-class ActionsWindow : public ::testing::Test, public TSimRecorderRig {
+class ActionsWindow : public ::testing::Test, public TMainWindowRig {
 protected:
     ActionsWindow()
     {

@@ -4,7 +4,7 @@
 // Dialogs are accepted, progress boxes cancelled.
 #include "comm/frm_progress_dlg.h"
 #include "shell/main_window/frm_main.h"
-#include "tests/shell/actions_fixture.h"
+#include "tests/shell/main_window/main_window_rig.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -66,7 +66,7 @@ private:
 
 // The main window with every recorder command connected to the simulated recorder; the window would
 // close without a question about unsaved data.
-class TClosingMain : public TSimRecorderRig {
+class TClosingMain : public TMainWindowRig {
 public:
     TClosingMain()
     {

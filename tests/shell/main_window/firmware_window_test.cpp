@@ -3,7 +3,7 @@
 #include "shell/main_window/termination_request.h"
 #include "shell/recorder/firmware_upload.h"
 #include "sim/sim_recorder_commands.h"
-#include "tests/shell/actions_fixture.h"
+#include "tests/shell/main_window/main_window_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ std::string FileText(const std::vector<std::string>& Lines)
     return text;
 }
 
-class FirmwareWindow : public ::testing::Test, public TSimRecorderRig {
+class FirmwareWindow : public ::testing::Test, public TMainWindowRig {
 protected:
     FirmwareWindow()
     {

@@ -3,7 +3,7 @@
 #include "comm/frm_comm.h"
 #include "project/dm.h"
 #include "shell/command_line.h"
-#include "shell/main_window/comm_link.h"
+#include "shell/recorder/comm_link.h"
 #include "shell/main_window/frm_main.h"
 #include "shell/main_window/frm_main_link_status.h"
 #include "shell/main_window/main_status_bar.h"

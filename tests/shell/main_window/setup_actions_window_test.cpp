@@ -2,7 +2,7 @@
 // as they come up, against the simulated recorder.
 #include "shell/main_settings.h"
 #include "shell/main_window/frm_main.h"
-#include "tests/shell/actions_fixture.h"
+#include "tests/shell/main_window/main_window_rig.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -12,7 +12,7 @@
 
 namespace {
 
-class SetupActionsWindow : public ::testing::Test, public TSimRecorderRig {
+class SetupActionsWindow : public ::testing::Test, public TMainWindowRig {
 protected:
     SetupActionsWindow()
     {

@@ -1,6 +1,6 @@
 // What both programs' project editors show: every recorder page's tab, the recorder list only with
 // recorders, and the program's own help page.
-#include "tests/shell/shell_fixtures.h"
+#include "tests/shell/fake_prompts.h"
 
 #include "platform/help/help_viewer.h"
 #include "platform/screen/screen_fit.h"

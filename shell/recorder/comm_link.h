@@ -1,7 +1,7 @@
 #pragma once
 // The main window's view of the communication form.
 #include "comm/frm_comm.h"
-#include "shell/main_window/main_link.h"
+#include "shell/recorder/main_link.h"
 
 class TCommLink : public TMainLink {
 public:

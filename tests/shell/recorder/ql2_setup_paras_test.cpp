@@ -2,7 +2,7 @@
 // in mm and frequencies with one decimal.
 #include "shell/recorder/frm_meas_params_dlg.h"
 #include "shell/widgets/float_edit.h"
-#include "tests/shell/shell_fixtures.h"
+#include "tests/shell/fake_prompts.h"
 
 #include <QComboBox>
 #include <QLabel>

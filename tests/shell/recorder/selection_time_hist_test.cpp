@@ -1,4 +1,4 @@
-#include "project/dialogs/frm_sel_time_hist.h"
+#include "shell/recorder/frm_sel_time_hist.h"
 
 #include "records/my_ini_file.h"
 

@@ -1,4 +1,4 @@
-#include "shell/main_window/main_link.h"
+#include "shell/recorder/main_link.h"
 
 int WakeRecorder(TMainLink& Link, bool AllowAnyType, const TVariant& Variant)
 {

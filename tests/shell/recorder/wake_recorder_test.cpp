@@ -1,4 +1,4 @@
-#include "tests/shell/shell_fixtures.h"
+#include "tests/shell/scripted_link.h"
 
 #include <gtest/gtest.h>
 

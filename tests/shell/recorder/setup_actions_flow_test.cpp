@@ -1,7 +1,7 @@
 // The setup actions' decisions with a scripted recorder: clock fallback, single measurement on
 // cable and radio, LVDT position monitor, battery box.
 #include "shell/recorder/setup_actions.h"
-#include "tests/shell/shell_fixtures.h"
+#include "tests/shell/fake_prompts.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

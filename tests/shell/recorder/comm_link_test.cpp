@@ -1,6 +1,6 @@
 // The main window's close as the communication form sees it: what reaches the dongle.
 #include "comm/result_codes.h"
-#include "shell/main_window/comm_link.h"
+#include "shell/recorder/comm_link.h"
 #include "tests/comm/radio_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "shell/widgets/float_edit.h"
 #include "shell/widgets/int_edit.h"
 #include "tests/records/locale_guard.h"
-#include "tests/shell/shell_fixtures.h"
+#include "tests/shell/fake_prompts.h"
 #include "tests/support/tool_tips.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The wake-up against the simulated recorder on virtual time.
 #include "comm/comm_lock.h"
 #include "comm/frm_comm.h"
-#include "shell/main_window/comm_link.h"
+#include "shell/recorder/comm_link.h"
 #include "sim/sim_device.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,11 @@
-#include "project/dialogs/frm_sel_time_hist.h"
+#include "shell/recorder/frm_sel_time_hist.h"
 
 #include "platform/screen/dialog_buttons.h"
 #include "platform/screen/wait_cursor.h"
 #include "project/charts/matrix_charts.h"
 #include "project/charts/time_hist_calc.h"
 #include "project/database/locale_numbers.h"
+#include "project/dialogs/time_hist_preview.h"
 #include "records/code_page_text.h"
 #include "records/date_time_text.h"
 #include "records/my_ini_file.h"
@@ -50,37 +51,6 @@ QString TimeHistListLine(const TRecorderSetup& Setup, const TTimeHistStat& Entry
     const std::optional<double> value = MaxDiffValue(Setup, Entry.MaxDiff);
     const QString valueText = value ? QString::number(std::nearbyint(*value), 'f', 0) : QString("---");
     return DateTimeTextOmittingMidnight(Entry.DateTime) + "  |  " + valueText + unit;
-}
-
-QCustomPlot* MakeTimeHistPreviewChart(QWidget* Parent)
-{
-    auto* chart = new QCustomPlot(Parent);
-    chart->xAxis->setRange(0, 1024);
-    chart->yAxis->setRange(0, 1024);
-    QSharedPointer<QCPAxisTickerFixed> ticker(new QCPAxisTickerFixed);
-    ticker->setTickStep(512);
-    chart->yAxis->setTicker(ticker);
-    chart->yAxis->grid()->setSubGridVisible(true);
-    chart->xAxis->setTickLabels(false);
-    chart->yAxis->setTickLabels(false);
-    chart->addGraph()->setPen(QPen(Qt::red));
-    chart->setMinimumHeight(150);
-    return chart;
-}
-
-void ShowTimeHistPreview(QCustomPlot* Chart, const TTimeHistData* TimeHist)
-{
-    QCPGraph* graph = Chart->graph(0);
-    graph->data()->clear();
-    if (TimeHist) {
-        QVector<double> x(TimeHistSampleCount), y(TimeHistSampleCount);
-        for (int i = 0; i < TimeHistSampleCount; ++i) {
-            x[i] = i;
-            y[i] = TimeHist->Samples[i];
-        }
-        graph->setData(x, y, true);
-    }
-    Chart->replot();
 }
 
 TfrmSelTimeHist::TfrmSelTimeHist(TTimeHistStats& Stats, const TRecorderSetup& Setup, const QString& SettingsFileName,

@@ -1,5 +1,5 @@
 // The project editor of the bundle program: the "&Bundle data" page bound to the devices row.
-#include "tests/shell/shell_fixtures.h"
+#include "tests/shell/fake_prompts.h"
 
 #include "project/dm.h"
 #include "shell/editor/frm_edit_project.h"

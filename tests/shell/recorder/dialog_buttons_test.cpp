@@ -2,7 +2,7 @@
 #include "shell/recorder/frm_config_dlg.h"
 #include "shell/recorder/frm_meas_params_dlg.h"
 #include "shell/widgets/float_edit.h"
-#include "tests/shell/shell_fixtures.h"
+#include "tests/shell/fake_prompts.h"
 
 #include <QPushButton>
 #include <QTest>

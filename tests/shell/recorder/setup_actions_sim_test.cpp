@@ -1,10 +1,10 @@
 // The setup and service actions against the simulated recorder: the exact requests they send.
 #include "comm/frm_comm.h"
-#include "shell/main_window/comm_link.h"
+#include "shell/recorder/comm_link.h"
 #include "shell/recorder/setup_actions.h"
 #include "shell/widgets/date_time_edits.h"
 #include "sim/sim_device.h"
-#include "tests/shell/shell_fixtures.h"
+#include "tests/shell/fake_prompts.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

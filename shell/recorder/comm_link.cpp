@@ -1,4 +1,4 @@
-#include "shell/main_window/comm_link.h"
+#include "shell/recorder/comm_link.h"
 
 #include "comm/comm_lock.h"
 

@@ -18,11 +18,6 @@ class QRadioButton;
 // speed when a wind sensor is fitted, the temperature.
 QString TimeHistListLine(const TRecorderSetup& Setup, const TTimeHistStat& Entry);
 
-// Puts the 1,024 raw samples of a time history into a preview chart; nullptr clears it.
-void ShowTimeHistPreview(QCustomPlot* Chart, const TTimeHistData* TimeHist);
-// A preview chart: no title or labels, both axes 0..1024 with grid lines every 512.
-QCustomPlot* MakeTimeHistPreviewChart(QWidget* Parent);
-
 class TfrmSelTimeHist : public QDialog {
     Q_OBJECT
 public:
