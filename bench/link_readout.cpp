@@ -34,7 +34,7 @@ void BM_LinkReadout(benchmark::State& State)
     TPacedRecorder Paced;
     TSimDevice* Device = Paced.Device.get();
     TfrmComm& Comm = *Paced.Comm;
-    if (!Comm.FTDI_Dev1.Connected()) {
+    if (!Comm.Converter.Connected()) {
         State.SkipWithError("simulated recorder did not open");
         return;
     }

@@ -39,7 +39,7 @@ void BM_RingDownload(benchmark::State& State)
     TPacedRecorder Paced(Recorder);
     TSimDevice* Device = Paced.Device.get();
     TfrmComm& Comm = *Paced.Comm;
-    if (!Comm.FTDI_Dev1.Connected()) {
+    if (!Comm.Converter.Connected()) {
         State.SkipWithError("simulated recorder did not open");
         return;
     }

@@ -19,14 +19,14 @@ constexpr std::uint16_t StandardIdleReads = 80;
 }  // namespace
 
 TfrmComm::TfrmComm(QWidget* DialogOwner, std::shared_ptr<TFtDriver> Driver)
-    : QObject(DialogOwner), FTDI_Dev1(Driver ? std::move(Driver) : ProgramFtDriver()), FDialogOwner(DialogOwner),
-      FExchange(FTDI_Dev1, "TfrmComm")
+    : QObject(DialogOwner), Converter(Driver ? std::move(Driver) : ProgramFtDriver()), FDialogOwner(DialogOwner),
+      FExchange(Converter, "TfrmComm")
 {
-    FTDI_Dev1.BaudRate = 115200;
-    FTDI_Dev1.FlowControl = flNone;
-    FTDI_Dev1.SetSleepTime(200);
-    FTDI_Dev1.ReadTimeout = 20;
-    FTDI_Dev1.WriteTimeout = 200;
+    Converter.BaudRate = 115200;
+    Converter.FlowControl = flNone;
+    Converter.SetSleepTime(200);
+    Converter.ReadTimeout = 20;
+    Converter.WriteTimeout = 200;
     FExchange.PumpMessages = [] {
         QCoreApplication* App = QCoreApplication::instance();
         if (App && QThread::currentThread() == App->thread())
@@ -47,7 +47,7 @@ void TfrmComm::SetCaption(const QString& Caption)
 int TfrmComm::GetCrcDataPack(const std::string& Command, TReplyBuffer& Buffer, std::uint8_t Tries,
                              std::uint16_t MaxIdleReads, std::uint16_t DelayMs)
 {
-    if (!FTDI_Dev1.Connected() || ExchangeActive)
+    if (!Converter.Connected() || ExchangeActive)
         return rcTimeout;
     ExchangeActive = true;
     struct TClear {

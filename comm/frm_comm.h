@@ -1,5 +1,5 @@
 #pragma once
-// TfrmComm: the recorder link. It owns the converter FTDI_Dev1 and the link state and holds the
+// TfrmComm: the recorder link. It owns the USB serial converter (`Converter`, with `ConverterList` watching for plugged ones) and the link state and holds the
 // recorder commands; it shows nothing itself, and the dialogs it opens (progress, radio control)
 // belong to the widget it is given. Constructible headless.
 #include "comm/crc_exchange.h"
@@ -37,7 +37,7 @@ public:
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& Caption);
 
-    TFTDI_Dev FTDI_Dev1;
+    TFTDI_Dev Converter;
 
     // [0] failed exchange attempts of the GUI thread; [1..9] keep-alive polls failed with that code.
     std::array<std::int32_t, 10> ErrorCounters{};
@@ -117,12 +117,12 @@ public:
     bool SlowTraceMode = false;
     std::string SlowTraceFolder;
 
-    void Trace(const std::string& Text) { FTDI_Dev1.Trace(Text); }
+    void Trace(const std::string& Text) { Converter.Trace(Text); }
 
     // ---- Radio link: plug detection, dongle and recorder-radio dialogues, keep-alive, radio
     // control window (frm_comm_radio*.cpp). Workers are joined before the device goes.
 public:
-    TFTDI_DevList FTDI_DevList1{FTDI_Dev1.Driver()};
+    TFTDI_DevList ConverterList{Converter.Driver()};
     bool PingRunning = false;
     bool BroadcastCancelled = false;
     bool BroadcastBusy = false;
@@ -135,7 +135,7 @@ public:
     // Binds the plug detection to the device list and starts its polling thread (or not: the
     // caller polls).
     void StartPlugDetection(bool StartPolling = true);
-    void FTDI_DevList1DataChange(std::uint32_t NumOfDevices, std::uint32_t OldNumOfDevices);
+    void ConverterListChanged(std::uint32_t NumOfDevices, std::uint32_t OldNumOfDevices);
 
     int StartBroadCast(std::string& Reply);
     int DoBroadCast(std::string& Reply);

@@ -60,7 +60,7 @@ int Locked(F&& Function)
 TTextLink& TfrmComm::RadioLink()
 {
     if (!FRadioLink) {
-        FRadioLink = std::make_unique<TTextLink>(FTDI_Dev1, "TfrmComm");
+        FRadioLink = std::make_unique<TTextLink>(Converter, "TfrmComm");
         FRadioLink->ExchangeActive = &ExchangeActive;
         FRadioLink->PumpMessages = [] {
             QCoreApplication* App = QCoreApplication::instance();
@@ -73,36 +73,36 @@ TTextLink& TfrmComm::RadioLink()
 
 void TfrmComm::StartPlugDetection(bool StartPolling)
 {
-    FTDI_DevList1.EnableErrorReports = true;
-    FTDI_DevList1.SleepTime = 2000;
-    FTDI_DevList1.SetOnDataChange(
+    ConverterList.EnableErrorReports = true;
+    ConverterList.SleepTime = 2000;
+    ConverterList.SetOnDataChange(
         [this](std::uint32_t NumOfDevices, std::uint32_t OldNumOfDevices) {
-            FTDI_DevList1DataChange(NumOfDevices, OldNumOfDevices);
+            ConverterListChanged(NumOfDevices, OldNumOfDevices);
         },
         StartPolling);
 }
 
-void TfrmComm::FTDI_DevList1DataChange(std::uint32_t NumOfDevices, std::uint32_t OldNumOfDevices)
+void TfrmComm::ConverterListChanged(std::uint32_t NumOfDevices, std::uint32_t OldNumOfDevices)
 {
     IsRadio = false;
     int Attempts = 0;
-    if (NumOfDevices == 0 && FTDI_Dev1.Connected())
-        FTDI_Dev1.SetConnected(false);
+    if (NumOfDevices == 0 && Converter.Connected())
+        Converter.SetConnected(false);
     if (NumOfDevices == 1 && OldNumOfDevices == 0) {
         std::string Description;
         do {
-            FTDI_DevList1.GetDeviceInfoList();
-            Description = FTDI_DevList1.Description(0);
+            ConverterList.GetDeviceInfoList();
+            Description = ConverterList.Description(0);
             if (Description != CableDescription && Description != DongleDescription)
-                FTDI_Dev1.Clock().SleepMs(500);
+                Converter.Clock().SleepMs(500);
             ++Attempts;
         } while (Attempts < DescriptionAttempts && Description != CableDescription &&
                  Description != DongleDescription);
         if (Description == CableDescription || Description == DongleDescription) {
-            FTDI_Dev1.SerialNumber = FTDI_DevList1.SerialNumber(0);
-            FTDI_Dev1.SetConnected(true);
+            Converter.SerialNumber = ConverterList.SerialNumber(0);
+            Converter.SetConnected(true);
             ShowConnectionStatus(std::string(), QString(), QString(), -1, rtRM);
-            SetCaption(FromCodePage(FTDI_Dev1.SerialNumber + "/" + Description + "/" + std::to_string(Attempts)));
+            SetCaption(FromCodePage(Converter.SerialNumber + "/" + Description + "/" + std::to_string(Attempts)));
             IsRadio = Description == DongleDescription;
             if (IsRadio) {
                 std::string Release;
@@ -197,7 +197,7 @@ int TfrmComm::DisconnectRadio(bool KeepRecorder)
         for (int Try = 0; Try < 2 && Result != rcOk; ++Try) {
             Result = Disconnect();
             if (Result != rcOk)
-                FTDI_Dev1.Clock().SleepMs(100);
+                Converter.Clock().SleepMs(100);
         }
         Purge = Result != rcOk;
         StopPing();
@@ -206,8 +206,8 @@ int TfrmComm::DisconnectRadio(bool KeepRecorder)
     }
     std::lock_guard Lock(CommLock());
     if (Purge) {
-        FTDI_Dev1.Purge(ftPurgeRx | ftPurgeTx);
-        FTDI_Dev1.Clock().SleepMs(50);
+        Converter.Purge(ftPurgeRx | ftPurgeTx);
+        Converter.Clock().SleepMs(50);
     }
     std::string Collected;
     if (!RadioLink().SendPauseDrain("<CONFIG_MODE>\r\n#S03\r\n<\\CONFIG_MODE>\r\n", 200, Collected))
@@ -233,7 +233,7 @@ void TfrmComm::StartPing(bool ClearCounters)
         FPingSink = std::make_unique<TCommPingSink>(*this, FPostBox);
     FPingThread.reset();
     PingRunning = true;
-    FPingThread = std::make_unique<TPingThrd>(FTDI_Dev1, *FPingSink);
+    FPingThread = std::make_unique<TPingThrd>(Converter, *FPingSink);
 }
 
 void TfrmComm::StopPing()
@@ -281,7 +281,7 @@ void TfrmComm::ShowConnectionStatus(const std::string& Name, const QString& Date
                                     int BatteryPercent, TRecorderType Type)
 {
     RecorderType = Type;
-    emit LinkStatusChanged(MakeLinkStatusView(FTDI_Dev1.Connected(), FTDI_DevList1.SerialNumber(0), Name, DateText,
+    emit LinkStatusChanged(MakeLinkStatusView(Converter.Connected(), ConverterList.SerialNumber(0), Name, DateText,
                                               TemperatureText, BatteryPercent, ExtraMode));
 }
 
@@ -304,5 +304,5 @@ void TfrmComm::RotateTraceFiles(const QString& Folder)
     for (int N = 29; N >= 0; --N)
         if (QFile::exists(Name(N)))
             QFile::rename(Name(N), Name(N + 1));
-    FTDI_Dev1.TraceName = Name(0).toLocal8Bit().toStdString().substr(0, 255);
+    Converter.TraceName = Name(0).toLocal8Bit().toStdString().substr(0, 255);
 }

@@ -92,7 +92,7 @@ bool TRadioWindow::Busy() const { return FComm.BroadcastBusy || FComm.ConnectBus
 
 int TRadioWindow::ElapsedSeconds(std::int64_t StartUs) const
 {
-    return static_cast<int>((FComm.FTDI_Dev1.Clock().NowUs() - StartUs) / 1000000);
+    return static_cast<int>((FComm.Converter.Clock().NowUs() - StartUs) / 1000000);
 }
 
 void TRadioWindow::AddText(const std::string& Text)
@@ -144,7 +144,7 @@ void TRadioWindow::closeEvent(QCloseEvent* Event)
 
 void TRadioWindow::UpdateButtons()
 {
-    btnDisconnect->setEnabled(FComm.FTDI_Dev1.Connected() && FComm.IsRadio && FComm.Linked);
+    btnDisconnect->setEnabled(FComm.Converter.Connected() && FComm.IsRadio && FComm.Linked);
     if (!Busy()) {
         btnStartBroadcast->setEnabled(FComm.IsRadio && !FComm.Linked);
         btnConnect->setEnabled(FComm.IsRadio && lbDevices->count() > 0 && SelectedRow(*lbDevices) >= 0 &&
@@ -160,14 +160,14 @@ void TRadioWindow::EndOfLoop()
     lblProgress->hide();
     FComm.BroadcastBusy = false;
     btnConnect->setEnabled(FComm.IsRadio && lbDevices->count() > 0);
-    FComm.FTDI_Dev1.Clock().SleepMs(10);
+    FComm.Converter.Clock().SleepMs(10);
 }
 
 void TRadioWindow::btnStartBroadcastClick()
 {
     FComm.BroadcastBusy = true;
     FComm.BroadcastCancelled = false;
-    const std::int64_t StartUs = FComm.FTDI_Dev1.Clock().NowUs();
+    const std::int64_t StartUs = FComm.Converter.Clock().NowUs();
     btnStartBroadcast->setEnabled(false);
     btnStopBroadcast->setEnabled(true);
     btnConnect->setEnabled(false);
@@ -219,7 +219,7 @@ void TRadioWindow::btnConnectClick()
     FComm.ConnectBusy = true;
     FComm.ConnectCancelled = false;
     bool Connected = false;
-    const std::int64_t StartUs = FComm.FTDI_Dev1.Clock().NowUs();
+    const std::int64_t StartUs = FComm.Converter.Clock().NowUs();
     btnConnect->setEnabled(false);
     btnStopConnect->setEnabled(true);
     btnStartBroadcast->setEnabled(false);
@@ -250,7 +250,7 @@ void TRadioWindow::btnConnectClick()
                                 if (Result == rcOk)
                                     break;
                                 if (Result == rcTimeout)
-                                    FComm.FTDI_Dev1.Clock().SleepMs(5);
+                                    FComm.Converter.Clock().SleepMs(5);
                             }
                             Count = std::min(Count, 5);
                             Connected = Result == rcOk;

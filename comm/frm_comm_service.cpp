@@ -95,9 +95,9 @@ int TfrmComm::TestDataTransfer(char Character, std::uint32_t& RoundTripMs)
     int Result = rcOk;
     TCommandTrace Scope(*this, "TestDataTransfer", TCommandTrace::OnSuccess, Result);
     TReplyBuffer Buffer;
-    const std::uint32_t Start = FTDI_Dev1.TraceTime();
+    const std::uint32_t Start = Converter.TraceTime();
     Result = GetCrcDataPack(std::string("KDU") + Character, Buffer, Tries, IdleReads, 0);
-    RoundTripMs = FTDI_Dev1.TraceTime() - Start;
+    RoundTripMs = Converter.TraceTime() - Start;
     return Result;
 }
 

@@ -61,7 +61,7 @@ void TfrmConnect::showEvent(QShowEvent* Event)
         Close(ResultCode == 0 ? Accepted : Rejected);
     };
     FRunning = true;
-    FThread = std::make_unique<TConnectThrd>(FComm.FTDI_Dev1, FBox, std::move(Reports), FRecorderId, ConnectSeconds);
+    FThread = std::make_unique<TConnectThrd>(FComm.Converter, FBox, std::move(Reports), FRecorderId, ConnectSeconds);
 }
 
 void TfrmConnect::btnCancelClick()

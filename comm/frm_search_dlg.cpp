@@ -138,7 +138,7 @@ void TfrmBroadCast::UpdateControls()
     btnCancel->setEnabled(!FRunning);
     btnConnect->setEnabled(!FRunning && SelectedRow(*lbDevices) >= 0);
     // Read without CommLock: the search thread holds it for its whole run.
-    btnStartStop->setEnabled(FRunning || (FComm.FTDI_Dev1.Connected() && !FComm.Linked && FComm.IsRadio));
+    btnStartStop->setEnabled(FRunning || (FComm.Converter.Connected() && !FComm.Linked && FComm.IsRadio));
 }
 
 void TfrmBroadCast::btnStartStopClick()
@@ -164,7 +164,7 @@ void TfrmBroadCast::btnStartStopClick()
         UpdateControls();
     };
     FRunning = true;
-    FThread = std::make_unique<TBroadCastThrd>(FComm.FTDI_Dev1, FBox, std::move(Reports), SearchSeconds);
+    FThread = std::make_unique<TBroadCastThrd>(FComm.Converter, FBox, std::move(Reports), SearchSeconds);
     UpdateControls();
 }
 

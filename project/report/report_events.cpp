@@ -183,73 +183,73 @@ TReportPlan ChartReportPlan(const TVariant& Variant, const TChartWindowState& Wi
     return plan;
 }
 
-std::optional<QString> MatrixReportVariable(const QString& Name, const TVariant& Variant, const TRecorderSetup& S,
-                                            const TMatrixData& X, const QLocale& Locale)
+std::optional<QString> MatrixReportVariable(const QString& Name, const TVariant& Variant, const TRecorderSetup& Setup,
+                                            const TMatrixData& Matrix, const QLocale& Locale)
 {
     const bool bundle = Variant.IsQL2();
     auto is = [&](const char* name) { return Name.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0; };
     auto number = [&](double value, const char* pattern) { return FormatNumber(value, QLatin1StringView(pattern), Locale); };
 
     if (is("hyst"))
-        return number(S.Hysteresis, "0");
+        return number(Setup.Hysteresis, "0");
     if (is("CycleTime"))
-        return QString::number(unsigned(S.CycleTimeBase) * unsigned(S.CycleCount));
+        return QString::number(unsigned(Setup.CycleTimeBase) * unsigned(Setup.CycleCount));
     if (is("Duration"))
-        return QString::number(S.Duration);
+        return QString::number(Setup.Duration);
     if (is("TimeHistoryDuration"))
-        return QString::number(S.TimeHistoryDuration);
+        return QString::number(Setup.TimeHistoryDuration);
     if (is("TimeHistHyst"))
-        return number(S.TimeHistHyst, "0");
+        return number(Setup.TimeHistHyst, "0");
     if (is("FastUnit"))
-        return S.FastChannel == 4 ? FromCodePage(S.BridgeUnit.str())
+        return Setup.FastChannel == 4 ? FromCodePage(Setup.BridgeUnit.str())
                                   : (bundle ? QStringLiteral("mm") : QStringLiteral("µm"));
     if (is("NoOfMess"))
-        return QString::number(X.NoOfMess);
+        return QString::number(Matrix.NoOfMess);
     if (is("NoOfEntries"))
-        return QString::number(X.NoOfEntries);
+        return QString::number(Matrix.NoOfEntries);
     if (is("FirstMeas"))
-        return DateTimeTextOmittingMidnight(X.FirstMeas, Locale);
+        return DateTimeTextOmittingMidnight(Matrix.FirstMeas, Locale);
     if (is("LastMeas"))
-        return DateTimeTextOmittingMidnight(X.LastMeas, Locale);
+        return DateTimeTextOmittingMidnight(Matrix.LastMeas, Locale);
     if (is("TotalDuration"))
-        return number(X.TotalDuration, "0.000");
+        return number(Matrix.TotalDuration, "0.000");
     if (is("YearFactor"))
-        return number(X.YearFactor, "0.000");
+        return number(Matrix.YearFactor, "0.000");
     if (is("NumOfCycles"))
-        return number(X.NumOfCycles / 1000000.0, "0.0");
+        return number(Matrix.NumOfCycles / 1000000.0, "0.0");
     if (is("VibrationTimePerCent"))
-        return number(X.VibrationTime * 100 / 8760, "0.0");
+        return number(Matrix.VibrationTime * 100 / 8760, "0.0");
     if (is("VibrationTime"))
-        return number(X.VibrationTime, "0.0");
+        return number(Matrix.VibrationTime, "0.0");
     if (is("Flaeche"))
-        return number(X.AREA, "0.00");
+        return number(Matrix.AREA, "0.00");
     if (is("EI"))
-        return number(X.EI, "0.000000E+00");
+        return number(Matrix.EI, "0.000000E+00");
     if (is("Factor"))
-        return number(X.FACTOR, "0.00");
+        return number(Matrix.FACTOR, "0.00");
     if (is("Leben")) {
-        if (!bundle && X.Leben >= 100)
+        if (!bundle && Matrix.Leben >= 100)
             return QStringLiteral("above 100");
-        return number(X.Leben, "0");
+        return number(Matrix.Leben, "0");
     }
     // The lower bounds of the first classes are printed with the digits they have, so that "classes
     // above 0.5 Hz" is what the recorder counts from and not a rounded neighbour.
     if (is("MinFreq"))
-        return number(S.MinFreq, "0.###");
+        return number(Setup.MinFreq, "0.###");
     if (!bundle && is("MinWind"))
-        return number(S.MinWind, "0.0##");
+        return number(Setup.MinWind, "0.0##");
     if (is("MinAmpli"))
-        return number(S.MinAmpli, "0.###");
+        return number(Setup.MinAmpli, "0.###");
     if (is("NAmpli"))
-        return QString::number(S.NAmpli);
+        return QString::number(Setup.NAmpli);
     if (is("NFreq"))
-        return QString::number(S.NFreq);
+        return QString::number(Setup.NFreq);
     if (!bundle && is("NWind"))
-        return QString::number(S.NWind);
+        return QString::number(Setup.NWind);
     if (bundle && is("f1"))
-        return number(X.F0, "0.00");
+        return number(Matrix.F0, "0.00");
     if (bundle && is("f2"))
-        return number(2 * X.F0, "0.00");
+        return number(2 * Matrix.F0, "0.00");
     return std::nullopt;
 }
 

@@ -97,8 +97,8 @@ TReportPlan ChartReportPlan(const TVariant& Variant, const TChartWindowState& Wi
 
 // The value of a report variable as text (names without regard to case); nothing for names the
 // program does not answer. S is the window's setup, X its evaluated matrix.
-std::optional<QString> MatrixReportVariable(const QString& Name, const TVariant& Variant, const TRecorderSetup& S,
-                                            const TMatrixData& X, const QLocale& Locale = QLocale());
+std::optional<QString> MatrixReportVariable(const QString& Name, const TVariant& Variant, const TRecorderSetup& Setup,
+                                            const TMatrixData& Matrix, const QLocale& Locale = QLocale());
 
 // The values a cross-table of the matrix report gets: Cross1 the count matrix, Cross2 to Cross4 the
 // amplitude, frequency and wind class bounds in blocks of eight. Other names get nothing.

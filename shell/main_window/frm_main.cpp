@@ -261,7 +261,7 @@ void TfrmMain::BuildSetupMenu()
 void TfrmMain::BuildRadioMenu()
 {
     QMenu* radio = AddMenu(nullptr, "Radio", "Radio");
-    Add(radio, "RadioConnectClick", "Search recorders...", CommandTag::DongleAttached);
+    Add(radio, "RadioSearchClick", "Search recorders...", CommandTag::DongleAttached);
     Add(radio, "ConnectRecorderClick", "Connect...", CommandTag::RadioRecordersKnown);
     cbRadioDevices = new QComboBox(this);
     cbRadioDevices->setObjectName(QStringLiteral("cbRadioDevices"));
@@ -356,7 +356,7 @@ void TfrmMain::BuildToolBars()
     addToolBarBreak();
     addBar("Recorder toolbar", {"RecorderInfoClick", "SetDateTimeClick", "SetParametersClick", "DataClearClick",
                                 "DoSingleMeasurementClick"});
-    addBar("Radio toolbar", {"RadioConnectClick", "ConnectRecorderClick", "cbRadioDevicesItem", "RadioDisconnectClick"});
+    addBar("Radio toolbar", {"RadioSearchClick", "ConnectRecorderClick", "cbRadioDevicesItem", "RadioDisconnectClick"});
     addBar("Style toolbar", {"StyleXpClick", "StyleOffice11Click"})->hide();
 }
 

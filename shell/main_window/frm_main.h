@@ -218,7 +218,7 @@ public:
     void FillSlowTimeHistoryClick();
     void DoSingleMeasurementClick();
     void MonitorLvdtPositionClick();
-    void RadioConnectClick();
+    void RadioSearchClick();
     void ConnectRecorderClick();
     void RadioDisconnectClick();
     void OpenRadioWindowClick();

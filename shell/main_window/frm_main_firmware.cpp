@@ -96,7 +96,7 @@ void TfrmMain::FirmwareUpgradeClick()
         hex.Lines, link, progress,
         [&comm](int Milliseconds) {
             QCoreApplication::processEvents();
-            comm.FTDI_Dev1.Clock().SleepMs(Milliseconds);
+            comm.Converter.Clock().SleepMs(Milliseconds);
         },
         [this] { return CloseRequestedWhileBusy(); });
     cursor.reset();

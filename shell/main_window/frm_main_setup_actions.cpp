@@ -38,7 +38,7 @@ public:
     bool DeviceReady() override
     {
         std::lock_guard lock(CommLock());
-        return Comm.FTDI_Dev1.Connected() && (Comm.DeviceDescription == "KD300" || Comm.IsRadio);
+        return Comm.Converter.Connected() && (Comm.DeviceDescription == "KD300" || Comm.IsRadio);
     }
     int GetConnection() override { return Comm.GetConnection(); }
     int GetSetup(TRecorderSetup& Setup) override { return Comm.GetSetup(Setup); }
@@ -67,7 +67,7 @@ public:
     explicit TCommTransferTestLink(TfrmComm& Comm) : Comm(Comm) {}
     int GetConnection() override { return Comm.GetConnection(); }
     bool IsRadio() override { return Comm.IsRadio; }
-    std::string DongleSerial() override { return Comm.FTDI_DevList1.SerialNumber(0); }
+    std::string DongleSerial() override { return Comm.ConverterList.SerialNumber(0); }
     std::string DongleRelease() override { return Comm.DongleRelease; }
     int GetRecorderRadioSetup(std::string& Identification, std::string& RadioID, int& BaudCode,
                               std::string& ErrorText) override
@@ -225,7 +225,7 @@ void TfrmMain::ConnectSetupActions(TfrmComm& Comm)
         {"FillSlowTimeHistoryClick", &TfrmMain::FillSlowTimeHistoryClick},
         {"DoSingleMeasurementClick", &TfrmMain::DoSingleMeasurementClick},
         {"MonitorLvdtPositionClick", &TfrmMain::MonitorLvdtPositionClick},
-        {"RadioConnectClick", &TfrmMain::RadioConnectClick},
+        {"RadioSearchClick", &TfrmMain::RadioSearchClick},
         {"ConnectRecorderClick", &TfrmMain::ConnectRecorderClick},
         {"RadioDisconnectClick", &TfrmMain::RadioDisconnectClick},
         {"OpenRadioWindowClick", &TfrmMain::OpenRadioWindowClick},
@@ -263,7 +263,7 @@ void TfrmMain::MonitorLvdtPositionClick()
     FSetupActions->MonitorLVDTPosition(box);
 }
 
-void TfrmMain::RadioConnectClick()
+void TfrmMain::RadioSearchClick()
 {
     int picked = -1;
     {

@@ -29,7 +29,7 @@ const char* const IndicatorHints[TMainStatusBar::IndicatorCount] = {
 
 TMainStatusBar::TMainStatusBar(QWidget* Parent) : QStatusBar(Parent)
 {
-    setObjectName(QStringLiteral("dxStatusBar1"));
+    setObjectName(QStringLiteral("MainStatusBar"));
     setSizeGripEnabled(true);
 
     auto* lamps = new QWidget(this);
@@ -56,7 +56,7 @@ TMainStatusBar::TMainStatusBar(QWidget* Parent) : QStatusBar(Parent)
             auto* layout = new QHBoxLayout(container);
             layout->setContentsMargins(2, 2, 2, 2);
             Battery = new QProgressBar(container);
-            Battery->setObjectName(QStringLiteral("cxProgressBar1"));
+            Battery->setObjectName(QStringLiteral("BatteryLevel"));
             Battery->setToolTip(QStringLiteral("Remaining battery capacity"));
             Battery->setRange(0, 100);
             Battery->setTextVisible(false);

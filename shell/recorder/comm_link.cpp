@@ -10,7 +10,7 @@ bool TCommLink::DeviceConnected()
     // them, so it keeps the last state it saw until the lock is free.
     std::unique_lock lock(CommLock(), std::try_to_lock);
     if (lock.owns_lock())
-        LastConnected = Comm.FTDI_Dev1.Connected();
+        LastConnected = Comm.Converter.Connected();
     return LastConnected;
 }
 

@@ -15,7 +15,7 @@ public:
     TRecorderType RecorderType() const override { return Comm.RecorderType; }
     int GetConnection() override { return Comm.GetConnection(); }
     void CloseDown() override;
-    void Pause(int Milliseconds) override { Comm.FTDI_Dev1.Clock().SleepMs(Milliseconds); }
+    void Pause(int Milliseconds) override { Comm.Converter.Clock().SleepMs(Milliseconds); }
 
 private:
     TfrmComm& Comm;

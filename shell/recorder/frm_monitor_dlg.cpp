@@ -77,7 +77,7 @@ TfrmMonitorAD::TfrmMonitorAD(TMonitorLink& Link, QWidget* Parent) : TLoopDialog(
     for (int i = 0; i < SampleCount; ++i)
         TimeValues[i] = i * 500.0 / 1023.0;
 
-    cxPageControl1 = new QTabWidget(this);
+    MonitorPages = new QTabWidget(this);
     auto* vibration = new QWidget;
     VibrationChart = new QCustomPlot(vibration);
     VibrationChart->plotLayout()->insertRow(0);
@@ -103,14 +103,14 @@ TfrmMonitorAD::TfrmMonitorAD(TMonitorLink& Link, QWidget* Parent) : TLoopDialog(
     auto* vibrationLayout = new QHBoxLayout(vibration);
     vibrationLayout->addWidget(VibrationChart, 1);
     vibrationLayout->addLayout(values);
-    cxPageControl1->addTab(vibration, QStringLiteral("&Vibration sequence"));
+    MonitorPages->addTab(vibration, QStringLiteral("&Vibration sequence"));
 
     auto* single = new QWidget;
     auto* singleLayout = new QFormLayout(single);
     lblLVDTAmp = ValueLabel(single, *singleLayout, QStringLiteral("LVDT amplitude:"));
     lblLVDTAbs = ValueLabel(single, *singleLayout, QStringLiteral("LVDT absolute:"));
     lblBridge = ValueLabel(single, *singleLayout, QStringLiteral("Bridge amplifier:"));
-    cxPageControl1->addTab(single, QStringLiteral("&Single measurements"));
+    MonitorPages->addTab(single, QStringLiteral("&Single measurements"));
 
     btnStart = new QPushButton(QStringLiteral("Start"), this);
     btnStop = new QPushButton(QStringLiteral("Stop"), this);
@@ -129,14 +129,14 @@ TfrmMonitorAD::TfrmMonitorAD(TMonitorLink& Link, QWidget* Parent) : TLoopDialog(
     bottom->addWidget(new QLabel(QStringLiteral("Bit:"), this));
     bottom->addWidget(EditDACValue);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(cxPageControl1);
+    layout->addWidget(MonitorPages);
     layout->addLayout(bottom);
 
     connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
     connect(btnStop, &QPushButton::clicked, this, [this] { btnStopClick(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
     connect(cbDACActive, &QCheckBox::clicked, this, [this] { DACSettingChangedClick(); });
-    connect(cxPageControl1, &QTabWidget::currentChanged, this, [this] { PageChanged = true; });
+    connect(MonitorPages, &QTabWidget::currentChanged, this, [this] { PageChanged = true; });
 }
 
 TfrmMonitorAD::~TfrmMonitorAD()
@@ -232,7 +232,7 @@ int TfrmMonitorAD::Round(TRecorderSetup& Setup)
         if (r == 0)
             DACChanged = false;
     }
-    const bool vibration = cxPageControl1->currentIndex() == 0;
+    const bool vibration = MonitorPages->currentIndex() == 0;
     if (PageChanged && r == 0) {
         r = Link.SwitchAnalog(vibration ? "0" : "1");
         if (r == 0)

@@ -63,7 +63,7 @@ public:
     bool DACChanged = false;
     bool PageChanged = false;
 
-    QTabWidget* cxPageControl1;
+    QTabWidget* MonitorPages;
     QCustomPlot* VibrationChart;
     QCPGraph* VibrationSeries;
     QLabel *lblMin, *lblMax, *lblAmp, *lblDC, *lblFreq, *lblSlow, *lblWind, *lblTemp;

@@ -113,10 +113,10 @@ TEST_F(CommandsService, SingleMeasurementIsSentOnlyAndAnsweredAtItsEnd)
     // At the end of the measurement (10 s after the request) exactly one frame arrives.
     Bus->Clock().SleepUntilUs(Start + 10000000 + 20000);
     std::uint8_t Bytes[64];
-    const int Got = Comm->FTDI_Dev1.Read(Bytes, sizeof Bytes);
+    const int Got = Comm->Converter.Read(Bytes, sizeof Bytes);
     ASSERT_EQ(Got, 10);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(Bytes), 8), "BODP0080");
-    EXPECT_EQ(Comm->FTDI_Dev1.Read(Bytes, sizeof Bytes), 0);
+    EXPECT_EQ(Comm->Converter.Read(Bytes, sizeof Bytes), 0);
     EXPECT_EQ(Comm->GetConnection(), rcOk);
 }
 

@@ -15,9 +15,9 @@ protected:
     {
         TLinkFixture::SetUp();
         ASSERT_TRUE(Dir.isValid());
-        Comm->FTDI_Dev1.SetConnected(false);
-        Comm->FTDI_Dev1.TraceName = Dir.filePath(QStringLiteral("comm.trc")).toStdString();
-        Comm->FTDI_Dev1.SetConnected(true);
+        Comm->Converter.SetConnected(false);
+        Comm->Converter.TraceName = Dir.filePath(QStringLiteral("comm.trc")).toStdString();
+        Comm->Converter.SetConnected(true);
         TSimFault Silence;
         Silence.Kind = TSimFaultKind::Silence;
         Silence.Times = -1;
@@ -26,8 +26,8 @@ protected:
     // The text of the last line, after its time stamp.
     std::string LastLine()
     {
-        Comm->FTDI_Dev1.SetConnected(false);
-        std::ifstream In(Comm->FTDI_Dev1.TraceName, std::ios::binary);
+        Comm->Converter.SetConnected(false);
+        std::ifstream In(Comm->Converter.TraceName, std::ios::binary);
         std::string Line, Last;
         while (std::getline(In, Line))
             if (!Line.empty())
@@ -62,7 +62,7 @@ TEST_F(CommandsTrace, ClosingLineAfterAFailedExchange)
          "< TfrmComm.GetSlowTimeHist"},
     };
     for (const auto& C : Cases) {
-        Comm->FTDI_Dev1.SetConnected(true);
+        Comm->Converter.SetConnected(true);
         EXPECT_EQ(C.Run(*Comm), rcTimeout) << C.Name;
         EXPECT_EQ(LastLine(), C.Last) << C.Name;
     }

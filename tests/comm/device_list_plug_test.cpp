@@ -44,7 +44,7 @@ protected:
             Driver->FailCount = ftDeviceNotFound;
         else
             Driver->FailCount = 0;
-        Comm->FTDI_DevList1.Poll();
+        Comm->ConverterList.Poll();
     }
 };
 
@@ -84,13 +84,13 @@ class PlugSequences : public DeviceListPlugTest, public ::testing::WithParamInte
 TEST_P(PlugSequences, LeaveTheFormAndTheLinkAsExpected)
 {
     const TPlugCase& Case = GetParam();
-    Comm->FTDI_DevList1.EnableErrorReports = false;
+    Comm->ConverterList.EnableErrorReports = false;
     TLinkStatusView Last;
     QObject::connect(Comm.get(), &TfrmComm::LinkStatusChanged, [&](const TLinkStatusView& V) { Last = V; });
     for (const TStep& Step : Case.Steps)
         Run(Step);
     EXPECT_EQ(Comm->Caption().toStdString(), Case.Expect.Caption);
-    EXPECT_EQ(Comm->FTDI_Dev1.Connected(), Case.Expect.Open);
+    EXPECT_EQ(Comm->Converter.Connected(), Case.Expect.Open);
     EXPECT_EQ(Comm->IsRadio, Case.Expect.IsRadio);
     EXPECT_EQ(Comm->Linked, Case.Expect.Linked);
     EXPECT_EQ(Comm->DeviceDescription, Case.Expect.DeviceDescription);
@@ -110,7 +110,7 @@ TEST_F(DeviceListPlugTest, DongleReleaseIsReadAtPlugIn)
 {
     auto Dongle = std::make_shared<TSimDongle>();
     PlugSimDongle(*Bus, "DGL00001", Dongle);
-    Comm->FTDI_DevList1.Poll();
+    Comm->ConverterList.Poll();
     EXPECT_EQ(Comm->DongleRelease, "R1.4\r");
 }
 
@@ -119,7 +119,7 @@ TEST_F(DeviceListPlugTest, UnreadableDongleReleaseIsUnkknown)
     auto Mute = std::make_shared<TSimDongle>();
     Mute->Silent = true;
     PlugSimDongle(*Bus, "DGL00002", Mute);
-    Comm->FTDI_DevList1.Poll();
+    Comm->ConverterList.Poll();
     EXPECT_EQ(Comm->DongleRelease, "Unkknown");
     EXPECT_TRUE(Comm->IsRadio);
 }
@@ -128,7 +128,7 @@ TEST_F(DeviceListPlugTest, UnknownDescriptionIsTriedFortyTimesHalfASecondApart)
 {
     Bus->Plug("FT4XQ2ZB", "KD300 ");
     const std::int64_t Start = NowUs();
-    Comm->FTDI_DevList1.Poll();
+    Comm->ConverterList.Poll();
     EXPECT_EQ(NowUs() - Start, 40 * 500000);
     EXPECT_EQ(Comm->Caption(), "Unknown device");
 }
@@ -136,15 +136,15 @@ TEST_F(DeviceListPlugTest, UnknownDescriptionIsTriedFortyTimesHalfASecondApart)
 TEST_F(DeviceListPlugTest, APersistentDriverErrorIsReportedOnceUntilItChanges)
 {
     std::vector<std::string> Boxes;
-    Comm->FTDI_DevList1.EnableErrorReports = true;
-    Comm->FTDI_DevList1.ErrorBox = [&](const std::string& Text) { Boxes.push_back(Text); };
+    Comm->ConverterList.EnableErrorReports = true;
+    Comm->ConverterList.ErrorBox = [&](const std::string& Text) { Boxes.push_back(Text); };
     Driver->FailCount = ftDeviceNotFound;
     for (int i = 0; i < 3; ++i)
-        Comm->FTDI_DevList1.Poll();
+        Comm->ConverterList.Poll();
     Driver->FailCount = 0;
-    Comm->FTDI_DevList1.Poll();
+    Comm->ConverterList.Poll();
     Driver->FailCount = ftDeviceNotFound;
-    Comm->FTDI_DevList1.Poll();
+    Comm->ConverterList.Poll();
     EXPECT_EQ(Boxes, (std::vector<std::string>{"FT_ListDevices - Device not found...",
                                                "FT_ListDevices - Device not found..."}));
 }
@@ -152,18 +152,18 @@ TEST_F(DeviceListPlugTest, APersistentDriverErrorIsReportedOnceUntilItChanges)
 TEST_F(DeviceListPlugTest, PollingThreadReportsChangesAndStopsWhenItsHandlerIsCleared)
 {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> Changes;
-    Comm->FTDI_DevList1.SleepTime = 2000;
+    Comm->ConverterList.SleepTime = 2000;
     Bus->Plug("A0000001", "X");
-    Comm->FTDI_DevList1.SetOnDataChange([&](std::uint32_t New, std::uint32_t Old) { Changes.emplace_back(New, Old); });
+    Comm->ConverterList.SetOnDataChange([&](std::uint32_t New, std::uint32_t Old) { Changes.emplace_back(New, Old); });
     ASSERT_TRUE(PumpUntil([&] { return Changes.size() == 1; }));
     Bus->Plug("A0000002", "X");
     ASSERT_TRUE(PumpUntil([&] { return Changes.size() == 2; }));
-    Comm->FTDI_DevList1.SetOnDataChange(nullptr);
-    EXPECT_FALSE(Comm->FTDI_DevList1.ThreadRunning());
+    Comm->ConverterList.SetOnDataChange(nullptr);
+    EXPECT_FALSE(Comm->ConverterList.ThreadRunning());
     EXPECT_EQ(Changes, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 0}, {2, 1}}));
     // A new handler starts a new thread whose first poll compares with the last count.
     Bus->Unplug("A0000002");
-    Comm->FTDI_DevList1.SetOnDataChange([&](std::uint32_t New, std::uint32_t Old) { Changes.emplace_back(New, Old); });
+    Comm->ConverterList.SetOnDataChange([&](std::uint32_t New, std::uint32_t Old) { Changes.emplace_back(New, Old); });
     ASSERT_TRUE(PumpUntil([&] { return Changes.size() == 3; }));
     EXPECT_EQ(Changes.back(), (std::pair<std::uint32_t, std::uint32_t>{1, 2}));
 }

@@ -192,7 +192,7 @@ protected:
         if (!GetParam())
             return Comm->GetCrcDataPack("KDxW", Buffer, 1, 80, 0);
         std::atomic<bool> Terminated{false};
-        TThreadExchange Worker(Comm->FTDI_Dev1, "TPingThrd", Terminated, false);
+        TThreadExchange Worker(Comm->Converter, "TPingThrd", Terminated, false);
         return Worker.GetCrcDataPack("KDxW", Buffer, 1, 80, 0);
     }
 };
@@ -280,7 +280,7 @@ TEST_F(TLinkFixture, WorkerThreadExchangesWithoutTheMessageLoop)
 TEST_F(TLinkFixture, DeviceClosedDuringTheWaitEndsTheCallWithoutCounting)
 {
     Device->InjectFault(Fault(TSimFaultKind::Silence));
-    QTimer::singleShot(0, [&] { Comm->FTDI_Dev1.SetConnected(false); });
+    QTimer::singleShot(0, [&] { Comm->Converter.SetConnected(false); });
     TReplyBuffer Buffer;
     EXPECT_EQ(Comm->GetCrcDataPack("KD", Buffer, 5, 80, 0), rcTimeout);
     EXPECT_EQ(Comm->ErrorCounters[0], 0);

@@ -16,7 +16,7 @@ protected:
         Bus = TSimBus::Virtual();
         Device = Bus->Plug("FT4XQ2ZB", "KD300", State);
         Comm = OpenSimComm(Bus);
-        ASSERT_TRUE(Comm->FTDI_Dev1.Connected());
+        ASSERT_TRUE(Comm->Converter.Connected());
     }
 
     std::int64_t NowUs() { return Bus->Clock().NowUs(); }

@@ -65,9 +65,9 @@ protected:
     void AttachCable(const TSimRecorderState& State = DefaultSimRecorderState())
     {
         Device = Bus->Plug("FT4XQ2ZB", "KD300", State);
-        Comm->FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
-        Comm->FTDI_Dev1.SetConnected(true);
-        ASSERT_TRUE(Comm->FTDI_Dev1.Connected());
+        Comm->Converter.SerialNumber = "FT4XQ2ZB";
+        Comm->Converter.SetConnected(true);
+        ASSERT_TRUE(Comm->Converter.Connected());
     }
 };
 
@@ -77,7 +77,7 @@ TEST_F(PingThreadTest, PollsTheStatusAfterThreeSecondsAndBlinksGreenForEachAnswe
     TRecordingSink Sink(Bus->Clock());
     const std::int64_t Start = NowUs();
     {
-        TPingThrd Thread(Comm->FTDI_Dev1, Sink);
+        TPingThrd Thread(Comm->Converter, Sink);
         ASSERT_TRUE(Sink.WaitFor([](const auto& E) { return TRecordingSink::Count(E, TEvent::Status) >= 2; }));
     }
     const auto Events = Sink.Events();
@@ -122,7 +122,7 @@ TEST_P(FailedPoll, IsReportedWithItsCodeAndAMissingReplyBlinksRed)
     Device->InjectFault(Case.Fault);
     TRecordingSink Sink(Bus->Clock());
     {
-        TPingThrd Thread(Comm->FTDI_Dev1, Sink);
+        TPingThrd Thread(Comm->Converter, Sink);
         ASSERT_TRUE(Sink.WaitFor([](const auto& E) { return TRecordingSink::Count(E, TEvent::Activity) >= 2; }));
     }
     const auto Events = Sink.Events();
@@ -145,10 +145,10 @@ TEST_F(PingThreadTest, DeviceClosedByThePlugDetectionMakesEveryPollFailWithTwo)
     AttachCable();
     TRecordingSink Sink(Bus->Clock());
     {
-        TPingThrd Thread(Comm->FTDI_Dev1, Sink);
+        TPingThrd Thread(Comm->Converter, Sink);
         ASSERT_TRUE(Sink.WaitFor([](const auto& E) { return TRecordingSink::Count(E, TEvent::Status) >= 1; }));
         Bus->Unplug("FT4XQ2ZB");
-        Comm->FTDI_Dev1.SetConnected(false);  // as the plug detection does, on the GUI thread
+        Comm->Converter.SetConnected(false);  // as the plug detection does, on the GUI thread
         ASSERT_TRUE(Sink.WaitFor([](const auto& E) { return TRecordingSink::Count(E, TEvent::Error) >= 2; }));
     }
     for (const TEvent& E : Sink.Events())
@@ -162,7 +162,7 @@ TEST_F(PingThreadTest, SingleMeasurementCountsDownThenListensAndReportsDone)
     AttachCable();
     TRecordingSink Sink(Bus->Clock());
     {
-        TPingThrd Thread(Comm->FTDI_Dev1, Sink);
+        TPingThrd Thread(Comm->Converter, Sink);
         Thread.SetWaitCounter(3);
         ASSERT_TRUE(Sink.WaitFor([](const auto& E) { return TRecordingSink::Count(E, TEvent::WaitDone) == 1; }));
         EXPECT_EQ(Thread.WaitCounter(), 0);
@@ -186,7 +186,7 @@ TEST_F(PingThreadTest, EndingDuringASingleMeasurementSaysSo)
     AttachCable();
     TRecordingSink Sink(Bus->Clock());
     {
-        TPingThrd Thread(Comm->FTDI_Dev1, Sink);
+        TPingThrd Thread(Comm->Converter, Sink);
         Thread.SetWaitCounter(60000);
         ASSERT_TRUE(Sink.WaitFor([](const auto& E) {
             return std::any_of(E.begin(), E.end(), [](const TEvent& X) { return X.Kind == TEvent::Activity && X.Flag; });
@@ -263,7 +263,7 @@ TEST_F(PingThreadTest, KeepAliveStatusReachesTheIndicators)
     QObject::connect(Comm.get(), &TfrmComm::LinkStatusChanged, [&](const TLinkStatusView& V) { Last = V; });
     QObject::connect(Comm.get(), &TfrmComm::ActivityIndicatorChanged,
                      [&](bool On, bool Error) { Activity.emplace_back(On, Error); });
-    Comm->FTDI_DevList1.GetDeviceInfoList();
+    Comm->ConverterList.GetDeviceInfoList();
     Comm->StartPing(true);
     ASSERT_TRUE(PumpUntil([&] { return Last.RecorderIndicator && Activity.size() >= 2; }));
     EXPECT_EQ(Last.DeviceText, " FT4XQ2ZB - KD300-RM");

@@ -64,8 +64,8 @@ TEST_P(RadioWindowButtons, FollowTheDeviceAndTheLink)
         AttachDongle();
     } else {
         Bus->Plug("FT4XQ2ZB", "KD300");
-        Comm->FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
-        Comm->FTDI_Dev1.SetConnected(true);
+        Comm->Converter.SerialNumber = "FT4XQ2ZB";
+        Comm->Converter.SetConnected(true);
     }
     Comm->Linked = Case.Linked;
     TRadioWindow Window(*Comm);
@@ -95,7 +95,7 @@ TEST_F(RadioDialogsTest, RadioWindowSearchesConnectsAndKeepsItsListForTheNextSho
     AttachDongle({Peer("AB12", 100000), Target});
     TRadioWindow Window(*Comm);
     EXPECT_EQ(Window.windowTitle(), "Radio control");
-    Comm->FTDI_DevList1DataChange(2, 1);  // the caption of the plug detection is the window's
+    Comm->ConverterListChanged(2, 1);  // the caption of the plug detection is the window's
     EXPECT_EQ(Window.windowTitle(), "No device connected");
     Comm->IsRadio = true;
     QStringList Boxes;
@@ -437,7 +437,7 @@ TEST(RadioTraceRotation, ThirtyOlderGenerationsMoveUpAndTheOldestGoes)
     for (int N = 2; N <= 30; ++N)
         EXPECT_EQ(Read(QStringLiteral("ORMALIX.%1.trc").arg(N)), QByteArray::number(N - 1)) << N;
     EXPECT_FALSE(QFile::exists(Dir.filePath("ORMALIX.31.trc")));
-    EXPECT_EQ(Comm.FTDI_Dev1.TraceName, Dir.filePath("ORMALIX.trc").toStdString());
+    EXPECT_EQ(Comm.Converter.TraceName, Dir.filePath("ORMALIX.trc").toStdString());
     // A rotation with gaps moves what exists and leaves the rest.
     Write("ORMALIX.trc", "next");
     QFile::remove(Dir.filePath("ORMALIX.5.trc"));

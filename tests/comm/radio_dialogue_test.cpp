@@ -108,8 +108,8 @@ TEST_F(RadioDialogueTest, ADeviceThatNeverStopsSendingCannotHoldTheWait)
     Babble.Kind = TSimFaultKind::Babble;
     Babble.Times = -1;
     Device->InjectFault(Babble);
-    Comm->FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
-    Comm->FTDI_Dev1.SetConnected(true);
+    Comm->Converter.SerialNumber = "FT4XQ2ZB";
+    Comm->Converter.SetConnected(true);
     const std::int64_t Start = NowUs();
     std::string Reply;
     EXPECT_EQ(Comm->GetDongleInfo(Reply), rcOk);
@@ -241,8 +241,8 @@ INSTANTIATE_TEST_SUITE_P(Sessions, RadioDisconnect,
 TEST_F(RadioDialogueTest, DisconnectOnTheCableDoesNothing)
 {
     Bus->Plug("FT4XQ2ZB", "KD300");
-    Comm->FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
-    Comm->FTDI_Dev1.SetConnected(true);
+    Comm->Converter.SerialNumber = "FT4XQ2ZB";
+    Comm->Converter.SetConnected(true);
     Comm->Linked = true;
     Writes();
     EXPECT_EQ(Comm->DisconnectRadio(false), rcOk);

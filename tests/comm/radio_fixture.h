@@ -98,7 +98,7 @@ protected:
         Driver = std::make_shared<TRecordingBus>(Bus);
         Comm = std::make_unique<TfrmComm>(nullptr, Driver);
         Comm->StartPlugDetection(false);
-        Comm->FTDI_DevList1.EnableErrorReports = false;
+        Comm->ConverterList.EnableErrorReports = false;
     }
     void TearDown() override { Comm.reset(); }
 
@@ -108,9 +108,9 @@ protected:
         Dongle = std::make_shared<TSimDongle>();
         Dongle->Peers = std::move(Peers);
         Device = PlugSimDongle(*Bus, "DGL00001", Dongle);
-        Comm->FTDI_Dev1.SerialNumber = "DGL00001";
-        Comm->FTDI_Dev1.SetConnected(true);
-        ASSERT_TRUE(Comm->FTDI_Dev1.Connected());
+        Comm->Converter.SerialNumber = "DGL00001";
+        Comm->Converter.SetConnected(true);
+        ASSERT_TRUE(Comm->Converter.Connected());
         Comm->IsRadio = true;
         Driver->Log->Take();
     }

@@ -65,7 +65,7 @@ TEST_F(RadioSearchConnectTest, SearchListsEachIdOnceUntilItsTimeIsUp)
     TSimRadioPeer Other = Peer("cd34", 500000);
     AttachDongle({Peer("AB12", 100000), Late, Other});
     const std::int64_t Start = NowUs();
-    TBroadCastThrd Thread(Comm->FTDI_Dev1, Box, SearchReports(), 180);
+    TBroadCastThrd Thread(Comm->Converter, Box, SearchReports(), 180);
     ASSERT_TRUE(PumpUntil([&] { return Ended; }));
     EXPECT_EQ(Found, (TStrings{"AB12", "cd34", "CD34"}));
     ASSERT_FALSE(Progress.empty());
@@ -86,7 +86,7 @@ TEST_F(RadioSearchConnectTest, StopDuringARoundEndsItAtItsNextEmptyReadAndLeaves
     std::atomic<TBroadCastThrd*> Stop{nullptr};
     StopAt("#S01", Stop);
     {
-        TBroadCastThrd Thread(Comm->FTDI_Dev1, Box, SearchReports(), 180);
+        TBroadCastThrd Thread(Comm->Converter, Box, SearchReports(), 180);
         Stop = &Thread;
         ASSERT_TRUE(PumpUntil([&] { return Ended; }));
     }
@@ -99,7 +99,7 @@ TEST_F(RadioSearchConnectTest, SearchWithADongleThatDoesNotEnterItsSearchModeEnd
 {
     AttachDongle({Peer("AB12")});
     Dongle->Silent = true;
-    TBroadCastThrd Thread(Comm->FTDI_Dev1, Box, SearchReports(), 180);
+    TBroadCastThrd Thread(Comm->Converter, Box, SearchReports(), 180);
     ASSERT_TRUE(PumpUntil([&] { return Ended; }));
     EXPECT_EQ(Dongle->Lines(), (TStrings{"<CONFIG_MODE>", "#S10000", "#S03"}));
     EXPECT_TRUE(Progress.empty());
@@ -110,7 +110,7 @@ TEST_F(RadioSearchConnectTest, ConnectAfterNacksLinksAndChecksTheRecorder)
     TSimRadioPeer Target = Peer("AB12");
     Target.Nacks = 2;
     AttachDongle({Target});
-    TConnectThrd Thread(Comm->FTDI_Dev1, Box, ConnectReports(), "AB12", 180);
+    TConnectThrd Thread(Comm->Converter, Box, ConnectReports(), "AB12", 180);
     ASSERT_TRUE(PumpUntil([&] { return Ended; }));
     EXPECT_TRUE(Thread.Connected());
     EXPECT_EQ(Texts, (TStrings{"config", "linked", "done"}));
@@ -124,7 +124,7 @@ TEST_F(RadioSearchConnectTest, ConnectRefusedEveryRoundRunsUntilItsLimitAndLeave
     TSimRadioPeer Target = Peer("AB12");
     Target.Nacks = 1 << 30;
     AttachDongle({Target});
-    TConnectThrd Thread(Comm->FTDI_Dev1, Box, ConnectReports(), "AB12", 180);
+    TConnectThrd Thread(Comm->Converter, Box, ConnectReports(), "AB12", 180);
     ASSERT_TRUE(PumpUntil([&] { return Ended; }));
     EXPECT_FALSE(Thread.Connected());
     EXPECT_GE(Progress.back(), 180);
@@ -138,7 +138,7 @@ TEST_F(RadioSearchConnectTest, ACancelledConnectIsNoConnectionEvenWhenTheDongleA
     AttachDongle({Peer("AB12")});
     std::atomic<TConnectThrd*> Stop{nullptr};
     StopAt("#S02AB12", Stop);
-    TConnectThrd Thread(Comm->FTDI_Dev1, Box, ConnectReports(), "AB12", 180);
+    TConnectThrd Thread(Comm->Converter, Box, ConnectReports(), "AB12", 180);
     Stop = &Thread;
     ASSERT_TRUE(PumpUntil([&] { return Ended; }));
     EXPECT_FALSE(Thread.Connected());
@@ -154,7 +154,7 @@ TEST_F(RadioSearchConnectTest, UnpluggingTheDongleEndsAConnectRunAtOnce)
     AttachDongle({Target});
     const std::int64_t Start = NowUs();
     Device->UnplugAfterMs(2000);
-    TConnectThrd Thread(Comm->FTDI_Dev1, Box, ConnectReports(), "AB12", 180);
+    TConnectThrd Thread(Comm->Converter, Box, ConnectReports(), "AB12", 180);
     ASSERT_TRUE(PumpUntil([&] { return Ended; }));
     EXPECT_FALSE(Thread.Connected());
     EXPECT_LT(NowUs() - Start, 5000000);
@@ -166,8 +166,8 @@ TEST_F(RadioSearchConnectTest, DeviceClosedDuringAConnectRunEndsIt)
     Target.Nacks = 1 << 30;
     AttachDongle({Target});
     // No window: the run below Qt, closed from this thread as the plug detection would.
-    TConnectThrd Thread(Comm->FTDI_Dev1, nullptr, ConnectReports(), "AB12", 180);
-    Comm->FTDI_Dev1.SetConnected(false);
+    TConnectThrd Thread(Comm->Converter, nullptr, ConnectReports(), "AB12", 180);
+    Comm->Converter.SetConnected(false);
     const std::int64_t ClosedAt = NowUs();
     ASSERT_TRUE(PumpUntil([&] { return Thread.Ended(); }));
     EXPECT_FALSE(Thread.Connected());
@@ -180,7 +180,7 @@ TEST_F(RadioSearchConnectTest, ReportsToAWindowThatIsGoneAreDropped)
     AttachDongle({Peer("AB12")});
     Box->Detach();
     Window.reset();
-    TBroadCastThrd Thread(Comm->FTDI_Dev1, Box, SearchReports(), 3);
+    TBroadCastThrd Thread(Comm->Converter, Box, SearchReports(), 3);
     PumpUntil([&] { return Thread.Ended(); });
     QCoreApplication::processEvents();
     EXPECT_TRUE(Found.empty());

@@ -11,7 +11,7 @@ inline std::unique_ptr<TfrmComm> OpenSimComm(const std::shared_ptr<TSimBus>& Bus
                                              const std::string& Serial = "FT4XQ2ZB")
 {
     auto Comm = std::make_unique<TfrmComm>(nullptr, Bus);
-    Comm->FTDI_Dev1.SerialNumber = Serial;
-    Comm->FTDI_Dev1.SetConnected(true);
+    Comm->Converter.SerialNumber = Serial;
+    Comm->Converter.SetConnected(true);
     return Comm;
 }

@@ -118,9 +118,9 @@ protected:
         ASSERT_TRUE(Dir.isValid());
         TracePath = Dir.filePath("comm.trc").toStdString();
         Bus->Plug("FT4XQ2ZB", "KD300");
-        Comm.FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
-        Comm.FTDI_Dev1.TraceName = TracePath;
-        Comm.FTDI_Dev1.DateTimeText = [] { return std::string("12.12.2026 13:30:00"); };
+        Comm.Converter.SerialNumber = "FT4XQ2ZB";
+        Comm.Converter.TraceName = TracePath;
+        Comm.Converter.DateTimeText = [] { return std::string("12.12.2026 13:30:00"); };
     }
 
     QTemporaryDir Dir;
@@ -131,9 +131,9 @@ protected:
 
 TEST_F(TracedLink, LinkCheckTraceReadsLineByLine)
 {
-    Comm.FTDI_Dev1.SetConnected(true);
+    Comm.Converter.SetConnected(true);
     EXPECT_EQ(Comm.GetConnection(), rcOk);
-    Comm.FTDI_Dev1.SetConnected(false);
+    Comm.Converter.SetConnected(false);
     // Request "KD" + CRC C336 + CR (7 bytes, 607 us), 5 ms latency, reply of 10 bytes (868 us): the
     // first read returns 2 ms after the last byte (8.475 ms), the empty read 20 ms later.
     const std::vector<std::string> Expected = {
@@ -182,10 +182,10 @@ TEST_P(ClosingLines, AreWrittenAlwaysOrOnlyOnSuccess)
     Silence.Kind = TSimFaultKind::Silence;
     Silence.Times = -1;
     Bus->Plug("FT4XQ2ZC", "KD300")->InjectFault(Silence);
-    Comm.FTDI_Dev1.SerialNumber = "FT4XQ2ZC";
-    Comm.FTDI_Dev1.SetConnected(true);
+    Comm.Converter.SerialNumber = "FT4XQ2ZC";
+    Comm.Converter.SetConnected(true);
     EXPECT_EQ(GetParam().Run(Comm), rcTimeout);
-    Comm.FTDI_Dev1.SetConnected(false);
+    Comm.Converter.SetConnected(false);
     bool CrLf = false;
     const auto Lines = FileLines(TracePath, CrLf);
     ASSERT_FALSE(Lines.empty());
@@ -213,13 +213,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TracedLink, EveryOpeningAppendsItsHeader)
 {
-    Comm.FTDI_Dev1.SetConnected(true);
-    Comm.FTDI_Dev1.SetConnected(false);
+    Comm.Converter.SetConnected(true);
+    Comm.Converter.SetConnected(false);
     Bus->Clock().SleepMs(61234);
-    Comm.FTDI_Dev1.SetConnected(true);
+    Comm.Converter.SetConnected(true);
     Bus->Clock().SleepMs(1500);
     Comm.Trace("after a second and a half");
-    Comm.FTDI_Dev1.SetConnected(false);
+    Comm.Converter.SetConnected(false);
     bool CrLf = false;
     const auto Lines = FileLines(TracePath, CrLf);
     ASSERT_EQ(Lines.size(), 11u);
@@ -231,28 +231,28 @@ TEST_F(TracedLink, EveryOpeningAppendsItsHeader)
 TEST_F(TracedLink, UnknownSerialNumberOpensNothingAndWritesNoHeader)
 {
     std::vector<std::string> Boxes;
-    Comm.FTDI_Dev1.ErrorBox = [&](const std::string& Text) { Boxes.push_back(Text); };
-    Comm.FTDI_Dev1.SerialNumber = "NOSUCH";
-    EXPECT_FALSE(Comm.FTDI_Dev1.OpenBySerial());
-    EXPECT_FALSE(Comm.FTDI_Dev1.Connected());
+    Comm.Converter.ErrorBox = [&](const std::string& Text) { Boxes.push_back(Text); };
+    Comm.Converter.SerialNumber = "NOSUCH";
+    EXPECT_FALSE(Comm.Converter.OpenBySerial());
+    EXPECT_FALSE(Comm.Converter.Connected());
     EXPECT_FALSE(std::ifstream(TracePath).good());
     EXPECT_TRUE(Boxes.empty());  // error reports are off on the recorder's device
-    Comm.FTDI_Dev1.EnableErrorReports = true;
-    EXPECT_FALSE(Comm.FTDI_Dev1.OpenBySerial());
+    Comm.Converter.EnableErrorReports = true;
+    EXPECT_FALSE(Comm.Converter.OpenBySerial());
     EXPECT_EQ(Boxes, std::vector<std::string>{"FT_OpenEx - Device not found..."});
 }
 
 TEST_F(TracedLink, ConnectedTwiceOpensOnceAndClosedTwiceDoesNothing)
 {
-    Comm.FTDI_Dev1.SetConnected(true);
-    Comm.FTDI_Dev1.SetConnected(true);  // a second open of the same device would fail
-    EXPECT_TRUE(Comm.FTDI_Dev1.Connected());
-    Comm.FTDI_Dev1.SetConnected(false);
+    Comm.Converter.SetConnected(true);
+    Comm.Converter.SetConnected(true);  // a second open of the same device would fail
+    EXPECT_TRUE(Comm.Converter.Connected());
+    Comm.Converter.SetConnected(false);
     std::vector<std::string> Boxes;
-    Comm.FTDI_Dev1.EnableErrorReports = true;
-    Comm.FTDI_Dev1.ErrorBox = [&](const std::string& Text) { Boxes.push_back(Text); };
-    Comm.FTDI_Dev1.SetConnected(false);
-    EXPECT_FALSE(Comm.FTDI_Dev1.Connected());
+    Comm.Converter.EnableErrorReports = true;
+    Comm.Converter.ErrorBox = [&](const std::string& Text) { Boxes.push_back(Text); };
+    Comm.Converter.SetConnected(false);
+    EXPECT_FALSE(Comm.Converter.Connected());
     EXPECT_TRUE(Boxes.empty());
 }
 

@@ -28,7 +28,7 @@ struct TWiredMain {
     {
         ConnectLinkStatus(Main, Comm, false);
         Comm.StartPlugDetection(false);
-        Comm.FTDI_DevList1.EnableErrorReports = false;
+        Comm.ConverterList.EnableErrorReports = false;
     }
     TMainOptions Options(const QStringList& Arguments)
     {
@@ -62,7 +62,7 @@ TEST(MainLinkStatus, CableRecorderShowsOnTheStatusBarAndGoesWhenUnplugged)
     });
 
     Bus->Plug("FT4XQ2ZB", "KD300");
-    Comm.FTDI_DevList1.Poll();
+    Comm.ConverterList.Poll();
     TMainStatusBar* Bar = Main.StatusBar();
     ASSERT_TRUE(PumpUntil([&] { return Bar->VisibleIndicator(1) == 4; }));
     EXPECT_EQ(Bar->TextPanel(1)->text(), " FT4XQ2ZB - KD300-RM");
@@ -74,7 +74,7 @@ TEST(MainLinkStatus, CableRecorderShowsOnTheStatusBarAndGoesWhenUnplugged)
     ASSERT_TRUE(PumpUntil([&] { return activityShown; }));
 
     Bus->Unplug("FT4XQ2ZB");
-    Comm.FTDI_DevList1.Poll();
+    Comm.ConverterList.Poll();
     EXPECT_EQ(Bar->TextPanel(1)->text(), " No device connected");
     EXPECT_EQ(Bar->VisibleIndicator(1), 3);
     EXPECT_TRUE(Bar->Panel(2)->isHidden());
@@ -91,7 +91,7 @@ TEST(MainLinkStatus, TraceSwitchGivesTheWindTemperatureDownloadItsTraceFileInThe
         TSimRecorderState State = DefaultSimRecorderState();
         State.StatWords = {0, 0, 65, 0};
         Bus->Plug("FT4XQ2ZB", "KD300", State);
-        Comm.FTDI_DevList1.Poll();
+        Comm.ConverterList.Poll();
         const QDir Settings(Main.SettingsFolder);
         for (int Download = 1; Download <= 2; ++Download) {
             TSlowTimeHists List;

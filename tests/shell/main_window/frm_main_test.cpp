@@ -88,7 +88,7 @@ TEST_F(MainWindow, CommandsFollowTheEnablingRulesWhileTheSplashIsUp)
         bool anyLoad = false;
         for (const QString& load : loads)
             anyLoad = anyLoad || main->Command(load)->isEnabled();
-        seen.push_back({main->Command(QStringLiteral("RadioConnectClick"))->isEnabled(),
+        seen.push_back({main->Command(QStringLiteral("RadioSearchClick"))->isEnabled(),
                         main->Command(QStringLiteral("RecorderInfoClick"))->isEnabled(), anyLoad, splash});
         if (seen.size() == 2)
             Link.FLinked = false;  // unplugged during the splash
@@ -186,10 +186,10 @@ TEST_F(MainWindow, IdleHandlerEnablesByLinkAndActiveWindow)
         {false, false, 0, [] () -> QWidget* { return new QWidget; },
          {{"PrintClick", false}, {"DisplayReportClick", false}}},
         {false, true, 0, [] () -> QWidget* { return nullptr; },
-         {{"RadioConnectClick", true}, {"OpenRadioWindowClick", true}, {"ConnectRecorderClick", false},
+         {{"RadioSearchClick", true}, {"OpenRadioWindowClick", true}, {"ConnectRecorderClick", false},
           {"cbRadioDevicesItem", false}, {"RadioDisconnectClick", false}, {"RecorderInfoClick", false}}},
         {true, false, 0, [] () -> QWidget* { return nullptr; },
-         {{"RecorderInfoClick", true}, {"SwitchAnalogOffClick", true}, {"RadioConnectClick", false},
+         {{"RecorderInfoClick", true}, {"SwitchAnalogOffClick", true}, {"RadioSearchClick", false},
           {"RadioDisconnectClick", false}, {"ConnectRecorderClick", false}}},
         {true, true, 2, [] () -> QWidget* { return nullptr; },
          {{"RadioDisconnectClick", true}, {"RecorderRadioSetupClick", true}, {"ConnectRecorderClick", true},

@@ -119,7 +119,7 @@ const TStartCommandCase StartCommandRows[] = {
         {"MonitorLvdtPositionClick", false}, {"DataClearClick", false},
         {"SetParametersClick", false}, {"SetDateTimeClick", false},
         {"BatteryInfoClick", false}, {"ResetBatteryClick", false},
-        {"ResetRecorderClick", false}, {"RadioConnectClick", false},
+        {"ResetRecorderClick", false}, {"RadioSearchClick", false},
         {"ConnectRecorderClick", false}, {"cbRadioDevicesItem", false},
         {"RecorderSelectorMenuItem", false}, {"RadioDisconnectClick", false},
         {"ResetToFactoryDefaultsClick", false},

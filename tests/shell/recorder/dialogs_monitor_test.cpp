@@ -164,7 +164,7 @@ TEST_F(MonitorDialog, VibrationRoundsUntilStopThenSingleMeasurementsAfterAPageCh
 {
     Link.Script = {
         nullptr,
-        [&] { Dlg.cxPageControl1->setCurrentIndex(1); },
+        [&] { Dlg.MonitorPages->setCurrentIndex(1); },
         [&] { Dlg.btnStopClick(); },
     };
     Dlg.btnStartClick();

@@ -29,8 +29,8 @@ protected:
         Bus = TSimBus::Virtual();
         Device = Bus->Plug("FT4XQ2ZB", "KD300", DefaultSimRecorderState());
         Comm = std::make_unique<TfrmComm>(nullptr, Bus);
-        Comm->FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
-        Comm->FTDI_Dev1.SetConnected(true);
+        Comm->Converter.SerialNumber = "FT4XQ2ZB";
+        Comm->Converter.SetConnected(true);
         MainLink = std::make_unique<TCommLink>(*Comm);
         Link = std::make_unique<TVirtualSetupLink>(
             *Comm, [this](bool AllowAnyType) { return WakeRecorder(*MainLink, AllowAnyType, OrmalixVariant()); });

@@ -29,8 +29,8 @@ TEST_P(WakeRecorderSimulated, AgainstTheSimulator)
     auto bus = TSimBus::Virtual();
     auto device = bus->Plug("FT4XQ2ZB", "KD300", DefaultSimRecorderState(c.ProductCode));
     TfrmComm comm(nullptr, bus);
-    comm.FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
-    comm.FTDI_Dev1.SetConnected(true);
+    comm.Converter.SerialNumber = "FT4XQ2ZB";
+    comm.Converter.SetConnected(true);
     comm.RecorderType = c.KnownType;
     comm.ErrorCounters[0] = 9;
     if (c.SilentRequests != 0)
@@ -64,8 +64,8 @@ TEST(WakeRecorderSimulated, ThirdCheckAnswersAfterExactlyTwoPauses)
     auto bus = TSimBus::Virtual();
     auto device = bus->Plug("FT4XQ2ZB", "KD300");
     TfrmComm comm(nullptr, bus);
-    comm.FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
-    comm.FTDI_Dev1.SetConnected(true);
+    comm.Converter.SerialNumber = "FT4XQ2ZB";
+    comm.Converter.SetConnected(true);
     device->InjectFault(SimFault(TSimFaultKind::Silence, 0, 4));
     TCommLink link(comm);
     ASSERT_EQ(WakeRecorder(link, false, OrmalixVariant()), 0);
@@ -88,13 +88,13 @@ TEST(CommLinkState, DeviceStateDoesNotWaitForABusyLink)
     bus->Plug("FT4XQ2ZB", "KD300");
     TfrmComm comm(nullptr, bus);
     TCommLink link(comm);
-    comm.FTDI_Dev1.SerialNumber = "FT4XQ2ZB";
-    comm.FTDI_Dev1.SetConnected(true);
+    comm.Converter.SerialNumber = "FT4XQ2ZB";
+    comm.Converter.SetConnected(true);
     ASSERT_TRUE(link.DeviceConnected());
     bool seen = false;
     std::thread holder([&] {
         std::lock_guard lock(CommLock());  // a search thread holding the link
-        comm.FTDI_Dev1.SetConnected(false);
+        comm.Converter.SetConnected(false);
         std::thread idle([&] { seen = link.DeviceConnected(); });  // the GUI's idle moment
         idle.join();
     });
