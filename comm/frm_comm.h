@@ -1,7 +1,8 @@
 #pragma once
-// TfrmComm: the recorder link. It owns the USB serial converter (`Converter`, with `ConverterList` watching for plugged ones) and the link state and holds the
-// recorder commands; it shows nothing itself, and the dialogs it opens (progress, radio control)
-// belong to the widget it is given. Constructible headless.
+// TfrmComm: the recorder link. It owns the USB serial converter (`Converter`, with `ConverterList`
+// watching for plugged ones) and the link state and holds the recorder commands; it shows nothing
+// itself, and the dialogs it opens (progress, radio control) belong to the widget it is given.
+// Constructible headless.
 #include "comm/crc_exchange.h"
 #include "comm/traced_device.h"
 #include "records/kddata.h"
