@@ -63,6 +63,20 @@ protected:
         DM.nxTMatrices.SetValue("DESC", Desc);
         DM.nxTMatrices.Post();
     }
+
+    // One matrix, vibration and wind/temperature row, each with every date field at Date.
+    void AddMeasurementsDatedAt(double Date)
+    {
+        for (TDataSet* table : {&DM.nxTMatrices, &DM.nxTTimeHist, &DM.nxTSlowTimeHist}) {
+            table->Append();
+            table->Edit();
+            const std::vector<std::string> names = table->FieldNames();
+            for (const char* field : {"BEGIN", "END", "DATE", "FIRST", "LAST"})
+                if (std::find(names.begin(), names.end(), field) != names.end())
+                    table->SetValue(field, Date);
+            table->Post();
+        }
+    }
 };
 
 }  // namespace
@@ -196,15 +210,7 @@ TEST_F(StoredSelection, DatesShowOnOneLineInFullInEveryGrid)
 {
     AddDevice(DM, "1001");
     const double date = 45288 + (23 * 60 + 58) / 1440.0;  // 2023-12-28 23:58
-    for (TDataSet* table : {&DM.nxTMatrices, &DM.nxTTimeHist, &DM.nxTSlowTimeHist}) {
-        table->Append();
-        table->Edit();
-        const std::vector<std::string> names = table->FieldNames();
-        for (const char* field : {"BEGIN", "END", "DATE", "FIRST", "LAST"})
-            if (std::find(names.begin(), names.end(), field) != names.end())
-                table->SetValue(field, date);
-        table->Post();
-    }
+    AddMeasurementsDatedAt(date);
     struct Case {
         const char* Name;
         std::unique_ptr<TStoredSelectionDialog> Dialog;
@@ -241,15 +247,7 @@ TEST_F(StoredSelection, GermanDatesReadTheSameInGridsDialogsAndLists)
     const double date = DateTimeOf(QDate(2026, 11, 30), QTime(23, 0, 3));
     const QString expected = "30.11.2026 23:00:03";
     ASSERT_EQ(DateTimeTextOmittingMidnight(date), expected);  // the list of a vibration's entries
-    for (TDataSet* table : {&DM.nxTMatrices, &DM.nxTTimeHist, &DM.nxTSlowTimeHist}) {
-        table->Append();
-        table->Edit();
-        const std::vector<std::string> names = table->FieldNames();
-        for (const char* field : {"BEGIN", "END", "DATE", "FIRST", "LAST"})
-            if (std::find(names.begin(), names.end(), field) != names.end())
-                table->SetValue(field, date);
-        table->Post();
-    }
+    AddMeasurementsDatedAt(date);
     struct Case {
         const char* Name;
         std::unique_ptr<TStoredSelectionDialog> Selection;
