@@ -197,6 +197,9 @@ BENCHMARK(BM_BareCommitOfOneChange)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(
 // both meet the disk in the same mood: a shared disk's flushes vary tenfold from minute to minute,
 // which separate runs cannot tell from the save's own cost. Time: the save's; bare_ms: the bare
 // commit's median; ratio: the median of save over bare commit, pair by pair (goal: at most 1.5).
+// A save flushes once more (its journal's removal with its folder, which makes it last) and opens
+// the file afresh, reading its schema: on a medium whose flushes cost next to nothing (tmpfs) the
+// ratio shows that fixed cost alone.
 void BM_SaveBesideBareCommit(benchmark::State& State)
 {
     TProgram program(static_cast<int>(State.range(0)));
