@@ -1,7 +1,7 @@
 // Project file speed and memory at three sizes: about 5, 56 and 500 MB (one recorder with 100, 1,000
 // or 9,000 matrices and 10, 100 or 900 wind/temperature histories of 35,040 entries each).
-// Goals: saving one change costs about the same at 5 MB as at 500 MB (within a few times a bare SQLite
-// commit of that change, BM_BareCommitOfOneChange); "Save as" at most 1.5 times a cp and sync of the
+// Goals: saving one change costs about the same at 5 MB as at 500 MB (at most 1.5 times a bare SQLite
+// commit of that change, BM_BareCommitOfOneChange; BM_SaveBesideBareCommit pairs the two); "Save as" at most 1.5 times a cp and sync of the
 // file (BM_CopyAndSyncOfTheFile); opening the 56 MB project stays under 100 ms.
 // Counters: file_MB, the project's size; peak_MB, the growth of the resident set.
 #include "peak_memory.h"
@@ -14,9 +14,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -133,11 +136,15 @@ void BM_SaveAfterOneChange(benchmark::State& State)
     for (auto _ : State) {
         State.PauseTiming();
         program.ChangeOneMatrix();
-        State.ResumeTiming();
+        // Measuring memory costs a heap trim and reads of the system's figures: outside the time,
+        // which the bare commit is compared with.
         const TPeakMemory memory;
+        State.ResumeTiming();
         if (!program.Project.SaveProject())
             State.SkipWithError("cannot save");
+        State.PauseTiming();
         peak = std::max(peak, memory.Megabytes());
+        State.ResumeTiming();
     }
     State.counters["file_MB"] = program.Big.Megabytes();
     State.counters["peak_MB"] = peak;
@@ -185,6 +192,67 @@ void BM_BareCommitOfOneChange(benchmark::State& State)
     State.counters["file_MB"] = big.Megabytes();
 }
 BENCHMARK(BM_BareCommitOfOneChange)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(113)->Arg(500);
+
+// Save and the bare commit of one change each, taken in turns on two copies of the project, so that
+// both meet the disk in the same mood: a shared disk's flushes vary tenfold from minute to minute,
+// which separate runs cannot tell from the save's own cost. Time: the save's; bare_ms: the bare
+// commit's median; ratio: the median of save over bare commit, pair by pair (goal: at most 1.5).
+// A save flushes once more (its journal's removal with its folder, which makes it last) and opens
+// the file afresh, reading its schema: on a medium whose flushes cost next to nothing (tmpfs) the
+// ratio shows that fixed cost alone.
+void BM_SaveBesideBareCommit(benchmark::State& State)
+{
+    TProgram program(static_cast<int>(State.range(0)));
+    program.Project.OpenProject(program.Big.File);
+    const QString copy = program.Big.Dir.filePath("bare.kd3");
+    QFile::remove(copy);
+    if (!QFile::copy(program.Big.File, copy))
+        State.SkipWithError("cannot copy the project");
+    TDatabase bare(QFile::encodeName(copy).toStdString(), false);
+    std::vector<double> saves;
+    std::vector<double> bares;
+    const auto secondsOf = [](auto&& Work) {
+        const auto start = std::chrono::steady_clock::now();
+        Work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : State) {
+        program.ChangeOneMatrix();
+        const int n = program.Big.Changes;
+        const auto save = [&] {
+            if (!program.Project.SaveProject())
+                State.SkipWithError("cannot save");
+        };
+        const auto commit = [&] {
+            bare.Begin();
+            bare.Scalar("UPDATE matrices SET \"DESC\" = ? WHERE \"ID\" = ?",
+                        {"bare " + std::to_string(n), std::int64_t{n % program.Big.Matrices + 1}});
+            bare.Commit();
+        };
+        // Turn about, so that neither always follows the other's flushes.
+        if (n % 2 == 0) {
+            saves.push_back(secondsOf(save));
+            bares.push_back(secondsOf(commit));
+        } else {
+            bares.push_back(secondsOf(commit));
+            saves.push_back(secondsOf(save));
+        }
+        State.SetIterationTime(saves.back());
+    }
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < saves.size(); ++i)
+        ratios.push_back(saves[i] / bares[i]);
+    const auto median = [](std::vector<double> Values) {
+        if (Values.empty())
+            return 0.0;
+        std::nth_element(Values.begin(), Values.begin() + Values.size() / 2, Values.end());
+        return Values[Values.size() / 2];
+    };
+    State.counters["file_MB"] = program.Big.Megabytes();
+    State.counters["bare_ms"] = median(bares) * 1000;
+    State.counters["ratio"] = median(ratios);
+}
+BENCHMARK(BM_SaveBesideBareCommit)->Unit(benchmark::kMillisecond)->UseManualTime()->Arg(5)->Arg(500);
 
 // The floor for "Save as": the same file copied by the system's cp and flushed to the disk with sync.
 void BM_CopyAndSyncOfTheFile(benchmark::State& State)
