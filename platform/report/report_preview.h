@@ -17,6 +17,8 @@ class TReportPreview : public QDialog {
     Q_OBJECT
 public:
     TReportPreview(const TPreparedReport& Report, QWidget* Parent = nullptr);
+    // The preview keeps a reference to the report, which must outlive it.
+    TReportPreview(TPreparedReport&& Report, QWidget* Parent = nullptr) = delete;
 
     int CurrentPage() const;  // 1-based
     void SetCurrentPage(int Page);

@@ -98,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         TOpenBoxCase{"AboutBox", [](TUserPrompts&, TfrmMain& Main) { Main.AboutClick(); }, true},
         TOpenBoxCase{"ReportPreview",
                      [](TUserPrompts&, TfrmMain& Main) {
-                         TReportPreview preview(TPreparedReport{}, &Main);
+                         const TPreparedReport report;  // the preview keeps a reference to it
+                         TReportPreview preview(report, &Main);
                          preview.exec();
                      },
                      true},
