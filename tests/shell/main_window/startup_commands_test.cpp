@@ -50,18 +50,24 @@ protected:
     void StartUp(TfrmMain& Main, const std::function<void()>& During)
     {
         bool called = false;
-        QTimer::singleShot(0, &Main, [&] {
+        // Looks until the About box shows, whenever start-up gets that far: a loaded machine may run
+        // the first look before the box is up.
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &Main, [&] {
             bool aboutShows = false;
             for (QWidget* w : QApplication::topLevelWidgets())
                 aboutShows = aboutShows || (qobject_cast<TfrmAbout*>(w) && w->isVisible());
-            EXPECT_TRUE(aboutShows);
+            if (!aboutShows || called)
+                return;
             EXPECT_FALSE(Main.StartUpDone());
             During();
             called = true;
         });
+        look.start(0);
         Main.show();
         Main.FormShow();
-        ASSERT_TRUE(called);
+        look.stop();
+        ASSERT_TRUE(called) << "the About box never showed during start-up";
         ASSERT_TRUE(Main.StartUpDone());
     }
 
