@@ -1,6 +1,7 @@
 // Any file content: reading never fails, and writing one key changes that key only; every other
 // key of the file reads as before. A file that is not written stays as it was.
 #include "records/my_ini_file.h"
+#include "records/utf16_text.h"
 #include "fuzz_check.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -46,9 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString section = size > 0 && data[0] < 128 ? QStringLiteral("Main") : QStringLiteral("Fuzz");
     Check(ini.WriteString(section, "Build", "7\n[X]"));
     if (!ini.UpdateFile()) {
-        // Only a file refused by its size, or one the new key would take beyond the bound, is not
-        // written: the key, a section header and their line ends take less than 32 bytes.
-        Check(size + 32 > static_cast<std::size_t>(MaxSettingsFileSize));
+        // Only a file refused as UTF-16 text or by its size, or one the new key would take beyond the
+        // bound, is not written: the key, a section header and their line ends take less than 32 bytes.
+        const bool utf16 = IsUtf16Text(std::string_view(reinterpret_cast<const char*>(data), size));
+        Check(utf16 || size + 32 > static_cast<std::size_t>(MaxSettingsFileSize));
         QFile file(path);
         Check(file.open(QIODevice::ReadOnly));
         Check(file.readAll() == QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));

@@ -393,6 +393,8 @@ INSTANTIATE_TEST_SUITE_P(
                           false},
         TSettingsFileCase{"Utf16WithoutMark",
                           [](const QString& P) { StoreBytes(P, Utf16("", "[Main]\r\nStyle=0\r\n", false)); }, false},
+        // Written as it is, it would gain a line end and read as UTF-16 at the next start.
+        TSettingsFileCase{"LoneNul", [](const QString& P) { StoreBytes(P, QByteArray(1, '\0')); }, false},
         TSettingsFileCase{"Fifo", [](const QString& P) { ASSERT_EQ(::mkfifo(QFile::encodeName(P).constData(), 0600), 0); },
                           false},
         TSettingsFileCase{"Folder", [](const QString& P) { ASSERT_TRUE(QDir().mkdir(P)); }, false}),
