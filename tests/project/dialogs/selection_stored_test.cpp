@@ -3,7 +3,6 @@
 #include "project/dialogs/frm_select_slow_time_hist.h"
 #include "project/dialogs/frm_select_time_hist.h"
 #include "project/user_prompts.h"
-#include "project/charts/time_hist_calc.h"
 #include "records/code_page_text.h"
 #include "records/date_time.h"
 #include "records/date_time_text.h"
