@@ -22,6 +22,7 @@ struct TOpenBoxCase {
     const char* Name;
     std::function<void(TUserPrompts&, TfrmMain&)> Show;  // returns once the box or dialog is closed
     bool Informs;                              // closed as if OK was pressed
+    const char* Said = nullptr;                // the box's text, written to standard error as it closes
 };
 
 class TerminationRequest : public ::testing::TestWithParam<TOpenBoxCase> {
@@ -79,22 +80,29 @@ TEST_P(TerminationRequest, AnInformingBoxClosesAsOkAnAskingDialogStaysAndTheClos
     });
     watch.start(10);
     QTimer::singleShot(20000, &mainLoop, &QEventLoop::quit);  // a guard against a hang, not a limit
+    testing::internal::CaptureStderr();
     mainLoop.exec();
+    const std::string errorOutput = testing::internal::GetCapturedStderr();
 
     EXPECT_TRUE(returned) << c.Name;
     EXPECT_EQ(stayedOpen, !c.Informs) << c.Name;
     EXPECT_FALSE(main->isVisible()) << c.Name << ": the close went on";
     EXPECT_EQ(closeQuestions, 1) << c.Name << ": the close asks about unsaved changes as always";
     EXPECT_FALSE(termination.Pending()) << c.Name;
+    if (c.Said) {
+        EXPECT_NE(errorOutput.find(std::string(c.Said) + "\n"), std::string::npos) << c.Name << ": " << errorOutput;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, TerminationRequest,
     testing::Values(
-        TOpenBoxCase{"Information", [](TUserPrompts& P, TfrmMain&) { P.Information("Operation completed"); }, true},
-        TOpenBoxCase{"Warning", [](TUserPrompts& P, TfrmMain&) { P.Warning("Cannot open the project"); }, true},
-        TOpenBoxCase{"Error", [](TUserPrompts& P, TfrmMain&) { P.Error("Cannot open database"); }, true},
-        TOpenBoxCase{"Message", [](TUserPrompts& P, TfrmMain&) { P.Message("Plain"); }, true},
+        TOpenBoxCase{"Information", [](TUserPrompts& P, TfrmMain&) { P.Information("Operation completed"); }, true,
+                     "Operation completed"},
+        TOpenBoxCase{"Warning", [](TUserPrompts& P, TfrmMain&) { P.Warning("Cannot open the project"); }, true,
+                     "Cannot open the project"},
+        TOpenBoxCase{"Error", [](TUserPrompts& P, TfrmMain&) { P.Error("Cannot open database"); }, true, "Cannot open database"},
+        TOpenBoxCase{"Message", [](TUserPrompts& P, TfrmMain&) { P.Message("Plain"); }, true, "Plain"},
         TOpenBoxCase{"AboutBox", [](TUserPrompts&, TfrmMain& Main) { Main.AboutClick(); }, true},
         TOpenBoxCase{"ReportPreview",
                      [](TUserPrompts&, TfrmMain& Main) {
