@@ -5,6 +5,7 @@
 #include "shell/recorder/firmware_upload.h"
 #include "sim/sim_recorder_commands.h"
 #include "tests/shell/main_window/main_window_rig.h"
+#include "tests/support/window_manager_close.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,12 @@ void FirmwareWindow::CloseDuringTheUpload(const std::function<void()>& Close)
 TEST_F(FirmwareWindow, TheWindowsCloseEndsTheUploadBetweenBlocks)
 {
     CloseDuringTheUpload([this] { Main->close(); });
+}
+
+// The close button of the window's title bar, which the progress box blocks: Qt itself drops it.
+TEST_F(FirmwareWindow, TheWindowManagersCloseOfTheBlockedWindowEndsTheUploadBetweenBlocks)
+{
+    CloseDuringTheUpload([this] { SendWindowManagerClose(*Main); });
 }
 
 TEST_F(FirmwareWindow, ALogoutEndsTheUploadBetweenBlocks)
