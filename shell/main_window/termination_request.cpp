@@ -59,9 +59,9 @@ void CloseInformingBoxes()
             if (auto* box = qobject_cast<QMessageBox*>(window))
                 std::fprintf(stderr, "%s\n", qPrintable(box->text()));
             ok->click();
-        }
-        else if (IsIdlePreview(window))
+        } else if (IsIdlePreview(window)) {
             static_cast<QDialog*>(window)->reject();
+        }
     }
 }
 

@@ -273,4 +273,5 @@ TEST_F(FirmwareWindow, ALogoutWritesTheStoppedUploadsWarningToStandardError)
     const std::string shown = ShownMessageText(QString::fromLatin1(FirmwareStoppedMessage)).toStdString();
     EXPECT_NE(errorOutput.find(shown + "\n"), std::string::npos) << errorOutput;
     EXPECT_FALSE(Main->isVisible()) << "the close went on after the upload";
+    Main.reset();  // before the boxes it shows
 }
