@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libsqlite3-dev
-  libqcustomplot-dev libftdi1-dev libusb-1.0-0-dev libfftw3-dev
+  libqcustomplot-dev libftdi1-dev libusb-1.0-0-dev libfftw3-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils clang libclang-rt-14-dev
   fonts-dejavu-core locales

@@ -1,6 +1,7 @@
 // "Firmware upgrade...": a checked HEX file through the recorder's boot loader.
 #include "comm/frm_comm.h"
 #include "comm/frm_progress_dlg.h"
+#include "platform/screen/blocked_window_close.h"
 #include "platform/screen/wait_cursor.h"
 #include "shell/main_window/frm_main.h"
 #include "shell/recorder/firmware_upload.h"
@@ -92,6 +93,9 @@ void TfrmMain::FirmwareUpgradeClick()
     TFirmwareBox progress(this);
     TfrmComm& comm = *FActionComm;
     ForgetCloseRequest();
+    // The progress box blocks the window, and Qt drops the window manager's close of a blocked window:
+    // noted as a close asked for while busy, it ends the upload between two blocks like any other.
+    TBlockedWindowClose windowManagerClose(*this, [this] { close(); });
     const int code = UploadFirmware(
         hex.Lines, link, progress,
         [&comm](int Milliseconds) {

@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -53,10 +54,14 @@ bool IsIdlePreview(QWidget* Window)
 void CloseInformingBoxes()
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (QAbstractButton* ok = OnlyButtonOfInformingBox(window))
+        if (QAbstractButton* ok = OnlyButtonOfInformingBox(window)) {
+            // Closed at once, the box reaches no one on screen; the session's log keeps what it said.
+            if (auto* box = qobject_cast<QMessageBox*>(window))
+                std::fprintf(stderr, "%s\n", qPrintable(box->text()));
             ok->click();
-        else if (IsIdlePreview(window))
+        } else if (IsIdlePreview(window)) {
             static_cast<QDialog*>(window)->reject();
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A request from outside to end the program (logout, shutdown, kill): the main window closes the
 // ordinary way, so the settings are written and unsaved changes are asked about. A box that only
-// informs is closed as if OK was pressed, and so is a report preview; a dialog that asks stays, and
+// informs is closed as if OK was pressed, its text written to standard error as no one reads it on
+// screen any more, and a report preview is closed too; a dialog that asks stays, and
 // the close goes on once it is answered; a busy window closes once its operation has ended (the
 // firmware upload ends between two blocks when it learns of the close).
 #include <QObject>

@@ -1,9 +1,11 @@
 // "Firmware upgrade..." through the main window against the simulated recorder's boot loader.
 #include "shell/main_window/frm_main.h"
 #include "shell/main_window/termination_request.h"
+#include "project/user_prompts.h"
 #include "shell/recorder/firmware_upload.h"
 #include "sim/sim_recorder_commands.h"
 #include "tests/shell/main_window/main_window_rig.h"
+#include "tests/support/window_manager_close.h"
 
 #include <gtest/gtest.h>
 
@@ -224,8 +226,52 @@ TEST_F(FirmwareWindow, TheWindowsCloseEndsTheUploadBetweenBlocks)
     CloseDuringTheUpload([this] { Main->close(); });
 }
 
+// The close button of the window's title bar, which the progress box blocks: Qt itself drops it.
+TEST_F(FirmwareWindow, TheWindowManagersCloseOfTheBlockedWindowEndsTheUploadBetweenBlocks)
+{
+    CloseDuringTheUpload([this] { SendWindowManagerClose(*Main); });
+}
+
 TEST_F(FirmwareWindow, ALogoutEndsTheUploadBetweenBlocks)
 {
     TTerminationRequest termination(*Main);
     CloseDuringTheUpload([&termination] { termination.Request(); });
+}
+
+// A logout closes the warning about the stopped upload at once, as it closes every box that only
+// informs: what the warning says about the recorder reaches the session's log on standard error.
+TEST_F(FirmwareWindow, ALogoutWritesTheStoppedUploadsWarningToStandardError)
+{
+    struct TRealBoxes : TQtUserPrompts {
+        QString File;
+        QString OpenFileName(const TFileDialogOptions&) override { return File; }
+    } boxes;
+    boxes.File = QString::fromStdString(WriteFile("fw.hex", FileText(ImageLines(200))));
+    Main = MakeMain(boxes);
+    boxes.SetParent(Main.get());
+    Main->ConnectRecorderActions(DM, *Comm);
+    Main->show();
+    Main->FormShow();
+    TTerminationRequest termination(*Main);
+    const TSimCommandState& sim = Device->Recorder().Commands;
+    QTimer requester;
+    QObject::connect(&requester, &QTimer::timeout, [&] {
+        if (!sim.FlashBlocks.empty()) {
+            requester.stop();
+            termination.Request();
+        }
+    });
+    requester.start(0);
+
+    testing::internal::CaptureStderr();
+    Main->FirmwareUpgradeClick();
+    QCoreApplication::processEvents();
+    const std::string errorOutput = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(sim.FlashBlocks.size(), 1u);
+    EXPECT_TRUE(sim.BootLoader);
+    const std::string shown = ShownMessageText(QString::fromLatin1(FirmwareStoppedMessage)).toStdString();
+    EXPECT_NE(errorOutput.find(shown + "\n"), std::string::npos) << errorOutput;
+    EXPECT_FALSE(Main->isVisible()) << "the close went on after the upload";
+    Main.reset();  // before the boxes it shows
 }

@@ -4,12 +4,17 @@
 #include "shell/main_window/termination_request.h"
 #include "tests/shell/shell_fixtures.h"
 
+#include "platform/report/report_output.h"
 #include "platform/report/report_preview.h"
 #include "project/user_prompts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -22,6 +27,7 @@ struct TOpenBoxCase {
     const char* Name;
     std::function<void(TUserPrompts&, TfrmMain&)> Show;  // returns once the box or dialog is closed
     bool Informs;                              // closed as if OK was pressed
+    const char* Said = nullptr;                // the box's text, written to standard error as it closes
 };
 
 class TerminationRequest : public ::testing::TestWithParam<TOpenBoxCase> {
@@ -79,22 +85,29 @@ TEST_P(TerminationRequest, AnInformingBoxClosesAsOkAnAskingDialogStaysAndTheClos
     });
     watch.start(10);
     QTimer::singleShot(20000, &mainLoop, &QEventLoop::quit);  // a guard against a hang, not a limit
+    testing::internal::CaptureStderr();
     mainLoop.exec();
+    const std::string errorOutput = testing::internal::GetCapturedStderr();
 
     EXPECT_TRUE(returned) << c.Name;
     EXPECT_EQ(stayedOpen, !c.Informs) << c.Name;
     EXPECT_FALSE(main->isVisible()) << c.Name << ": the close went on";
     EXPECT_EQ(closeQuestions, 1) << c.Name << ": the close asks about unsaved changes as always";
     EXPECT_FALSE(termination.Pending()) << c.Name;
+    if (c.Said) {
+        EXPECT_NE(errorOutput.find(std::string(c.Said) + "\n"), std::string::npos) << c.Name << ": " << errorOutput;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, TerminationRequest,
     testing::Values(
-        TOpenBoxCase{"Information", [](TUserPrompts& P, TfrmMain&) { P.Information("Operation completed"); }, true},
-        TOpenBoxCase{"Warning", [](TUserPrompts& P, TfrmMain&) { P.Warning("Cannot open the project"); }, true},
-        TOpenBoxCase{"Error", [](TUserPrompts& P, TfrmMain&) { P.Error("Cannot open database"); }, true},
-        TOpenBoxCase{"Message", [](TUserPrompts& P, TfrmMain&) { P.Message("Plain"); }, true},
+        TOpenBoxCase{"Information", [](TUserPrompts& P, TfrmMain&) { P.Information("Operation completed"); }, true,
+                     "Operation completed"},
+        TOpenBoxCase{"Warning", [](TUserPrompts& P, TfrmMain&) { P.Warning("Cannot open the project"); }, true,
+                     "Cannot open the project"},
+        TOpenBoxCase{"Error", [](TUserPrompts& P, TfrmMain&) { P.Error("Cannot open database"); }, true, "Cannot open database"},
+        TOpenBoxCase{"Message", [](TUserPrompts& P, TfrmMain&) { P.Message("Plain"); }, true, "Plain"},
         TOpenBoxCase{"AboutBox", [](TUserPrompts&, TfrmMain& Main) { Main.AboutClick(); }, true},
         TOpenBoxCase{"ReportPreview",
                      [](TUserPrompts&, TfrmMain& Main) {
@@ -121,4 +134,138 @@ TEST_F(TerminationRequest, CancelAtTheCloseQuestionKeepsTheProgram)
     EXPECT_FALSE(termination.Pending());
     main->AskSaveChanges = [] { return 0; };
     EXPECT_TRUE(main->close());
+}
+
+namespace {
+
+// Runs Step on every turn of an event loop that stands for the program's main loop until Step says
+// the scene is over; a guard ends a hang, not a slow machine.
+void RunMainLoop(const std::function<bool()>& Step)
+{
+    QEventLoop mainLoop;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        if (Step())
+            mainLoop.quit();
+    });
+    turn.start(10);
+    QTimer::singleShot(60000, &mainLoop, &QEventLoop::quit);
+    mainLoop.exec();
+}
+
+}  // namespace
+
+// A dialog of the report preview's own (the PDF file name) waits for its answer, and so does the
+// preview under it; once answered, the answer is carried out, the box that tells its outcome and the
+// preview close, and the close goes on.
+TEST_F(TerminationRequest, ADialogOverTheReportPreviewIsWaitedForAndTheCloseGoesOnOnceAnswered)
+{
+    std::unique_ptr<TfrmMain> main = StartedMain();
+    int closeQuestions = 0;
+    main->AskSaveChanges = [&] {
+        ++closeQuestions;
+        return 0;
+    };
+    TTerminationRequest termination(*main);
+    const TPreparedReport report;
+    const QString pdf = Home.Path() + "/report.pdf";
+    bool previewReturned = false, exportAsked = false, requested = false, answered = false;
+    bool waitedAtOnce = false, waitedLater = false;
+    QPointer<QFileDialog> dialog;
+    const auto allUp = [&] {
+        auto* preview = main->findChild<TReportPreview*>();
+        return dialog && dialog->isVisible() && preview && preview->isVisible() && main->isVisible() &&
+               QApplication::activeModalWidget() == dialog;
+    };
+
+    QTimer::singleShot(0, main.get(), [&] {
+        ShowReportPreview(report, pdf, main.get());
+        previewReturned = true;
+    });
+    RunMainLoop([&] {
+        if (!exportAsked) {
+            auto* preview = qobject_cast<TReportPreview*>(QApplication::activeModalWidget());
+            if (preview && preview->isVisible()) {
+                // The user asks for the PDF file name; its dialog runs its own loop over the preview.
+                QTimer::singleShot(0, preview, [preview] {
+                    preview->findChild<QAction*>(QStringLiteral("actionExportPdf"))->trigger();
+                });
+                exportAsked = true;
+            }
+            return false;
+        }
+        if (!requested) {
+            dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return false;
+            termination.Request();
+            waitedAtOnce = allUp();
+            requested = true;
+            QTimer::singleShot(300, main.get(), [&] {
+                waitedLater = allUp() && termination.Pending();
+                if (dialog) {
+                    dialog->selectFile(pdf);
+                    static_cast<QDialog*>(dialog.data())->accept();  // Save, checked as the button would
+                }
+                answered = true;
+            });
+            return false;
+        }
+        return answered && previewReturned && !main->isVisible();
+    });
+
+    EXPECT_TRUE(waitedAtOnce) << "the request left the dialog, the preview and the window open";
+    EXPECT_TRUE(waitedLater) << "and still waits for the answer";
+    EXPECT_TRUE(previewReturned);
+    EXPECT_TRUE(QFileInfo(pdf).size() > 0) << "the answer was carried out";
+    EXPECT_FALSE(main->isVisible()) << "the close went on";
+    EXPECT_EQ(closeQuestions, 1);
+    EXPECT_FALSE(termination.Pending());
+}
+
+// The close waits for the code that showed a box to go on after it: what that code does once the box
+// is closed (here a change to the project) comes before the question about unsaved changes.
+TEST_F(TerminationRequest, TheCloseWaitsForTheCodeThatShowedABoxToGoOn)
+{
+    std::unique_ptr<TfrmMain> main = StartedMain();
+    bool changedAfterTheBox = false, askedAfterTheChange = false, returned = false;
+    main->AskSaveChanges = [&] {
+        askedAfterTheChange = changedAfterTheBox;
+        return 0;
+    };
+    TTerminationRequest termination(*main);
+    QTimer::singleShot(0, main.get(), [&] {
+        QTimer::singleShot(0, main.get(), [&] { termination.Request(); });
+        Prompts.Information("Operation completed");  // closed as OK by the request
+        changedAfterTheBox = true;
+        returned = true;
+    });
+    RunMainLoop([&] { return returned && !main->isVisible(); });
+
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(askedAfterTheChange) << "the close asked while the code that showed the box had not gone on";
+}
+
+// A modal dialog that the main loop itself runs (shown, not executed) is waited for as well.
+TEST_F(TerminationRequest, AModalDialogWithoutALoopOfItsOwnIsWaitedFor)
+{
+    std::unique_ptr<TfrmMain> main = StartedMain();
+    TTerminationRequest termination(*main);
+    QDialog dialog(main.get());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    bool waited = false;
+    QTimer::singleShot(0, main.get(), [&] {
+        dialog.show();
+        termination.Request();
+        QTimer::singleShot(300, main.get(), [&] {
+            waited = dialog.isVisible() && main->isVisible() && termination.Pending();
+            dialog.accept();
+        });
+    });
+    RunMainLoop([&] { return !dialog.isVisible() && !main->isVisible(); });
+
+    EXPECT_TRUE(waited);
+    EXPECT_FALSE(main->isVisible()) << "the close went on once the dialog was answered";
+    EXPECT_FALSE(termination.Pending());
 }
