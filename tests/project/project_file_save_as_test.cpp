@@ -15,7 +15,12 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -458,6 +463,52 @@ TEST_F(ProjectFileSaveAs, ATemporaryFileHeldByAnotherWritersCleanUpIsRemovedAndM
     EXPECT_EQ(held.size(), 1u);
     letGo();
     CheckTargetHoldsTheWorkingCopy();
+}
+
+// From here on this process's open-file-description locks fail as on a file system without locks.
+bool RefuseFileLocks()
+{
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fcntl, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[1])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_OFD_SETLK, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOLCK),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A file system that refuses the temporary file's mark refuses every other name as well: said at
+// once, with the file just made removed.
+TEST_F(ProjectFileSaveAs, AFileSystemWithoutLocksIsSaidAtOnceAndLeavesNoFile)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithUnsavedEdits());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int made = 0;
+        SetSaveAsMomentAction([&](TSaveAsMoment Moment, const std::string&) {
+            made += Moment == TSaveAsMoment::PartFileOpened;
+        });
+        if (!RefuseFileLocks())
+            _exit(99);
+        Prompts.Files = {Target};
+        const bool refusedSayingWhy =
+            !Project.SaveProjectAs(true) && Prompts.Shown.size() == 1 &&
+            Prompts.Shown[0].startsWith("Error||Cannot create database:\r" + Target + "\r\rCannot write \"" + Target +
+                                        "\": unable to open database file (No locks available)") &&
+            DM.HasUnsavedChanges();
+        _exit(refusedSayingWhy ? made : 100 + made);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 99)
+        GTEST_SKIP() << "this system lets no filter refuse a call";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(BesideTarget().isEmpty()) << BesideTarget().join(" ").toStdString();
 }
 
 TEST_F(ProjectFileSaveAs, AUsersFilesNamedLikeTemporaryFilesAreKept)
