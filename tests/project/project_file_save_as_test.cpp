@@ -480,6 +480,25 @@ bool RefuseFileLocks()
     return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
+// A file another tool named too long for SQLite's journal is said at open to be one this program
+// cannot save, and "Save as" under another name keeps the changes.
+TEST_F(ProjectFileSaveAs, AProjectNamedTooLongForItsJournalIsSaidAtOpenAndSavedUnderAnotherName)
+{
+    MakeSavedProject();
+    const QString name = QString(246, 'n') + ".kd3";
+    ASSERT_TRUE(QFile::copy(Doc("A.kd3"), Doc(name)));
+    Prompts.Shown.clear();
+    ASSERT_TRUE(Project.OpenProject(Doc(name)));
+    ASSERT_EQ(Prompts.Shown.size(), 1);
+    EXPECT_EQ(Prompts.Shown[0], "Warning||This project cannot be saved:\rThe name \"" + name +
+                                    "\" is too long: a project file's name has at most 247 bytes.\r\rRecorder "
+                                    "downloads are refused while it is open. To keep changes, save the project under "
+                                    "another name (\"Save as\").");
+    EditUnsaved();
+    SaveAsTarget();
+    EXPECT_EQ(DescribedByAnotherProcess(Target), "renamed|3|described");
+}
+
 // A file system that refuses the temporary file's mark refuses every other name as well: said at
 // once, with the file just made removed.
 TEST_F(ProjectFileSaveAs, AFileSystemWithoutLocksIsSaidAtOnceAndLeavesNoFile)
