@@ -43,6 +43,12 @@ QString NothingLostTargetInUse()
                           "and save under this name again, or choose another name.");
 }
 
+QString NothingLostLeftover()
+{
+    return QStringLiteral("\r\rNothing was lost: every change is still in the open project. Remove it, or ask its "
+                          "owner to, and save under this name again; or choose another name.");
+}
+
 QString NothingLostGone()
 {
     return QStringLiteral("\r\rNothing was lost: every change is still in the open project. Save the project under "
@@ -519,6 +525,9 @@ bool TProjectFile::SaveProjectAs(bool ReopenAfterSave)
         Prompts.Error(NotConfirmed(chosen, e));
     } catch (const EFileInUse& e) {
         Prompts.Error(cannotCreate + QString::fromLocal8Bit(e.what()) + QStringLiteral(".") + NothingLostTargetInUse());
+        return false;
+    } catch (const ELeftoverInTheWay& e) {
+        Prompts.Error(cannotCreate + QString::fromLocal8Bit(e.what()) + QStringLiteral(".") + NothingLostLeftover());
         return false;
     } catch (const EDatabaseError& e) {
         Prompts.Error(cannotCreate + QString::fromLocal8Bit(e.what()) + NothingLost());

@@ -3,11 +3,13 @@
 #include "project/database/edit_session.h"
 #include "project/database/file_locks.h"
 #include "project/database/part_file.h"
+#include "project/database/save_as_moments.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -71,12 +73,36 @@ EFileInUse InUseByAnotherProgram(const std::string& File)
 
 // Files SQLite reads together with Real: a log or journal left there, by a writer killed or still at
 // work, would be played over the new file by its next reader.
+const char* const FilesBeside[] = {"-wal", "-shm", "-journal"};
+
+// The journal goes last: should another file stay, a hot journal still brings the old file back whole.
 void ClearTheWayFor(const std::string& Real, const std::string& Shown)
 {
+    AtSaveAsMoment(TSaveAsMoment::BeforeLastLook, Real);
     if (HeldByAConnection(Real))
         throw InUseByAnotherProgram(Shown);
-    for (const char* beside : {"-journal", "-wal", "-shm"})
-        std::remove((Real + beside).c_str());
+    for (const char* beside : FilesBeside) {
+        const std::string leftover = Real + beside;
+        // unlink, not remove: a folder of that name is the user's, not a leftover to take away.
+        if (::unlink(leftover.c_str()) == 0 || errno == ENOENT)
+            continue;
+        const std::string reason = std::strerror(errno);
+        throw ELeftoverInTheWay("\"" + leftover + "\" lies beside the file and cannot be removed (" + reason +
+                                "); the new file would be read together with it");
+    }
+}
+
+// Another program that opened the target between the last look and the rename leaves its log or
+// journal beside the new file, or a file of its own in its place: readers would not see the project.
+void CheckNobodyCameInMeanwhile(const TPartFile& Part, const std::string& Real, const std::string& Shown)
+{
+    bool cameIn = !Part.IsNamed(Real);
+    struct stat st {};
+    for (const char* beside : FilesBeside)
+        cameIn = cameIn || ::lstat((Real + beside).c_str(), &st) == 0;
+    if (cameIn)
+        throw EFileInUse("Another program opened the file \"" + Shown +
+                         "\" while it was being saved, so it may not hold the project");
 }
 
 std::string Hex(const unsigned char* Bytes, std::size_t Size)
@@ -240,6 +266,12 @@ std::string WhyNotWritable(const std::string& File)
     // The journal (and a whole new file) is written beside the file: its folder must take it.
     const std::string real = RealFile(File);
     const std::string folder = FolderOf(real);
+    // SQLite names its journal after the file: the journal's name must fit, too.
+    const std::string name = std::filesystem::path(real).filename().string();
+    const std::size_t longest = NAME_MAX - std::strlen("-journal");
+    if (name.size() > longest)
+        return "The name \"" + name + "\" is too long: a project file's name has at most " + std::to_string(longest) +
+               " bytes";
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
         return "The folder \"" + folder + "\" cannot be written (" + std::strerror(errno) + ")";
     if (::access(real.c_str(), F_OK) == 0 && ::faccessat(AT_FDCWD, real.c_str(), W_OK, AT_EACCESS) != 0)
@@ -276,8 +308,13 @@ void WriteDatabaseCopy(TDatabase& Source, const std::string& Target, std::string
         TakeOverAccess(real, part.Name());
         part.Flush();
         ClearTheWayFor(real, Target);
+        AtSaveAsMoment(TSaveAsMoment::BeforeRename, real);
         part.RenameOver(real);
+        AtSaveAsMoment(TSaveAsMoment::Renamed, real);
+        CheckNobodyCameInMeanwhile(part, real, Target);
     } catch (const EFileInUse&) {
+        throw;
+    } catch (const ELeftoverInTheWay&) {
         throw;
     } catch (const EDatabaseError& e) {
         RethrowNamingAFullVolume(e, Target);

@@ -13,10 +13,20 @@
 // own, flushes it to the disk and renames it over Target in one step, once nothing left beside Target
 // (a journal, a write-ahead log, its shared memory) can come between the new file and its readers.
 // Needs nothing but Source: the file Source was read from may be gone. Version becomes the new file's
-// content version once it is in place. On failure Target is untouched, nothing of this write is left
-// beside it, and EDatabaseError names Target and says what went wrong: EFileInUse when another
-// program has Target open, EWriteNotConfirmed when only the folder's flush failed.
+// content version once it is in place. On failure nothing of this write is left beside Target, and
+// EDatabaseError names Target and says what went wrong: EFileInUse when another program has Target
+// open, or opened it while the new file took its place (then the new file is there, but its readers
+// may see another program's log or file instead); ELeftoverInTheWay when a file beside Target cannot
+// be removed; EWriteNotConfirmed when only the folder's flush failed. Target is untouched by any other
+// failure.
 void WriteDatabaseCopy(TDatabase& Source, const std::string& Target, std::string& Version);
+
+// A file beside the target (a journal, a log, its shared memory, or a folder of that name) that cannot
+// be removed: a reader of the new file would read it together with it.
+class ELeftoverInTheWay : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
 
 // The file no longer holds what this session read or last wrote.
 class EFileChangedMeanwhile : public EDatabaseError {

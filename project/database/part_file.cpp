@@ -1,11 +1,13 @@
 #include "project/database/part_file.h"
 
 #include "project/database/database.h"
+#include "project/database/save_as_moments.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +26,8 @@ constexpr off_t MarkAt = off_t{1} << 40;
 constexpr std::int64_t WritePiece = 31 * 4096;
 
 const char* const PartInfix = ".part-";
+const char* const SuffixDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t SuffixLength = 10;
 
 bool TakeMark(int Fd)
 {
@@ -38,18 +42,35 @@ bool TakeMark(int Fd)
 std::string RandomSuffix()
 {
     static std::mt19937_64 generator{std::random_device{}()};
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string suffix;
-    for (int i = 0; i < 10; ++i)
-        suffix += digits[generator() % 36];
+    for (std::size_t i = 0; i < SuffixLength; ++i)
+        suffix += SuffixDigits[generator() % 36];
     return suffix;
+}
+
+// The temporary file's name up to its suffix: the target's name, cut short (between characters)
+// where the whole name would pass the file system's limit.
+std::string PartNamePrefix(const std::string& TargetName)
+{
+    const std::size_t room = NAME_MAX - std::strlen(PartInfix) - SuffixLength;
+    std::size_t keep = std::min(room, TargetName.size());
+    while (keep > 0 && keep < TargetName.size() && (static_cast<unsigned char>(TargetName[keep]) & 0xC0) == 0x80)
+        --keep;
+    return TargetName.substr(0, keep) + PartInfix;
+}
+
+// Only the names this program makes: a file of the user's that merely starts alike is not one.
+bool IsPartFileName(const std::string& Name, const std::string& Prefix)
+{
+    return Name.size() == Prefix.size() + SuffixLength && Name.compare(0, Prefix.size(), Prefix) == 0 &&
+           Name.find_first_not_of(SuffixDigits, Prefix.size()) == std::string::npos;
 }
 
 // The system's reason, when the last call left a telling one.
 std::string SystemReason(int Error)
 {
     const bool telling = Error == ENOSPC || Error == EDQUOT || Error == EACCES || Error == EPERM ||
-                         Error == EROFS || Error == EIO || Error == EFBIG;
+                         Error == EROFS || Error == EIO || Error == EFBIG || Error == ENAMETOOLONG || Error == ENOLCK;
     return telling ? std::string(" (") + std::strerror(Error) + ")" : std::string();
 }
 
@@ -60,12 +81,25 @@ bool SameFile(int Fd, const std::string& Path)
            open.st_ino == named.st_ino;
 }
 
+// 0 once Fd (the file made under Path, or -1 when opening it failed with OpenError) is marked and
+// still under its name; EAGAIN when another writer's clean-up came first (it holds the mark, or took
+// the file); else the reason.
+int MarkUnderItsName(int Fd, int OpenError, const std::string& Path)
+{
+    if (Fd < 0)
+        return OpenError == ENOENT ? EAGAIN : OpenError;
+    if (!TakeMark(Fd))
+        return errno == EAGAIN || errno == EACCES ? EAGAIN : errno;
+    return SameFile(Fd, Path) ? 0 : EAGAIN;
+}
+
 }  // namespace
 
 TPartFile::TPartFile(const std::string& Real, const std::string& Shown) : Shown(Shown)
 {
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-    const std::string base = std::filesystem::absolute(Real).string() + PartInfix;
+    const std::filesystem::path real = std::filesystem::absolute(Real);
+    const std::string base = (real.parent_path() / PartNamePrefix(real.filename().string())).string();
     for (int attempt = 0;; ++attempt) {
         Path = base + RandomSuffix();
         FileStorage = std::make_unique<unsigned char[]>(static_cast<std::size_t>(vfs->szOsFile));
@@ -84,15 +118,21 @@ TPartFile::TPartFile(const std::string& Real, const std::string& Shown) : Shown(
         }
         // Marked, and still under its name: another writer's clean-up may have taken it in between.
         Mark = ::open(Path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-        if (Mark >= 0 && TakeMark(Mark) && SameFile(Mark, Path))
+        const int openError = errno;
+        AtSaveAsMoment(TSaveAsMoment::PartFileOpened, Path);
+        const int markError = MarkUnderItsName(Mark, openError, Path);
+        if (markError == 0)
             return;
-        const int markError = errno;
+        // The file just made goes again, unless a clean-up took it away and the name is no longer its.
+        if (Mark < 0 || SameFile(Mark, Path))
+            std::remove(Path.c_str());
         if (Mark >= 0)
             ::close(Mark);
         Mark = -1;
         File->pMethods->xClose(File);
         File = nullptr;
-        if (attempt >= 100)
+        // Only a clean-up that came first is worth another name; anything else would refuse that too.
+        if (markError != EAGAIN || attempt >= 100)
             Fail(SQLITE_CANTOPEN, markError);
     }
 }
@@ -138,6 +178,11 @@ void TPartFile::Flush()
         Fail(rc, error);
 }
 
+bool TPartFile::IsNamed(const std::string& Name) const
+{
+    return Mark >= 0 && SameFile(Mark, Name);
+}
+
 void TPartFile::RenameOver(const std::string& Real)
 {
     if (std::rename(Path.c_str(), Real.c_str()) != 0)
@@ -150,11 +195,11 @@ void RemoveLeftoverParts(const std::string& Real)
     for (const char* oldName : {".part", ".part-journal"})
         std::remove((Real + oldName).c_str());
     const std::filesystem::path real(Real);
-    const std::string prefix = real.filename().string() + PartInfix;
+    const std::string prefix = PartNamePrefix(real.filename().string());
     std::error_code error;
     const std::filesystem::path folder = real.has_parent_path() ? real.parent_path() : std::filesystem::path(".");
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.path().filename().string().rfind(prefix, 0) != 0)
+        if (!IsPartFileName(entry.path().filename().string(), prefix))
             continue;
         const std::string path = entry.path().string();
         const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);

@@ -23,6 +23,8 @@ public:
     void Write(const unsigned char* Data, std::int64_t Size, std::int64_t At);
     // Flushes the file to the disk and closes it. Throws EDatabaseError.
     void Flush();
+    // Whether Name is this file (the mark keeps it known after the rename).
+    bool IsNamed(const std::string& Name) const;
     // Takes the target's place. Throws EDatabaseError.
     void RenameOver(const std::string& Real);
 
@@ -37,6 +39,7 @@ private:
     bool Renamed = false;
 };
 
-// Removes the temporary files beside Real that killed writers left: the one name older versions of
-// the program used, and every own-named one that no live writer marks.
+// Removes the temporary files beside Real that killed writers left: the names older versions of the
+// program used, and every name of its own making (Real's name, cut short where need be, ".part-" and
+// a suffix of its own) that no live writer marks. A file of any other name is left alone.
 void RemoveLeftoverParts(const std::string& Real);

@@ -5,11 +5,12 @@
 //   crash_writer FILE describe  "NAME|matrices|DESC" of the project and its first recorder, as opened
 //   crash_writer FILE save-as TARGET NAME  another instance of the program: FILE opened, its project
 //       named NAME with a batch, "ready"; at the next input line "Save as" TARGET, "saved" or
-//       "refused: <message>"; at the next one another batch saved, told the same way
+//       "refused: <message>"; at the next one another batch saved, told the same way, once saved as
+//       TARGET ("skipped" else)
 //   crash_writer FILE read-log  another program: FILE read in write-ahead-log mode and held open,
 //       "holding", until its input ends
-//   crash_writer FILE write  another program: a write transaction on FILE begun, "holding", held
-//       until its input ends
+//   crash_writer FILE write  another program: a write transaction on FILE begun and its journal
+//       written, "holding", held until its input ends and then rolled back
 // A batch is five stored matrices of one recorder and the project NAME "batch N".
 #include "project/database/database_file_write.h"
 #include "project/dm.h"
@@ -84,9 +85,14 @@ int AnotherInstance(const char* File, const char* Target, const std::string& Nam
     std::string line;
     if (!std::getline(std::cin, line))
         return 1;
-    prompts.Tell(project.SaveProjectAs(true));
+    const bool savedAs = project.SaveProjectAs(true);
+    prompts.Tell(savedAs);
     if (!std::getline(std::cin, line))
         return 1;
+    if (!savedAs) {
+        std::printf("skipped\n");
+        return 0;
+    }
     Named(dm, Name, 2);
     prompts.Tell(project.SaveProject());
     return 0;
@@ -98,7 +104,7 @@ int AnotherProgram(const char* File, const std::string& Mode)
     if (sqlite3_open_v2(File, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return 1;
     const char* sql = Mode == "read-log" ? "PRAGMA journal_mode=WAL; SELECT count(*) FROM project"
-                                         : "BEGIN IMMEDIATE; UPDATE project SET NAME = NAME";
+                                         : "BEGIN IMMEDIATE; UPDATE project SET NAME = 'being written'";
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
         return 1;
     std::printf("holding\n");
