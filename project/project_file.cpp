@@ -657,7 +657,7 @@ void TProjectFile::HandleDropFiles(const QStringList& Files)
     }
     if (Files.isEmpty())
         return;
-    const QString file = Files.constFirst().left(260);
+    const QString file = Files.constFirst();
     // Checked once, before anything is asked or closed: a wrong file leaves the open project as it is.
     const QString resolved = ResolveFile(file);
     QString problem;
