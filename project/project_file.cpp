@@ -87,6 +87,19 @@ bool InWriteAheadLogMode(const QString& File)
     return versions.size() == 2 && (versions[0] == 2 || versions[1] == 2);
 }
 
+// What to copy of a file in write-ahead-log mode: a log that is not empty may hold saved changes that
+// the file itself does not have yet, and a copy without it would lose them without a word.
+QString WithItsLog(const QString& File)
+{
+    const QString log = File + QStringLiteral("-wal"), shared = File + QStringLiteral("-shm");
+    if (QFileInfo(log).size() == 0)
+        return QStringLiteral("the file");
+    QString what = QStringLiteral("the file together with its log \"") + log + QLatin1Char('"');
+    if (QFileInfo::exists(shared))
+        what += QStringLiteral(" and its shared-memory file \"") + shared + QLatin1Char('"');
+    return what;
+}
+
 // Why SQLite could not read the file, in the user's terms.
 QString WhyNotRead(const QString& File, const EDatabaseError& Error, bool& FormatFault)
 {
@@ -110,8 +123,8 @@ QString WhyNotRead(const QString& File, const EDatabaseError& Error, bool& Forma
         return QStringLiteral("The file is in write-ahead-log mode, and its log \"") + File +
                QStringLiteral("-wal\" or shared-memory file \"") + File +
                QStringLiteral("-shm\" cannot be opened beside it (") + reason +
-               QStringLiteral("). Make the folder writable, or copy the file into a folder you can write and open it "
-                              "there.");
+               QStringLiteral("). Make the folder writable, or copy ") + WithItsLog(File) +
+               QStringLiteral(" into a folder you can write and open it there.");
     if (Error.IsWriteRefused())
         return QStringLiteral("It cannot be read (") + reason + QStringLiteral(").");
     FormatFault = true;

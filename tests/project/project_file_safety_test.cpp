@@ -458,3 +458,48 @@ TEST_F(ProjectFileSafety, AFileWhoseLogCannotBeOpenedSaysSoAndOpensWhereItCan)
         chmod(QFile::encodeName(Docs).constData(), 0755);
     }
 }
+
+// A log beside the file may hold saved changes the file does not have yet: copying the file alone
+// would lose them without a word, so the advice names the log, and following it keeps them.
+TEST_F(ProjectFileSafety, AFileWhoseLogHoldsACommitIsToBeCopiedWithItsLog)
+{
+    MakeSavedProject();
+    ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+    const QString file = Doc("A.kd3");
+    const QString stuck = QDir(Dir.path()).filePath("stuck");
+    QDir().mkpath(stuck);
+    {
+        sqlite3* other = OtherProgram(
+            file, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; UPDATE project SET NAME = 'in the log'", true);
+        ASSERT_TRUE(QFile::copy(file, stuck + "/A.kd3"));
+        ASSERT_TRUE(QFile::copy(file + "-wal", stuck + "/A.kd3-wal"));
+        sqlite3_close(other);
+    }
+    ASSERT_FALSE(QFileInfo::exists(stuck + "/A.kd3-shm"));
+    chmod(QFile::encodeName(Dir.path()).constData(), 0755);
+    chmod(QFile::encodeName(stuck).constData(), 0555);
+    {
+        TAsOrdinaryUser user;
+        Prompts.Files = {stuck + "/A.kd3"};
+        Project.FileOpenClick();
+    }
+    chmod(QFile::encodeName(stuck).constData(), 0755);
+    ASSERT_EQ(Prompts.Shown.size(), 1);
+    const QString& shown = Prompts.Shown[0];
+    EXPECT_TRUE(shown.contains("copy the file together with its log \"" + stuck + "/A.kd3-wal\" into a folder you "
+                               "can write and open it there"))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains("-shm\" into")) << shown.toStdString();
+
+    // The file alone is the project without the log's commit; with its log it is whole.
+    const QString writable = QDir(Dir.path()).filePath("writable");
+    QDir().mkpath(writable);
+    ASSERT_TRUE(QFile::copy(stuck + "/A.kd3", writable + "/alone.kd3"));
+    ASSERT_TRUE(Project.OpenProject(writable + "/alone.kd3"));
+    EXPECT_EQ(DM.nxTProjects.AsString("NAME"), "New project");
+    ASSERT_TRUE(QFile::copy(stuck + "/A.kd3", writable + "/A.kd3"));
+    ASSERT_TRUE(QFile::copy(stuck + "/A.kd3-wal", writable + "/A.kd3-wal"));
+    ASSERT_TRUE(Project.OpenProject(writable + "/A.kd3"));
+    EXPECT_EQ(DM.nxTProjects.AsString("NAME"), "in the log");
+    EXPECT_EQ(OpenMatrices(), 2);
+}
