@@ -1,6 +1,7 @@
 #include "project/database/database.h"
 
 #include "records/code_page.h"
+#include "records/shown_bytes.h"
 
 #include <sqlite3.h>
 
@@ -63,13 +64,22 @@ std::string WithReason(std::string Text, const std::string& Reason)
     return Text;
 }
 
+// SQLite's messages and findings quote names from a file's schema, which may hold line breaks,
+// direction marks or thousands of characters: they are shown escaped, and cut after this many.
+constexpr std::size_t MaxShownSqliteText = 160;
+
+std::string ShownSqliteText(const char* Text)
+{
+    return ShownBytes(Text ? Text : "", MaxShownSqliteText);
+}
+
 // SQLite's message, with the system's reason when the system refused (a full disk says "unable to
 // open database file" when its journal cannot be created).
 std::string ConnectionError(sqlite3* Db)
 {
     if (!Db)
         return "out of memory";
-    return WithReason(sqlite3_errmsg(Db), SystemReason(Db, sqlite3_extended_errcode(Db)));
+    return WithReason(ShownSqliteText(sqlite3_errmsg(Db)), SystemReason(Db, sqlite3_extended_errcode(Db)));
 }
 
 int ErrorCode(sqlite3* Db)
@@ -294,17 +304,23 @@ bool TDatabase::HoldsTriggersOrViews()
 
 std::string TDatabase::QuickCheck()
 {
-    try {
-        const TValue result = Scalar("PRAGMA quick_check(1)");
-        const auto* text = std::get_if<std::string>(&result);
-        if (!text)
-            return "no result";
-        // "*** in database main ***" heads the findings; only the findings say anything.
-        const std::string heading = "*** in database main ***\n";
-        return text->rfind(heading, 0) == 0 ? text->substr(heading.size()) : *text;
-    } catch (const EDatabaseError& e) {
-        return e.what();
-    }
+    // Read as SQLite gives it, not through the code page: the findings name what they found as the
+    // file spells it.
+    sqlite3_stmt* raw = nullptr;
+    const int prepared = sqlite3_prepare_v2(Db, "PRAGMA quick_check(1)", -1, &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> check(raw, sqlite3_finalize);
+    const int rc = prepared == SQLITE_OK ? sqlite3_step(raw) : prepared;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return ConnectionError(Db);
+    const auto* text = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)) : nullptr;
+    if (!text)
+        return "no result";
+    // "*** in database main ***" heads the findings; only the findings say anything.
+    std::string findings = text;
+    const std::string heading = "*** in database main ***\n";
+    if (findings.rfind(heading, 0) == 0)
+        findings.erase(0, heading.size());
+    return ShownSqliteText(findings.c_str());
 }
 
 void TDatabase::ReadFileBytes(void* Buffer, std::int64_t Size, std::int64_t Offset)
