@@ -100,7 +100,17 @@ QString WithItsLog(const QString& File)
     return what;
 }
 
-// Why SQLite could not read the file, in the user's terms.
+// The whole project is read into memory: one larger than the memory the program may use cannot be
+// opened, which is no fault of the file.
+QString NotEnoughMemory(const QString& File)
+{
+    const qint64 megabytes = (QFileInfo(File).size() + (1 << 20) - 1) >> 20;
+    return QStringLiteral("There was not enough memory to open a project of this size (%1 MB). The file itself is "
+                          "not damaged: it was left as it is. Close other programs and open it again.")
+        .arg(megabytes);
+}
+
+// Why SQLite could not read the file or check its copy, in the user's terms.
 QString WhyNotRead(const QString& File, const EDatabaseError& Error, bool& FormatFault)
 {
     // SQLite's own reason, without the file's name that the message names already.
@@ -127,6 +137,8 @@ QString WhyNotRead(const QString& File, const EDatabaseError& Error, bool& Forma
                QStringLiteral(" into a folder you can write and open it there.");
     if (Error.IsWriteRefused())
         return QStringLiteral("It cannot be read (") + reason + QStringLiteral(").");
+    if (Error.IsOutOfMemory())
+        return NotEnoughMemory(File);
     FormatFault = true;
     return QStringLiteral("The file is damaged (") + reason + QStringLiteral(").");
 }
@@ -316,7 +328,7 @@ std::optional<TProjectFile::TReadProject> TProjectFile::ReadProjectFile(const QS
             return std::nullopt;
         }
     } catch (const EDatabaseError& e) {
-        Problem = QStringLiteral("The file is damaged (") + FromFileSystem(e.what()) + QStringLiteral(").") + notOpened;
+        Problem = WhyNotRead(File, e, *FormatFault) + notOpened;
         return std::nullopt;
     }
     return read;

@@ -117,6 +117,11 @@ bool EDatabaseError::IsWriteRefused() const
     return primary == SQLITE_READONLY || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
 }
 
+bool EDatabaseError::IsOutOfMemory() const
+{
+    return (ResultCode & 0xff) == SQLITE_NOMEM;
+}
+
 TStatement::TStatement(sqlite3* Db, const std::string& Sql) : Db(Db)
 {
     if (sqlite3_prepare_v2(Db, Sql.c_str(), static_cast<int>(Sql.size()), &Stmt, nullptr) != SQLITE_OK)
@@ -350,7 +355,7 @@ std::shared_ptr<TDatabase> TDatabase::MemoryCopy()
         if (!pages) {
             pages = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(image.Size)));
             if (!pages)
-                throw EDatabaseError("Cannot read \"" + Name + "\": out of memory");
+                throw EDatabaseError("Cannot read \"" + Name + "\": out of memory", SQLITE_NOMEM);
             std::memcpy(pages, image.Data, static_cast<std::size_t>(image.Size));
         }
         // The copy's header still names the log, which memory has none of: it becomes a database
@@ -367,7 +372,7 @@ std::shared_ptr<TDatabase> TDatabase::MemoryCopy()
     const std::int64_t room = size * 2 + (std::int64_t{16} << 20);
     auto* image = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(room)));
     if (!image)
-        throw EDatabaseError("Cannot read \"" + Name + "\": out of memory");
+        throw EDatabaseError("Cannot read \"" + Name + "\": out of memory", SQLITE_NOMEM);
     TakePagesAtOnce(image, static_cast<std::size_t>(size));
     try {
         ReadFileBytes(image, size, 0);
@@ -392,6 +397,9 @@ TDatabaseImage TDatabase::Image()
     }
     // Pages held elsewhere (a file, the page cache): read into one piece.
     unsigned char* copy = sqlite3_serialize(Db, "main", &size, 0);
+    // A failed read leaves its error on the connection; the memory for the copy refused leaves none.
+    if (!copy && sqlite3_errcode(Db) == SQLITE_OK)
+        throw EDatabaseError("Cannot read \"" + Name + "\": out of memory", SQLITE_NOMEM);
     if (!copy)
         Fail(Db, "Cannot read \"" + Name + "\"");
     image.Owned = {copy, sqlite3_free};
