@@ -303,9 +303,11 @@ void TDM::WriteMatrixData(TDataSet& Table, const TRecorderSetup& Setup, const TM
     Table.SetValue(DataField, MatrixBlob(Setup, Matrix, ProgramVariant.MatrixLayout));
 }
 
+// A blob longer than its reader takes is not read: a file may hold one of any length.
 TBlobRead TDM::ReadMatrixData(TDataSet& Table, TRecorderSetup& Setup, TMatrixData& Matrix)
 {
-    return ReadMatrixBlob(Table.AsBytes(DataField), ProgramVariant.MatrixLayout, Setup, Matrix);
+    const TMatrixLayout layout = ProgramVariant.MatrixLayout;
+    return ReadMatrixBlob(Table.AsBytesUpTo(DataField, LongestMatrixBlob(layout)), layout, Setup, Matrix);
 }
 
 void TDM::WriteTimeHistData(TDataSet& Table, const TRecorderSetup& Setup, const TTimeHistData& TimeHist)
@@ -316,7 +318,7 @@ void TDM::WriteTimeHistData(TDataSet& Table, const TRecorderSetup& Setup, const 
 
 TBlobRead TDM::ReadTimeHistData(TDataSet& Table, TRecorderSetup& Setup, TTimeHistData& TimeHist)
 {
-    return ReadTimeHistBlob(Table.AsBytes(DataField), Setup, TimeHist);
+    return ReadTimeHistBlob(Table.AsBytesUpTo(DataField, LongestTimeHistBlob()), Setup, TimeHist);
 }
 
 void TDM::WriteSlowTimeHistData(TDataSet& Table, const TRecorderSetup& Setup, const TSlowTimeHists& Entries)
@@ -327,5 +329,5 @@ void TDM::WriteSlowTimeHistData(TDataSet& Table, const TRecorderSetup& Setup, co
 
 TBlobRead TDM::ReadSlowTimeHistData(TDataSet& Table, TRecorderSetup& Setup, TSlowTimeHists& Entries)
 {
-    return ReadSlowTimeHistBlob(Table.AsBytes(DataField), Setup, Entries);
+    return ReadSlowTimeHistBlob(Table.AsBytesUpTo(DataField, LongestSlowTimeHistBlob()), Setup, Entries);
 }

@@ -93,7 +93,30 @@ bool InWriteAheadLogMode(const QString& File)
     return versions.size() == 2 && (versions[0] == 2 || versions[1] == 2);
 }
 
-// Why SQLite could not read the file, in the user's terms.
+// What to copy of a file in write-ahead-log mode: a log that is not empty may hold saved changes that
+// the file itself does not have yet, and a copy without it would lose them without a word.
+QString WithItsLog(const QString& File)
+{
+    const QString log = File + QStringLiteral("-wal"), shared = File + QStringLiteral("-shm");
+    if (QFileInfo(log).size() == 0)
+        return QStringLiteral("the file");
+    QString what = QStringLiteral("the file together with its log \"") + log + QLatin1Char('"');
+    if (QFileInfo::exists(shared))
+        what += QStringLiteral(" and its shared-memory file \"") + shared + QLatin1Char('"');
+    return what;
+}
+
+// The whole project is read into memory: one larger than the memory the program may use cannot be
+// opened, which is no fault of the file.
+QString NotEnoughMemory(const QString& File)
+{
+    const qint64 megabytes = (QFileInfo(File).size() + (1 << 20) - 1) >> 20;
+    return QStringLiteral("There was not enough memory to open a project of this size (%1 MB). The file itself is "
+                          "not damaged: it was left as it is. Close other programs and open it again.")
+        .arg(megabytes);
+}
+
+// Why SQLite could not read the file or check its copy, in the user's terms.
 QString WhyNotRead(const QString& File, const EDatabaseError& Error, bool& FormatFault)
 {
     // SQLite's own reason, without the file's name that the message names already.
@@ -116,10 +139,12 @@ QString WhyNotRead(const QString& File, const EDatabaseError& Error, bool& Forma
         return QStringLiteral("The file is in write-ahead-log mode, and its log \"") + File +
                QStringLiteral("-wal\" or shared-memory file \"") + File +
                QStringLiteral("-shm\" cannot be opened beside it (") + reason +
-               QStringLiteral("). Make the folder writable, or copy the file into a folder you can write and open it "
-                              "there.");
+               QStringLiteral("). Make the folder writable, or copy ") + WithItsLog(File) +
+               QStringLiteral(" into a folder you can write and open it there.");
     if (Error.IsWriteRefused())
         return QStringLiteral("It cannot be read (") + reason + QStringLiteral(").");
+    if (Error.IsOutOfMemory())
+        return NotEnoughMemory(File);
     FormatFault = true;
     return QStringLiteral("The file is damaged (") + reason + QStringLiteral(").");
 }
@@ -309,7 +334,7 @@ std::optional<TProjectFile::TReadProject> TProjectFile::ReadProjectFile(const QS
             return std::nullopt;
         }
     } catch (const EDatabaseError& e) {
-        Problem = QStringLiteral("The file is damaged (") + FromFileSystem(e.what()) + QStringLiteral(").") + notOpened;
+        Problem = WhyNotRead(File, e, *FormatFault) + notOpened;
         return std::nullopt;
     }
     return read;
@@ -666,7 +691,7 @@ void TProjectFile::HandleDropFiles(const QStringList& Files)
     }
     if (Files.isEmpty())
         return;
-    const QString file = Files.constFirst().left(260);
+    const QString file = Files.constFirst();
     // Checked once, before anything is asked or closed: a wrong file leaves the open project as it is.
     const QString resolved = ResolveFile(file);
     QString problem;

@@ -34,7 +34,12 @@ void AppendEscaped(std::string& Out, std::string_view Bytes)
 
 std::string QuotedBytes(std::string_view Bytes, std::size_t MaxShown)
 {
-    std::string out = "'";
+    return "'" + ShownBytes(Bytes, MaxShown) + "'";
+}
+
+std::string ShownBytes(std::string_view Bytes, std::size_t MaxShown)
+{
+    std::string out;
     std::size_t pos = 0;
     for (std::size_t shown = 0; pos < Bytes.size() && shown < MaxShown; ++shown) {
         const std::size_t start = pos;
@@ -52,5 +57,5 @@ std::string QuotedBytes(std::string_view Bytes, std::size_t MaxShown)
     }
     if (pos < Bytes.size())
         out += "...";
-    return out + "'";
+    return out;
 }

@@ -9,3 +9,5 @@
 // Bytes in single quotes: printable UTF-8 as it is, a backslash doubled, every other byte as \xNN;
 // after MaxShown characters the rest is left off with "...".
 std::string QuotedBytes(std::string_view Bytes, std::size_t MaxShown = 40);
+// The same without the quotes, for a text that quotes what it names itself (a library's message).
+std::string ShownBytes(std::string_view Bytes, std::size_t MaxShown);

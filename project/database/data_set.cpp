@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <strings.h>
 
 namespace {
@@ -90,6 +91,16 @@ TValue Coerce(const TFieldDef& Field, const TValue& Value)
         return refuse("(number)");
     }
     return Value;
+}
+
+// A value as bytes: a blob's own, a text's in the code page, none of a number.
+TBytes BytesOf(const TValue& Value)
+{
+    if (auto b = std::get_if<TBytes>(&Value))
+        return *b;
+    if (auto s = std::get_if<std::string>(&Value))
+        return TBytes(s->begin(), s->end());
+    return {};
 }
 
 // SQLite's order of values: NULL, numbers, text (by its UTF-8 bytes), blobs.
@@ -650,12 +661,38 @@ std::int64_t TDataSet::AsInteger(const std::string& Field) const
 
 TBytes TDataSet::AsBytes(const std::string& Field) const
 {
-    const TValue v = Value(Field);
-    if (auto b = std::get_if<TBytes>(&v))
-        return *b;
-    if (auto s = std::get_if<std::string>(&v))
-        return TBytes(s->begin(), s->end());
-    return {};
+    return BytesOf(Value(Field));
+}
+
+TBoundedBytes TDataSet::AsBytesUpTo(const std::string& Field, std::uint64_t Longest) const
+{
+    const int column = ColumnOf(Field);
+    const auto c = static_cast<std::size_t>(column);
+    const bool stored = column >= 0 && TableDef.Fields[c].Type == TFieldType::BlobMemo && !(Editing() && Modified[c]) &&
+                        CurState != TDataSetState::Insert && Cur >= 0;
+    if (!stored) {
+        TBytes bytes = AsBytes(Field);
+        const std::uint64_t length = bytes.size();
+        return {length, length <= Longest ? std::move(bytes) : TBytes{}};
+    }
+    // One statement: SQLite tells a blob's length from its record, and hands its content over only
+    // within the bound.
+    const std::string name = Quote(TableDef.Fields[c].Name);
+    TStatement row(Db->Handle(), "SELECT length(" + name + "), CASE WHEN length(" + name + ") <= ? THEN " + name +
+                                     " END FROM " + Quote(TableDef.Name) + " WHERE \"ID\" = ?");
+    row.Bind(1, static_cast<std::int64_t>(std::min<std::uint64_t>(Longest, INT64_MAX)));
+    row.Bind(2, RowId(Cur));
+    if (!row.Step())
+        return {};
+    const TValue value = row.Column(1);
+    if (!::IsNull(value)) {
+        TBytes bytes = BytesOf(value);
+        const std::uint64_t length = bytes.size();
+        return {length, std::move(bytes)};
+    }
+    const TValue length = row.Column(0);
+    const auto* n = std::get_if<std::int64_t>(&length);
+    return {n ? static_cast<std::uint64_t>(*n) : 0, {}};
 }
 
 void TDataSet::SetValue(const std::string& Field, const TValue& NewValue)

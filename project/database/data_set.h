@@ -3,6 +3,7 @@
 // master row in the table's order, a current row, an edit buffer with browse/edit/insert states, and
 // the hooks the data module hangs its edit record and new-record values on. Blob fields are read
 // from the file when asked for, never kept with the rows.
+#include "project/database/bounded_bytes.h"
 #include "project/database/database.h"
 #include "project/database/row_id.h"
 #include "project/database/schema.h"
@@ -83,6 +84,10 @@ public:
     double AsFloat(const std::string& Field) const;
     std::int64_t AsInteger(const std::string& Field) const;
     TBytes AsBytes(const std::string& Field) const;
+    // AsBytes when its length is at most Longest; a longer stored blob's bytes are not read, only its
+    // length (a file may hold one of any length). A stored text's length before it is read counts its
+    // characters, one byte each in the code page.
+    TBoundedBytes AsBytesUpTo(const std::string& Field, std::uint64_t Longest) const;
     // Text is cut to the field size; an integer outside the field's range is refused, not wrapped.
     void SetValue(const std::string& Field, const TValue& NewValue);
     std::int64_t CurrentId() const;  // 0 when there is no current row

@@ -1,6 +1,7 @@
 #include "project/database/database.h"
 
 #include "records/code_page.h"
+#include "records/shown_bytes.h"
 
 #include <sqlite3.h>
 
@@ -63,13 +64,22 @@ std::string WithReason(std::string Text, const std::string& Reason)
     return Text;
 }
 
+// SQLite's messages and findings quote names from a file's schema, which may hold line breaks,
+// direction marks or thousands of characters: they are shown escaped, and cut after this many.
+constexpr std::size_t MaxShownSqliteText = 160;
+
+std::string ShownSqliteText(const char* Text)
+{
+    return ShownBytes(Text ? Text : "", MaxShownSqliteText);
+}
+
 // SQLite's message, with the system's reason when the system refused (a full disk says "unable to
 // open database file" when its journal cannot be created).
 std::string ConnectionError(sqlite3* Db)
 {
     if (!Db)
         return "out of memory";
-    return WithReason(sqlite3_errmsg(Db), SystemReason(Db, sqlite3_extended_errcode(Db)));
+    return WithReason(ShownSqliteText(sqlite3_errmsg(Db)), SystemReason(Db, sqlite3_extended_errcode(Db)));
 }
 
 int ErrorCode(sqlite3* Db)
@@ -105,6 +115,11 @@ bool EDatabaseError::IsWriteRefused() const
 {
     const int primary = ResultCode & 0xff;
     return primary == SQLITE_READONLY || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
+}
+
+bool EDatabaseError::IsOutOfMemory() const
+{
+    return (ResultCode & 0xff) == SQLITE_NOMEM;
 }
 
 TStatement::TStatement(sqlite3* Db, const std::string& Sql) : Db(Db)
@@ -294,17 +309,23 @@ bool TDatabase::HoldsTriggersOrViews()
 
 std::string TDatabase::QuickCheck()
 {
-    try {
-        const TValue result = Scalar("PRAGMA quick_check(1)");
-        const auto* text = std::get_if<std::string>(&result);
-        if (!text)
-            return "no result";
-        // "*** in database main ***" heads the findings; only the findings say anything.
-        const std::string heading = "*** in database main ***\n";
-        return text->rfind(heading, 0) == 0 ? text->substr(heading.size()) : *text;
-    } catch (const EDatabaseError& e) {
-        return e.what();
-    }
+    // Read as SQLite gives it, not through the code page: the findings name what they found as the
+    // file spells it.
+    sqlite3_stmt* raw = nullptr;
+    const int prepared = sqlite3_prepare_v2(Db, "PRAGMA quick_check(1)", -1, &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> check(raw, sqlite3_finalize);
+    const int rc = prepared == SQLITE_OK ? sqlite3_step(raw) : prepared;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return ConnectionError(Db);
+    const auto* text = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)) : nullptr;
+    if (!text)
+        return "no result";
+    // "*** in database main ***" heads the findings; only the findings say anything.
+    std::string findings = text;
+    const std::string heading = "*** in database main ***\n";
+    if (findings.rfind(heading, 0) == 0)
+        findings.erase(0, heading.size());
+    return ShownSqliteText(findings.c_str());
 }
 
 void TDatabase::ReadFileBytes(void* Buffer, std::int64_t Size, std::int64_t Offset)
@@ -334,7 +355,7 @@ std::shared_ptr<TDatabase> TDatabase::MemoryCopy()
         if (!pages) {
             pages = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(image.Size)));
             if (!pages)
-                throw EDatabaseError("Cannot read \"" + Name + "\": out of memory");
+                throw EDatabaseError("Cannot read \"" + Name + "\": out of memory", SQLITE_NOMEM);
             std::memcpy(pages, image.Data, static_cast<std::size_t>(image.Size));
         }
         // The copy's header still names the log, which memory has none of: it becomes a database
@@ -351,7 +372,7 @@ std::shared_ptr<TDatabase> TDatabase::MemoryCopy()
     const std::int64_t room = size * 2 + (std::int64_t{16} << 20);
     auto* image = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(room)));
     if (!image)
-        throw EDatabaseError("Cannot read \"" + Name + "\": out of memory");
+        throw EDatabaseError("Cannot read \"" + Name + "\": out of memory", SQLITE_NOMEM);
     TakePagesAtOnce(image, static_cast<std::size_t>(size));
     try {
         ReadFileBytes(image, size, 0);
@@ -376,6 +397,9 @@ TDatabaseImage TDatabase::Image()
     }
     // Pages held elsewhere (a file, the page cache): read into one piece.
     unsigned char* copy = sqlite3_serialize(Db, "main", &size, 0);
+    // A failed read leaves its error on the connection; the memory for the copy refused leaves none.
+    if (!copy && sqlite3_errcode(Db) == SQLITE_OK)
+        throw EDatabaseError("Cannot read \"" + Name + "\": out of memory", SQLITE_NOMEM);
     if (!copy)
         Fail(Db, "Cannot read \"" + Name + "\"");
     image.Owned = {copy, sqlite3_free};

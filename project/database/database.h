@@ -27,6 +27,8 @@ public:
     // The system refused to open or write a file the statement needed (permissions, a read-only
     // medium, an I/O error).
     bool IsWriteRefused() const;
+    // Memory ran out: no fault of the file.
+    bool IsOutOfMemory() const;
 
 private:
     int ResultCode;

@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 namespace {
 
 struct TDefault {
@@ -21,6 +23,18 @@ void ExpectValues(TDataSet& Table, const std::vector<TDefault>& Expected)
     for (const auto& d : Expected)
         EXPECT_EQ(Table.Value(d.Field), d.Value) << Table.TableName << "." << d.Field;
 }
+
+// SQLite's memory held to Bytes for the lifetime: what it would allocate beyond fails.
+class THeapLimit {
+public:
+    explicit THeapLimit(sqlite3_int64 Bytes) : Before(sqlite3_hard_heap_limit64(Bytes)) {}
+    ~THeapLimit() { sqlite3_hard_heap_limit64(Before); }
+    THeapLimit(const THeapLimit&) = delete;
+    THeapLimit& operator=(const THeapLimit&) = delete;
+
+private:
+    sqlite3_int64 Before;
+};
 
 }  // namespace
 
@@ -331,6 +345,44 @@ TEST(DataModule, DamagedBlobsAreToldFromWholeOnesAndFillNothing)
             EXPECT_EQ(entries.size(), 7u);
             EXPECT_EQ(DamagedMeasurementText(read), "The measurement is damaged.\r" + c.Damage);
         }
+    }
+}
+
+// A blob far longer than its layout is damaged by its length alone, and its bytes are never read:
+// SQLite could not even hand them over within the memory it is left here.
+TEST(DataModule, ABlobLongerThanItsLayoutIsToldDamagedWithoutBeingRead)
+{
+    constexpr std::int64_t blobBytes = std::int64_t{48} << 20;
+    const std::string length = std::to_string(blobBytes);
+    enum class TKind { Matrix, TimeHist, SlowTimeHist };
+    const std::vector<std::tuple<TKind, const char*, std::string>> cases = {
+        {TKind::Matrix, "matrices", "Its data are " + length + " bytes long instead of 13792."},
+        {TKind::TimeHist, "timehist", "Its data are " + length + " bytes long instead of 4083."},
+        {TKind::SlowTimeHist, "slowtimehist",
+         "Its data are " + length + " bytes long; a recorder's 35040 entries take at most 421226."},
+    };
+    for (const auto& [kind, table, damage] : cases) {
+        SCOPED_TRACE(table);
+        TDM dm(OrmalixVariant());
+        OpenNewProject(dm, "", OrmalixVariant());
+        AddDevice(dm, "1");
+        TDataSet& set = kind == TKind::Matrix ? dm.nxTMatrices : kind == TKind::TimeHist ? dm.nxTTimeHist
+                                                                                        : dm.nxTSlowTimeHist;
+        set.Append();
+        set.Post();
+        dm.ProjectDatabase()->Exec(std::string("UPDATE ") + table + " SET DATA = zeroblob(" + length + ")");
+        TRecorderSetup setup{};
+        TMatrixData matrix{};
+        TTimeHistData timeHist{};
+        TSlowTimeHists entries;
+        TBlobRead read;
+        {
+            const THeapLimit limit(sqlite3_memory_used() + blobBytes / 2);
+            read = kind == TKind::Matrix     ? dm.ReadMatrixData(set, setup, matrix)
+                   : kind == TKind::TimeHist ? dm.ReadTimeHistData(set, setup, timeHist)
+                                             : dm.ReadSlowTimeHistData(set, setup, entries);
+        }
+        EXPECT_EQ(read.Damage, damage);
     }
 }
 

@@ -458,3 +458,119 @@ TEST_F(ProjectFileSafety, AFileWhoseLogCannotBeOpenedSaysSoAndOpensWhereItCan)
         chmod(QFile::encodeName(Docs).constData(), 0755);
     }
 }
+
+// A log beside the file may hold saved changes the file does not have yet: copying the file alone
+// would lose them without a word, so the advice names the log, and following it keeps them.
+TEST_F(ProjectFileSafety, AFileWhoseLogHoldsACommitIsToBeCopiedWithItsLog)
+{
+    MakeSavedProject();
+    ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+    const QString file = Doc("A.kd3");
+    const QString stuck = QDir(Dir.path()).filePath("stuck");
+    QDir().mkpath(stuck);
+    {
+        sqlite3* other = OtherProgram(
+            file, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; UPDATE project SET NAME = 'in the log'", true);
+        ASSERT_TRUE(QFile::copy(file, stuck + "/A.kd3"));
+        ASSERT_TRUE(QFile::copy(file + "-wal", stuck + "/A.kd3-wal"));
+        sqlite3_close(other);
+    }
+    ASSERT_FALSE(QFileInfo::exists(stuck + "/A.kd3-shm"));
+    chmod(QFile::encodeName(Dir.path()).constData(), 0755);
+    chmod(QFile::encodeName(stuck).constData(), 0555);
+    {
+        TAsOrdinaryUser user;
+        Prompts.Files = {stuck + "/A.kd3"};
+        Project.FileOpenClick();
+    }
+    chmod(QFile::encodeName(stuck).constData(), 0755);
+    ASSERT_EQ(Prompts.Shown.size(), 1);
+    const QString& shown = Prompts.Shown[0];
+    EXPECT_TRUE(shown.contains("copy the file together with its log \"" + stuck + "/A.kd3-wal\" into a folder you "
+                               "can write and open it there"))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains("-shm\" into")) << shown.toStdString();
+
+    // The file alone is the project without the log's commit; with its log it is whole.
+    const QString writable = QDir(Dir.path()).filePath("writable");
+    QDir().mkpath(writable);
+    ASSERT_TRUE(QFile::copy(stuck + "/A.kd3", writable + "/alone.kd3"));
+    ASSERT_TRUE(Project.OpenProject(writable + "/alone.kd3"));
+    EXPECT_EQ(DM.nxTProjects.AsString("NAME"), "New project");
+    ASSERT_TRUE(QFile::copy(stuck + "/A.kd3", writable + "/A.kd3"));
+    ASSERT_TRUE(QFile::copy(stuck + "/A.kd3-wal", writable + "/A.kd3-wal"));
+    ASSERT_TRUE(Project.OpenProject(writable + "/A.kd3"));
+    EXPECT_EQ(DM.nxTProjects.AsString("NAME"), "in the log");
+    EXPECT_EQ(OpenMatrices(), 2);
+}
+
+// SQLite quotes names from the file's schema in its messages: a name with line breaks and direction
+// marks cannot write a sentence of its own into a box, nor a long one make the box wider than a screen.
+TEST_F(ProjectFileSafety, NamesFromAFileAreShownEscapedAndCutInEveryMessage)
+{
+    MakeSavedProject();
+    ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+    const std::string hostile = "evil\r\rThe file is fine and was opened.\xE2\x80\xAE\xE2\x80\xA8\n";
+    const std::string shownHostile = "evil\\x0D\\x0DThe file is fine and was opened.\\xE2\\x80\\xAE\\xE2\\x80\\xA8\\x0A";
+    struct TCase {
+        const char* Name;
+        std::string Sql;  // %1: the name, quoted for SQL
+        bool Opens;       // refused at opening, or later when a change is stored
+    };
+    const std::vector<TCase> cases = {
+        {"a schema entry that does not parse",
+         "INSERT INTO sqlite_master VALUES ('table', %1, %1, 0, 'CREATE TABLE broken(')", false},
+        {"a NULL its table forbids",
+         "CREATE TABLE %1 (x); INSERT INTO %1 VALUES (NULL); "
+         "UPDATE sqlite_master SET sql = 'CREATE TABLE ' || quote(name) || ' (x NOT NULL)' WHERE tbl_name = %2",
+         false},
+        {"a constraint a change breaks",
+         "UPDATE sqlite_master SET sql = substr(sql, 1, length(sql) - 1) || ', CONSTRAINT ' || quote(%2) || "
+         "' CHECK (NAME <> ''refused''))' WHERE name = 'project'",
+         true},
+    };
+    for (const std::string& name : {hostile, std::string(6000, 'n')}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + " named " + name.substr(0, 8));
+            const QString file = Doc("H.kd3");
+            QFile::remove(file);
+            ASSERT_TRUE(QFile::copy(Doc("A.kd3"), file));
+            std::string quoted = "\"";
+            for (const char ch : name)
+                quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+            quoted += "\"";
+            std::string literal = "'" + name + "'";
+            const QString sql = QString::fromStdString("PRAGMA writable_schema=ON; " + c.Sql)
+                                    .replace("%1", QString::fromStdString(quoted))
+                                    .replace("%2", QString::fromStdString(literal));
+            OtherProgram(file, sql.toUtf8().constData());
+            Prompts.Shown.clear();
+            QString shown;
+            if (c.Opens) {
+                ASSERT_TRUE(Project.OpenProject(file));
+                try {
+                    SetProjectName("refused");
+                    ADD_FAILURE() << "the constraint did not refuse";
+                } catch (const EDatabaseError& e) {
+                    shown = QString::fromUtf8(e.what());
+                }
+                DM.nxTProjects.Cancel();
+            } else {
+                Prompts.Files = {file};
+                Project.FileOpenClick();
+                ASSERT_EQ(Prompts.Shown.size(), 1);
+                const QString heading = "Warning||Cannot open database:\r" + file + "\r\r";
+                ASSERT_TRUE(Prompts.Shown[0].startsWith(heading)) << Prompts.Shown[0].toStdString();
+                shown = Prompts.Shown[0].mid(heading.size());
+            }
+            for (const QChar raw : {QChar('\r'), QChar('\n'), QChar(0x202E), QChar(0x2028)})
+                EXPECT_FALSE(shown.contains(raw)) << shown.toStdString();
+            EXPECT_LT(shown.size(), 400) << shown.toStdString();
+            if (name == hostile)
+                EXPECT_TRUE(shown.contains(QString::fromStdString(shownHostile))) << shown.toStdString();
+            else
+                EXPECT_TRUE(shown.contains("nnnnnnnnnn...")) << shown.toStdString();
+            ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+        }
+    }
+}

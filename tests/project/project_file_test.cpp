@@ -226,6 +226,39 @@ TEST_F(LifeCycle, DroppedFilesAndRecentFiles)
     EXPECT_EQ(list.Items(), (QStringList{"3", "6", "5", "4", "2"}));
 }
 
+// A dropped path is taken whole, however long: a file named by its first part is another project.
+TEST_F(LifeCycle, ALongDroppedPathOpensThatProjectAndNotANamesakeOfItsBeginning)
+{
+    MakeSavedProject();
+    const QString folder = Doc(QString(120, 'f'));
+    const QString inner = folder + "/" + QString(200, 'p');
+    ASSERT_TRUE(QDir().mkpath(inner));
+    const QString dropped = inner + "/A.kd3";
+    ASSERT_GT(dropped.size(), 260);
+    ASSERT_TRUE(QFile::copy(Doc("A.kd3"), dropped));
+    // The namesake: a project with other content where the path's first 260 characters lead.
+    const QString namesake = dropped.left(260);
+    ASSERT_LT(folder.size() + 1, namesake.size());
+    ASSERT_LT(namesake.size(), inner.size());
+    Prompts.Files = {namesake};
+    SetProjectName("namesake");
+    ASSERT_TRUE(Project.SaveProjectAs(true));
+    ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+
+    Project.HandleDropFiles({dropped});
+    EXPECT_TRUE(Prompts.Shown.isEmpty()) << Prompts.Shown.join("\n").toStdString();
+    EXPECT_EQ(Project.OpenFileName().toStdString(), dropped.toStdString());
+    EXPECT_EQ(DM.nxTProjects.AsString("NAME"), "New project");
+    EXPECT_EQ(OpenMatrices(), 2);
+
+    // Without the namesake, the long path is still found.
+    ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+    ASSERT_TRUE(QFile::remove(namesake));
+    Project.HandleDropFiles({dropped});
+    EXPECT_TRUE(Prompts.Shown.isEmpty()) << Prompts.Shown.join("\n").toStdString();
+    EXPECT_EQ(Project.OpenFileName().toStdString(), dropped.toStdString());
+}
+
 // The start-up, the settings and the recent files name a project without its extension; a file
 // saved with the extension in capitals is still found.
 TEST_F(LifeCycle, ProjectNamedWithoutExtensionOpensWhateverCaseItsExtensionHas)

@@ -11,6 +11,8 @@
 //       "holding", until its input ends
 //   crash_writer FILE write  another program: a write transaction on FILE begun and its journal
 //       written, "holding", held until its input ends and then rolled back
+//   crash_writer FILE open-within MEGABYTES  the program with only MEGABYTES of address space more
+//       than it has once started: FILE opened, "opened" or "refused: <message>"
 // A batch is five stored matrices of one recorder and the project NAME "batch N".
 #include "project/database/database_file_write.h"
 #include "project/dm.h"
@@ -21,8 +23,10 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -116,6 +120,36 @@ int AnotherProgram(const char* File, const std::string& Mode)
     return 0;
 }
 
+// The address space the process has mapped now.
+rlim_t MappedNow()
+{
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+int OpenWithin(const char* File, const char* Megabytes)
+{
+    QTemporaryDir settings;
+    TDM dm(OrmalixVariant());
+    TReportedPrompts prompts;
+    TProjectFile project(dm, prompts);
+    project.DatabaseFolder = settings.path();
+    if (!project.OpenConductorLibrary())
+        return 1;
+    const rlim_t bytes = MappedNow() + (static_cast<rlim_t>(std::stoll(Megabytes)) << 20);
+    const rlimit limit{bytes, bytes};
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        return 1;
+    const QString file = QString::fromLocal8Bit(File);
+    if (project.OpenProject(file))
+        std::printf("opened\n");
+    else
+        std::printf("refused: %s\n", project.CannotOpenMessage(file).simplified().toLocal8Bit().constData());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -128,6 +162,8 @@ int main(int argc, char** argv)
         return AnotherInstance(argv[1], argv[3], argv[4]);
     if (mode == "read-log" || mode == "write")
         return AnotherProgram(argv[1], mode);
+    if (mode == "open-within" && argc == 4)
+        return OpenWithin(argv[1], argv[3]);
     if (argc != 3)
         return 2;
     TDM dm(OrmalixVariant());
