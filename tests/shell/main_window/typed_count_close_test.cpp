@@ -3,6 +3,7 @@
 // it, Cancel leaves it in its open editor. In both programs, for every way of leaving.
 #include "tests/shell/shell_fixtures.h"
 #include "tests/shell/small_matrix_example.h"
+#include "tests/support/question_box.h"
 #include "tests/support/tool_tips.h"
 
 #include "project/charts/frm_child_2d_graphs.h"
@@ -390,15 +391,7 @@ TEST_P(TypedCountProgram, CancelAtARealQuestionBoxKeepsTheEditorOpen)
     ASSERT_TRUE(editor);
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 5000));
     QString asked;
-    QTimer::singleShot(0, Main.get(), [&] {
-        QMessageBox* box = nullptr;
-        QTest::qWaitFor([&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); }, 5000);
-        if (!box)
-            return;
-        QTest::qWaitFor([&] { return !editor || !editor->hasFocus(); }, 1000);  // the box took the focus
-        asked = box->text();
-        box->button(QMessageBox::Cancel)->click();
-    });
+    AnswerNextQuestionBox(Main.get(), editor.data(), QMessageBox::Cancel, asked);
 
     EXPECT_FALSE(Window->parentWidget()->close());
 
