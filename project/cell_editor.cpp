@@ -13,6 +13,8 @@
 
 namespace {
 
+int KeptOpenCount = 0;
+
 QAbstractItemView* ViewOf(const QWidget* Editor)
 {
     // An editor lives on the view's viewport.
@@ -58,18 +60,34 @@ QWidget* TCellInputDelegate::createEditor(QWidget* Parent, const QStyleOptionVie
 {
     auto* editor = new QLineEdit(Parent);
     editor->setFrame(false);
-    EditedCell.insert(editor, Index);
+    EditedCell.insert(editor, {Index, {}});
     connect(editor, &QObject::destroyed, this, [this](QObject* Gone) { EditedCell.remove(Gone); });
+    connect(editor, &QLineEdit::textEdited, this, &TCellInputDelegate::TextTyped);
     return editor;
+}
+
+void TCellInputDelegate::setEditorData(QWidget* Editor, const QModelIndex& Index) const
+{
+    QStyledItemDelegate::setEditorData(Editor, Index);
+    const auto* edit = qobject_cast<const QLineEdit*>(Editor);
+    if (const auto cell = EditedCell.find(Editor); edit && cell != EditedCell.end())
+        cell->Shown = edit->text();
 }
 
 QString TCellInputDelegate::EditorRefusal(QWidget* Editor) const
 {
     const auto* edit = qobject_cast<const QLineEdit*>(Editor);
     const auto cell = EditedCell.constFind(Editor);
-    if (!edit || cell == EditedCell.cend() || !cell->isValid())
+    if (!edit || cell == EditedCell.cend() || !cell->Cell.isValid())
         return {};
-    return RefusalOf(*cell, edit->text());
+    return RefusalOf(cell->Cell, edit->text());
+}
+
+bool TCellInputDelegate::EditorChanged(const QWidget* Editor) const
+{
+    const auto* edit = qobject_cast<const QLineEdit*>(Editor);
+    const auto cell = EditedCell.constFind(Editor);
+    return edit && cell != EditedCell.cend() && edit->text() != cell->Shown;
 }
 
 void TCellInputDelegate::setModelData(QWidget* Editor, QAbstractItemModel* Model, const QModelIndex& Index) const
@@ -88,7 +106,7 @@ void TCellInputDelegate::setModelData(QWidget* Editor, QAbstractItemModel* Model
 bool TCellInputDelegate::KeyRefused(QLineEdit& Editor, const QKeyEvent& Event) const
 {
     const auto cell = EditedCell.constFind(&Editor);
-    const TCellKind kind = cell == EditedCell.cend() ? TCellKind::Text : KindOf(*cell);
+    const TCellKind kind = cell == EditedCell.cend() ? TCellKind::Text : KindOf(cell->Cell);
     const auto typed = TypedCharacter(Event);
     if (kind == TCellKind::Text || !typed)
         return false;
@@ -121,6 +139,8 @@ bool TCellInputDelegate::eventFilter(QObject* Object, QEvent* Event)
             return true;
         }
     } else if (Event->type() == QEvent::FocusOut) {
+        if (KeptOpenCount > 0)
+            return false;
         const QString refusal = EditorRefusal(editor);
         if (!refusal.isEmpty()) {
             // The editor stays open with its text; the reason shows where the focus went in this window.
@@ -135,7 +155,7 @@ bool TCellInputDelegate::eventFilter(QObject* Object, QEvent* Event)
 namespace {
 
 // The editor open at the view's current cell and its delegate, if any.
-std::pair<QWidget*, QAbstractItemDelegate*> OpenEditor(QAbstractItemView& View)
+std::pair<QWidget*, QAbstractItemDelegate*> OpenEditor(const QAbstractItemView& View)
 {
     const QModelIndex index = View.currentIndex();
     if (!index.isValid())
@@ -148,6 +168,23 @@ std::pair<QWidget*, QAbstractItemDelegate*> OpenEditor(QAbstractItemView& View)
 }
 
 }  // namespace
+
+bool OpenEditorChanged(const QAbstractItemView& View)
+{
+    const auto [editor, delegate] = OpenEditor(View);
+    const auto* checked = qobject_cast<const TCellInputDelegate*>(delegate);
+    return checked && checked->EditorChanged(editor);
+}
+
+TCellEditorsKeptOpen::TCellEditorsKeptOpen()
+{
+    ++KeptOpenCount;
+}
+
+TCellEditorsKeptOpen::~TCellEditorsKeptOpen()
+{
+    --KeptOpenCount;
+}
 
 bool CommitOpenEditor(QAbstractItemView& View)
 {

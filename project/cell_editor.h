@@ -2,7 +2,8 @@
 // The cell editors of the program's grids. A number cell refuses, as the number edits do, every key
 // its number cannot take (beep and balloon naming what it takes). A text the cell cannot store is
 // never dropped silently: Enter, Tab, leaving the editor and the commands that hand the editor in
-// keep it open with the reason shown; only Escape gives the text up.
+// keep it open with the reason shown; only Escape gives the text up. A text typed but not handed in
+// is an unsaved change: the windows that ask before they close count it (OpenEditorChanged).
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 
@@ -24,10 +25,17 @@ public:
     TCellInputDelegate(TKindOf Kind, TRefusalOf Refusal, QObject* Parent);
 
     QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+    void setEditorData(QWidget* Editor, const QModelIndex& Index) const override;
     void setModelData(QWidget* Editor, QAbstractItemModel* Model, const QModelIndex& Index) const override;
 
     // Why the text in Editor cannot be stored; empty when it can (or Editor is none of this delegate's).
     QString EditorRefusal(QWidget* Editor) const;
+    // True when Editor, one of this delegate's, holds a text other than the one its cell gave it.
+    bool EditorChanged(const QWidget* Editor) const;
+
+signals:
+    // The user changed the text of an open editor.
+    void TextTyped();
 
 protected:
     bool eventFilter(QObject* Object, QEvent* Event) override;
@@ -35,9 +43,28 @@ protected:
 private:
     bool KeyRefused(QLineEdit& Editor, const QKeyEvent& Event) const;
 
+    struct TEditedCell {
+        QPersistentModelIndex Cell;
+        QString Shown;  // the cell's text as the editor got it
+    };
+
     TKindOf KindOf;
     TRefusalOf RefusalOf;
-    mutable QHash<const QObject*, QPersistentModelIndex> EditedCell;
+    mutable QHash<const QObject*, TEditedCell> EditedCell;
+};
+
+// True when an editor of the cell editor is open at the view's current cell with a text other than
+// the cell's: a change the user typed and has not handed in yet.
+bool OpenEditorChanged(const QAbstractItemView& View);
+
+// While one lives, the cell editors stay open when the focus leaves them, so a question about their
+// text (the box takes the focus) is answered before the text goes anywhere.
+class TCellEditorsKeptOpen {
+public:
+    TCellEditorsKeptOpen();
+    ~TCellEditorsKeptOpen();
+    TCellEditorsKeptOpen(const TCellEditorsKeptOpen&) = delete;
+    TCellEditorsKeptOpen& operator=(const TCellEditorsKeptOpen&) = delete;
 };
 
 // Writes the value of the editor open at the view's current cell into the model and closes it, as

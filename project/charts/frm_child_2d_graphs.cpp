@@ -260,10 +260,11 @@ void TfrmChild2DGraphs::BuildPages()
     MatrixGrid = new QTableWidget(MatrixPage);
     MatrixGrid->horizontalHeader()->setVisible(false);
     MatrixGrid->verticalHeader()->setVisible(false);
-    MatrixGrid->setItemDelegate(new TCellInputDelegate(
+    auto* cellEditor = new TCellInputDelegate(
         [](const QModelIndex&) { return TCellKind::WholeNumber; },
         [](const QModelIndex&, const QString& Typed) { return Text(CountCellRefusal(Typed.toStdString())); },
-        MatrixGrid));
+        MatrixGrid);
+    MatrixGrid->setItemDelegate(cellEditor);
     gridLayout->addWidget(MatrixGrid);
     auto* buttons = new QHBoxLayout;
     btnSave = new QPushButton("Save", MatrixPage);
@@ -276,6 +277,9 @@ void TfrmChild2DGraphs::BuildPages()
     gridLayout->addLayout(buttons);
     PageControl->addTab(MatrixPage, Text(style.MatrixPageCaption));
     connect(MatrixGrid, &QTableWidget::itemChanged, this, [this] { MatrixGridSetEditText(); });
+    // A count is a change as soon as it is typed, not only once it is entered.
+    connect(cellEditor, &TCellInputDelegate::TextTyped, this, [this] { EnableGridButtons(); });
+    connect(cellEditor, &QAbstractItemDelegate::closeEditor, this, [this] { EnableGridButtons(); });
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 }
@@ -337,7 +341,7 @@ void TfrmChild2DGraphs::RefreshView()
             CalcLifetimeData();
         else
             PrepareBundleMatrix();
-        if (!FModified)  // a refresh after the project was edited keeps counts typed but not saved
+        if (!Modified())  // a refresh after the project was edited keeps counts typed but not saved
             FillGrid();
         ApplyAxisRanges();
         const bool strain = style.Lifetime && FMatrix.FACTOR > 0;
@@ -428,8 +432,18 @@ void TfrmChild2DGraphs::MatrixGridSetEditText()
     if (FFillingGrid)
         return;
     FModified = true;
-    btnSave->setEnabled(true);
-    btnCancel->setEnabled(true);
+    EnableGridButtons();
+}
+
+bool TfrmChild2DGraphs::Modified() const
+{
+    return FModified || OpenEditorChanged(*MatrixGrid);
+}
+
+void TfrmChild2DGraphs::EnableGridButtons()
+{
+    btnSave->setEnabled(Modified());
+    btnCancel->setEnabled(Modified());
 }
 
 void TfrmChild2DGraphs::FillAmpliClassChart()
@@ -575,6 +589,7 @@ bool TfrmChild2DGraphs::btnSaveClick()
 
 void TfrmChild2DGraphs::btnCancelClick()
 {
+    DiscardOpenEditor(*MatrixGrid);
     FillGrid();
     btnSave->setEnabled(false);
     btnCancel->setEnabled(false);
@@ -583,24 +598,26 @@ void TfrmChild2DGraphs::btnCancelClick()
 
 bool TfrmChild2DGraphs::CloseQuery()
 {
-    // A count typed but not yet entered is an edit too; one the cell refuses keeps the window open.
-    if (!CommitOpenEditor(*MatrixGrid))
-        return false;
-    std::optional<TCloseAnswer> answer;
-    if (FModified) {
-        switch (FPrompts.Question("Save changes?", true)) {
-        case TPromptAnswer::Yes: answer = TCloseAnswer::Yes; break;
-        case TPromptAnswer::No: answer = TCloseAnswer::No; break;
-        case TPromptAnswer::Cancel: answer = TCloseAnswer::Cancel; break;
-        }
+    if (!Modified())
+        return true;
+    TPromptAnswer reply;
+    {
+        // A count typed but not yet entered waits in its editor for the answer.
+        const TCellEditorsKeptOpen keep;
+        reply = FPrompts.Question("Save changes?", true);
     }
-    switch (CloseActionFor(FModified, answer)) {
+    std::optional<TCloseAnswer> answer;
+    switch (reply) {
+    case TPromptAnswer::Yes: answer = TCloseAnswer::Yes; break;
+    case TPromptAnswer::No: answer = TCloseAnswer::No; break;
+    case TPromptAnswer::Cancel: answer = TCloseAnswer::Cancel; break;
+    }
+    switch (CloseActionFor(true, answer)) {
     case TCloseAction::KeepOpen: return false;
-    case TCloseAction::SaveThenClose: return btnSaveClick();
+    case TCloseAction::SaveThenClose: return btnSaveClick();  // a count the cell refuses stays with the reason
     case TCloseAction::Close: break;
     }
-    if (FModified)
-        btnCancelClick();
+    btnCancelClick();
     return true;
 }
 

@@ -45,7 +45,8 @@ public:
     const TMatrixData& Matrix() const { return FMatrix; }
     TRowId DeviceID() const { return FDeviceID; }
     TRowId MatrixID() const { return FMatrixID; }
-    bool Modified() const { return FModified; }
+    // Counts changed in the grid and not saved, also one still typed in a cell's open editor.
+    bool Modified() const;
     const TSimpleDaten& SimpleDaten() const { return *FSimple; }
 
     // True when the window's device and matrix rows still exist and belong together; otherwise it
@@ -69,7 +70,8 @@ public:
     bool btnSaveClick();
     void btnCancelClick();
     // The close question while counts are unsaved: Yes saves them, No drops them (the grid shows
-    // the stored counts again), Cancel keeps them. False when the window must stay open.
+    // the stored counts again), Cancel keeps them, a count still in its editor too. False when the
+    // window must stay open.
     bool CloseQuery();
 
 protected:
@@ -80,6 +82,7 @@ private:
     void PrepareBundleMatrix();
     void FillGrid();
     void MatrixGridSetEditText();
+    void EnableGridButtons();
     void FillAmpliClassChart();
     void FillFreqClassChart();
     void FillWindClassChart();

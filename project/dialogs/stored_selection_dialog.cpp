@@ -1,6 +1,7 @@
 #include "project/dialogs/stored_selection_dialog.h"
 
 #include "platform/screen/dialog_buttons.h"
+#include "project/cell_editor.h"
 #include "project/dm.h"
 
 #include <QHBoxLayout>
@@ -32,4 +33,12 @@ TStoredSelectionDialog::TStoredSelectionDialog(TDM& DM, TDataSet& Measurements, 
     OKButton = buttons.Ok;
     CancelButton = buttons.Cancel;
     connect(DetailGrid, &QTableView::doubleClicked, this, &QDialog::accept);
+}
+
+void TStoredSelectionDialog::done(int Result)
+{
+    const bool recorders = CommitOpenEditor(*RecorderGrid);
+    if (!CommitOpenEditor(*DetailGrid) || !recorders)
+        return;
+    QDialog::done(Result);
 }

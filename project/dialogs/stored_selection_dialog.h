@@ -25,6 +25,10 @@ public:
     QPushButton* OKButton = nullptr;
     QPushButton* CancelButton = nullptr;
 
+    // OK and Cancel hand the grids' open cell editors in first: a text a cell refuses keeps the
+    // dialog open with the reason, since only Escape in the cell gives it up.
+    void done(int Result) override;
+
 protected:
     TDM& DM;
     QVBoxLayout* Layout = nullptr;  // room below the grids for a preview

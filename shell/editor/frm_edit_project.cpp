@@ -547,9 +547,16 @@ void TfrmEditProject::showEvent(QShowEvent* Event)
     SetApplicationIdleHandler([this] { UpdateControls(); });
 }
 
-bool TfrmEditProject::MayClose()
+bool TfrmEditProject::CellTyped() const
 {
-    const bool cellRefused = !HandInCellEditors();
+    for (const QTableView* grid : findChildren<QTableView*>())
+        if (OpenEditorChanged(*grid))
+            return true;
+    return false;
+}
+
+std::vector<TDataSet*> TfrmEditProject::PendingTables()
+{
     std::vector<TDataSet*> pending;
     for (TDataSet* t : {&DM.nxTProjects, &DM.nxTDevices, &DM.nxTLayers}) {
         if (!t->Active())
@@ -558,14 +565,26 @@ bool TfrmEditProject::MayClose()
         if (t->Editing())
             pending.push_back(t);
     }
-    if (pending.empty() && !cellRefused)
+    return pending;
+}
+
+bool TfrmEditProject::MayClose()
+{
+    // A text typed into a cell is a change before it is handed in, and waits in its editor for the
+    // answer: handing it in first would close the editor even when the answer is Cancel.
+    if (!CellTyped() && PendingTables().empty())
         return true;
-    switch (Prompts.Question("Save changes?", true)) {
+    TPromptAnswer answer;
+    {
+        const TCellEditorsKeptOpen keep;
+        answer = Prompts.Question("Save changes?", true);
+    }
+    switch (answer) {
     case TPromptAnswer::Yes:
-        if (cellRefused)
+        if (!HandInCellEditors())
             return false;  // the refused text stays in its cell with the reason
         try {
-            for (TDataSet* t : pending)
+            for (TDataSet* t : PendingTables())
                 t->Post();
         } catch (const EDatabaseError& e) {
             Prompts.Error(QString::fromStdString(e.what()));
@@ -575,7 +594,7 @@ bool TfrmEditProject::MayClose()
     case TPromptAnswer::No:
         for (QTableView* grid : findChildren<QTableView*>())
             DiscardOpenEditor(*grid);
-        for (TDataSet* t : pending)
+        for (TDataSet* t : PendingTables())
             t->Cancel();
         return true;
     case TPromptAnswer::Cancel:

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -15,6 +16,7 @@ class QLabel;
 class QPushButton;
 class QTableView;
 class QTabWidget;
+class TDataSet;
 class TDM;
 class TFloatEdit;
 class TUserPrompts;
@@ -88,6 +90,9 @@ private:
     bool MayClose();  // the close query; closing the window goes through reject()
     // Hands in the grids' open cell editors; false while one keeps a text its cell refuses (shown there).
     bool HandInCellEditors();
+    bool CellTyped() const;  // a grid's open cell editor holds a text other than its cell's
+    // The tables with edits not posted yet, once the edits and cells have handed theirs in.
+    std::vector<TDataSet*> PendingTables();
 
     TDM& DM;
     TUserPrompts& Prompts;

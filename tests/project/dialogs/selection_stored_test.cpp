@@ -16,12 +16,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -307,4 +309,92 @@ TEST_F(StoredSelection, DescriptionCellKeepsARefusedTextInItsEditor)
     EXPECT_EQ(grid.indexWidget(desc), nullptr);
     DM.nxTDevices.Post();
     EXPECT_EQ(FromCodePage(DM.nxTDevices.AsString("DESC")), QString::fromUtf8("\u00f3d"));
+}
+
+namespace {
+
+struct TDialogEnding {
+    const char* Name;
+    std::function<void(TfrmSelectMatrix&)> End;
+};
+
+// The ways a user ends the dialog without Enter in the open cell.
+const TDialogEnding DialogEndings[] = {
+    {"OK clicked", [](TfrmSelectMatrix& d) { QTest::mouseClick(d.OKButton, Qt::LeftButton); }},
+    {"Cancel clicked", [](TfrmSelectMatrix& d) { QTest::mouseClick(d.CancelButton, Qt::LeftButton); }},
+    {"window closed", [](TfrmSelectMatrix& d) { d.close(); }},
+};
+
+// Shows the dialog active and opens the editor of Cell with F2, as the user does.
+QPointer<QLineEdit> OpenCellEditor(TfrmSelectMatrix& Dialog, QTableView& Grid, int Column)
+{
+    Dialog.show();
+    Dialog.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&Dialog));
+    const QModelIndex cell = Grid.model()->index(0, Column);
+    Grid.setCurrentIndex(cell);
+    QTest::keyClick(&Grid, Qt::Key_F2);
+    return qobject_cast<QLineEdit*>(Grid.indexWidget(cell));
+}
+
+}  // namespace
+
+// A description typed into a cell and not entered is an edit of the project like an entered one,
+// however the dialog ends: the program asks about it when the project is left.
+TEST_F(StoredSelection, TypedDescriptionIsHandedInHoweverTheDialogEnds)
+{
+    AddDevice(DM, "1001");
+    AddMatrixRow("old");
+    for (const TDialogEnding& ending : DialogEndings) {
+        SCOPED_TRACE(ending.Name);
+        DM.TakeEditsAsSaved();
+        TfrmSelectMatrix dialog(DM);
+        const QPointer<QLineEdit> editor = OpenCellEditor(dialog, *dialog.DetailGrid, 3);
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, "typed");
+
+        ending.End(dialog);
+        QApplication::processEvents();
+
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_TRUE(DM.HasUnsavedChanges());
+        DM.nxTMatrices.CheckBrowseMode();
+        EXPECT_EQ(DM.nxTMatrices.AsString("DESC"), "typed");
+        DM.DiscardEdits();
+        DM.nxTMatrices.First();
+        ASSERT_EQ(DM.nxTMatrices.AsString("DESC"), "old");
+    }
+}
+
+// A description the file's code page cannot hold is not dropped by closing the dialog: it stays in
+// its editor with the reason until Escape gives it up.
+TEST_F(StoredSelection, RefusedDescriptionKeepsTheDialogOpen)
+{
+    AddDevice(DM, "1001");
+    DM.TakeEditsAsSaved();
+    const QString typed = QString::fromUtf8("\u0141\u00f3d\u017a");
+    for (const TDialogEnding& ending : DialogEndings) {
+        SCOPED_TRACE(ending.Name);
+        TfrmSelectMatrix dialog(DM);
+        const QPointer<QLineEdit> editor = OpenCellEditor(dialog, *dialog.RecorderGrid, 1);
+        ASSERT_TRUE(editor);
+        for (const QChar c : typed) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(editor, &press);
+        }
+        ShownRefusal();
+
+        ending.End(dialog);
+        QApplication::processEvents();
+
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->text(), typed);
+        EXPECT_EQ(ShownRefusal(), NotInCodePageMessage(typed));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        dialog.CancelButton->click();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_FALSE(DM.HasUnsavedChanges());
+    }
 }

@@ -6,17 +6,22 @@
 #include "project/dm.h"
 #include "tests/project/project_fixture.h"
 #include "tests/records/locale_guard.h"
+#include "project/user_prompts.h"
 #include "tests/shell/fake_prompts.h"
+#include "tests/support/question_box.h"
 #include "tests/support/tool_tips.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -188,6 +193,88 @@ TEST_F(StrandCellEditor, RefusedTextMendedInPlaceIsStored)
     EXPECT_EQ(grid.indexWidget(d), nullptr);
     DM.nxTLayers.Post();
     EXPECT_DOUBLE_EQ(StoredD(1), -2.75);
+}
+
+// A strand cell typed into and not entered is a change when the dialog closes (Escape, the window's
+// close): Save takes it through the cell's check, Don't save drops it, Cancel leaves it in its editor.
+TEST_F(StrandCellEditor, TypedCellIsAskedAboutWhenTheDialogCloses)
+{
+    const QString refusal = "'-' is not a valid floating point value: the decimal separator is ','.";
+    const struct {
+        const char* Name;
+        const char* Typed;
+        TPromptAnswer Answer;
+        bool Closes;
+        double Stored;        // D of the row afterwards
+        QString Shown;        // the reason beside the editor that stays open
+    } cases[] = {
+        {"Save", "4,25", TPromptAnswer::Yes, true, 4.25, {}},
+        {"DontSave", "4,25", TPromptAnswer::No, true, 3.5, {}},
+        {"Cancel", "4,25", TPromptAnswer::Cancel, false, 3.5, {}},
+        {"SaveRefused", "-", TPromptAnswer::Yes, false, 3.5, refusal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Prompts.Shown.clear();
+        Prompts.Answers = {c.Answer};
+        TfrmEditProject dlg(DM, Prompts);
+        ShowStrandGrid(dlg);
+        QTableView& grid = *dlg.StrandGrid;
+        const QModelIndex d = grid.model()->index(0, 1);
+        const QPointer<QLineEdit> editor = TypeInto(grid, d, c.Typed);
+        ASSERT_TRUE(editor);
+
+        dlg.reject();
+        QApplication::processEvents();
+
+        ASSERT_EQ(Prompts.Shown.size(), 1u);
+        EXPECT_EQ(Prompts.Shown[0].Text, "Save changes?");
+        EXPECT_EQ(dlg.isVisible(), !c.Closes);
+        if (!c.Closes) {
+            ASSERT_TRUE(editor);
+            EXPECT_EQ(grid.indexWidget(d), editor.data());
+            EXPECT_EQ(editor->text(), c.Typed);
+            EXPECT_EQ(ShownRefusal(), c.Shown);
+            QTest::keyClick(editor, Qt::Key_Escape);
+            Prompts.Answers = {TPromptAnswer::No};
+            dlg.reject();
+        }
+        EXPECT_FALSE(DM.nxTLayers.Editing());
+        EXPECT_DOUBLE_EQ(StoredD(0), c.Stored);
+        if (c.Stored != 3.5) {
+            DM.nxTLayers.Edit();
+            DM.nxTLayers.SetValue("D", 3.5);
+            DM.nxTLayers.Post();
+        }
+    }
+}
+
+// The question as a real box takes the focus from the cell: Cancel there still finds the typed text
+// in its open editor.
+TEST_F(StrandCellEditor, CancelAtARealQuestionBoxKeepsTheTypedCell)
+{
+    TQtUserPrompts boxes;
+    TfrmEditProject dlg(DM, boxes);
+    boxes.SetParent(&dlg);
+    ShowStrandGrid(dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    QTableView& grid = *dlg.StrandGrid;
+    const QModelIndex d = grid.model()->index(0, 1);
+    const QPointer<QLineEdit> editor = TypeInto(grid, d, "4,25");
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 5000));
+    QString asked;
+    AnswerNextQuestionBox(&dlg, editor.data(), QMessageBox::Cancel, asked);
+
+    dlg.reject();
+
+    EXPECT_EQ(asked, "Save changes?");
+    EXPECT_TRUE(dlg.isVisible());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(grid.indexWidget(d), editor.data());
+    EXPECT_EQ(editor->text(), "4,25");
+    EXPECT_FALSE(DM.nxTLayers.Editing());
+    QTest::keyClick(editor, Qt::Key_Escape);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "tests/shell/fake_prompts.h"
 #include "tests/support/tool_tips.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -187,6 +188,44 @@ TEST_F(ParamsDialog, AmplitudeCellThatIsNoWholeNumberKeepsTheDialogOpen)
     EXPECT_EQ(Prompts.Shown[0].Text, "'2.5' is not a valid integer value");  // the message, no class name
     EXPECT_EQ(Setup.NAmpli, 12);
     EXPECT_EQ(Setup.AmpliBounds, before);
+}
+
+// A class limit typed into its cell and not entered is what "Send to recorder" sends; one the cell
+// refuses keeps the dialog open, the text in its editor with the reason.
+TEST_F(ParamsDialog, TypedClassCellIsSentOrKeptWithTheReason)
+{
+    Dlg.show();
+    Dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Dlg));
+    QTableWidget& grid = *Dlg.AmpliGrid;
+    const QModelIndex cell = grid.model()->index(0, 2);  // class 2
+    const auto typeIntoCell = [&](const char* Keys) {
+        grid.setCurrentIndex(cell);
+        QTest::keyClick(&grid, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(cell));
+        if (editor) {
+            editor->selectAll();
+            QTest::keyClicks(editor, Keys);
+        }
+        return editor;
+    };
+
+    QLineEdit* editor = typeIntoCell("-");
+    ASSERT_NE(editor, nullptr);
+    ShownRefusal();
+    Dlg.SendToRecorder();
+    QApplication::processEvents();
+    EXPECT_NE(Dlg.result(), QDialog::Accepted);
+    ASSERT_EQ(grid.indexWidget(cell), editor);
+    EXPECT_EQ(editor->text(), "-");
+    EXPECT_EQ(ShownRefusal(), "'-' is not a valid integer value");
+    EXPECT_EQ(Setup.AmpliBounds[1], 20);
+    QTest::keyClick(editor, Qt::Key_Escape);
+
+    ASSERT_NE(typeIntoCell("25"), nullptr);
+    Dlg.SendToRecorder();
+    EXPECT_EQ(Dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(Setup.AmpliBounds[1], 25);
 }
 
 TEST_F(ParamsDialog, BridgeAmplifierUnitInTheCaptions)
