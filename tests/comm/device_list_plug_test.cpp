@@ -91,8 +91,8 @@ TEST_P(PlugSequences, LeaveTheFormAndTheLinkAsExpected)
         Run(Step);
     EXPECT_EQ(Comm->Caption().toStdString(), Case.Expect.Caption);
     EXPECT_EQ(Comm->Converter.Connected(), Case.Expect.Open);
-    EXPECT_EQ(Comm->IsRadio, Case.Expect.IsRadio);
-    EXPECT_EQ(Comm->Linked, Case.Expect.Linked);
+    EXPECT_EQ(Comm->IsRadio(), Case.Expect.IsRadio);
+    EXPECT_EQ(Comm->Linked(), Case.Expect.Linked);
     EXPECT_EQ(Comm->DeviceDescription, Case.Expect.DeviceDescription);
     EXPECT_EQ(Last.DeviceText.toStdString(), Case.Expect.StatusPanelText);
     EXPECT_FALSE(Last.RecorderIndicator);
@@ -121,7 +121,7 @@ TEST_F(DeviceListPlugTest, UnreadableDongleReleaseIsUnkknown)
     PlugSimDongle(*Bus, "DGL00002", Mute);
     Comm->ConverterList.Poll();
     EXPECT_EQ(Comm->DongleRelease, "Unkknown");
-    EXPECT_TRUE(Comm->IsRadio);
+    EXPECT_TRUE(Comm->IsRadio());
 }
 
 TEST_F(DeviceListPlugTest, UnknownDescriptionIsTriedFortyTimesHalfASecondApart)
