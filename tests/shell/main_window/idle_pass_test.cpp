@@ -37,6 +37,8 @@ struct TIdlePassEffect {
     QStringList Events;
     QStringList StateBefore, StateAfter;
     bool LoopHadWork = false;
+    // Then the real event loop left alone for a while, idle passes and all: no timer fires.
+    QStringList EventsWhileIdle;
 };
 
 TIdlePassEffect OneIdlePass(TfrmMain& Main)
@@ -57,6 +59,7 @@ TIdlePassEffect OneIdlePass(TfrmMain& Main)
         QCoreApplication::processEvents();
         effect.Events = events.Seen;
     }
+    effect.EventsWhileIdle = EventsWhileIdle(std::chrono::milliseconds(250));
     effect.StateAfter = VisibleState(Main);
     for (const auto& connection : connections)
         QObject::disconnect(connection);
@@ -162,6 +165,7 @@ TEST_P(IdlePass, PassWithNothingNewChangesNothingAndPostsNothing)
         EXPECT_EQ(effect.StateAfter, effect.StateBefore);
         EXPECT_EQ(effect.Events, QStringList());
         EXPECT_FALSE(effect.LoopHadWork);
+        EXPECT_EQ(effect.EventsWhileIdle.join(QLatin1Char('\n')).toStdString(), "");
     }
 }
 
