@@ -1,9 +1,7 @@
 // Start-up of the main window to its first idle moment, with an empty scratch project and no splash:
 // the main window's constructor, data module, project life cycle, FormShow (settings, conductor library,
 // scratch project), then the event loop until UpdateMainActions has run once.
-#include "project/dm.h"
-#include "project/project_file.h"
-#include "shell/main_window/frm_main.h"
+#include "bench_main_window.h"
 #include "silent_prompts.h"
 
 #include <QEventLoop>
@@ -16,19 +14,11 @@ namespace {
 void BM_StartUpToFirstIdle(benchmark::State& State)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    UseHomeFolder(home);
     TSilentPrompts prompts;
     for (auto _ : State) {
-        TMainOptions options;
-        options.Variant = &OrmalixVariant();
-        options.Prompts = &prompts;
-        options.ShowSplash = false;
-        TfrmMain main(options);
-        TDM dm(OrmalixVariant());
-        TProjectFile project(dm, prompts);
-        main.ConnectProject(project, dm);
+        TBenchMainWindow window(prompts);
+        TfrmMain& main = window.Main;
         main.show();
         main.FormShow();
         QEventLoop loop;

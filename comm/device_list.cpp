@@ -5,6 +5,8 @@
 #include <QThread>
 
 #include <chrono>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -118,8 +120,14 @@ void TFTDI_DevList::Poll()
 
 void TFTDI_DevList::Execute()
 {
+    // The GUI thread counts again itself, and only when this thread's count or the driver's status
+    // differ from the last it handed over: converters that stay as they are leave that thread asleep.
+    std::optional<std::pair<int, std::uint32_t>> HandedOver;
     while (!FStop.Raised()) {
-        FPostBox->Call([this] { Poll(); }, &FStop.Flag());
+        std::uint32_t Count = 0;
+        const std::pair<int, std::uint32_t> Seen{FDriver.CountDevices(Count), Count};
+        if (Seen != HandedOver && FPostBox->Call([this] { Poll(); }, &FStop.Flag()))
+            HandedOver = Seen;
         FDriver.Clock().SleepMsUnless(SleepTime, FStop);
     }
 }

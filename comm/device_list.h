@@ -1,7 +1,8 @@
 #pragma once
 // TFTDI_DevList: watches the number of attached converters. Its polling thread wakes every SleepTime
-// ms (and at once for a stop), has the list count the devices on the GUI thread and, when the count
-// changed, calls OnDataChange there with the new and the old count (plug detection).
+// ms (and at once for a stop) and counts the devices; when its count or the driver's status differ
+// from its last look, it has the list count them on the GUI thread and, when the count changed, call
+// OnDataChange there with the new and the old count (plug detection).
 #include "comm/gui_post_box.h"
 #include "platform/ftdi/ft_device.h"
 #include "platform/ftdi/stop_signal.h"

@@ -45,8 +45,11 @@ public:
     // Set while an exchange of the GUI thread waits; a nested one is refused with 2.
     bool ExchangeActive = false;
     TRecorderType RecorderType = rtRM;
-    bool IsRadio = false;
-    bool Linked = false;
+    // The attached converter is the radio dongle; a recorder answers on the link.
+    bool IsRadio() const { return FIsRadio; }
+    bool Linked() const { return FLinked; }
+    void SetIsRadio(bool Value);
+    void SetLinked(bool Value);
     std::string DeviceDescription;
     std::string DongleRelease;
 
@@ -179,13 +182,22 @@ signals:
     void PingError(int Result);
     void WaitDone();
     void CaptionChanged(const QString& Caption);
+    // The converter was opened or closed, the dongle recognised or lost, or a recorder linked or
+    // unlinked: what the radio dialogs enable follows this, so they need not look again and again.
+    void ConnectionChanged();
 
 private:
+    // Emits ConnectionChanged when the converter's openness, IsRadio or Linked differ from the last
+    // time it was emitted.
+    void TellConnectionChange();
     TTextLink& RadioLink();
     QWidget* FDialogOwner;
     // Before the workers and threads below, so that it goes after they have ended.
     TCrcExchange FExchange;
     QString FCaption;
+    bool FIsRadio = false;
+    bool FLinked = false;
+    std::array<bool, 3> FToldConnection{};
     // Before the workers and threads below, so that it goes after they have ended.
     std::unique_ptr<TRadioWindow> FRadioWindow;
     std::shared_ptr<TGuiPostBox> FPostBox = std::make_shared<TGuiPostBox>(this);

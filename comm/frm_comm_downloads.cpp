@@ -211,7 +211,7 @@ int TfrmComm::GetSlowTimeHist(std::uint16_t Top, std::uint16_t Bottom, TSlowTime
     List.resize(static_cast<std::size_t>(Length));
 
     TSlowTrace File(SlowTraceFolder, SlowTraceMode);
-    File.Line(IsRadio ? "Radio" : "USB");
+    File.Line(IsRadio() ? "Radio" : "USB");
     File.Line(LocaleDateTimeText(QDateTime::currentDateTime()));
     File.Line("Top: " + std::to_string(Top));
     File.Line("Bot: " + std::to_string(Bottom));

@@ -84,10 +84,12 @@ void TfrmComm::StartPlugDetection(bool StartPolling)
 
 void TfrmComm::ConverterListChanged(std::uint32_t NumOfDevices, std::uint32_t OldNumOfDevices)
 {
-    IsRadio = false;
+    SetIsRadio(false);
     int Attempts = 0;
-    if (NumOfDevices == 0 && Converter.Connected())
+    if (NumOfDevices == 0 && Converter.Connected()) {
         Converter.SetConnected(false);
+        TellConnectionChange();
+    }
     if (NumOfDevices == 1 && OldNumOfDevices == 0) {
         std::string Description;
         do {
@@ -101,15 +103,16 @@ void TfrmComm::ConverterListChanged(std::uint32_t NumOfDevices, std::uint32_t Ol
         if (Description == CableDescription || Description == DongleDescription) {
             Converter.SerialNumber = ConverterList.SerialNumber(0);
             Converter.SetConnected(true);
+            TellConnectionChange();
             ShowConnectionStatus(std::string(), QString(), QString(), -1, rtRM);
             SetCaption(FromCodePage(Converter.SerialNumber + "/" + Description + "/" + std::to_string(Attempts)));
-            IsRadio = Description == DongleDescription;
-            if (IsRadio) {
+            SetIsRadio(Description == DongleDescription);
+            if (IsRadio()) {
                 std::string Release;
                 DongleRelease = GetDongleReleaseInfo(Release) == rcOk ? Release : "Unkknown";
             } else {
                 StartPing(true);
-                Linked = true;
+                SetLinked(true);
             }
             DeviceDescription = Description;
         } else {
@@ -121,8 +124,29 @@ void TfrmComm::ConverterListChanged(std::uint32_t NumOfDevices, std::uint32_t Ol
     }
     SetCaption(QStringLiteral("No device connected"));
     StopPing();
-    Linked = false;
+    SetLinked(false);
     ShowConnectionStatus(std::string(), QString(), QString(), -1, rtRM);
+}
+
+void TfrmComm::SetIsRadio(bool Value)
+{
+    FIsRadio = Value;
+    TellConnectionChange();
+}
+
+void TfrmComm::SetLinked(bool Value)
+{
+    FLinked = Value;
+    TellConnectionChange();
+}
+
+void TfrmComm::TellConnectionChange()
+{
+    const std::array<bool, 3> Now{Converter.Connected(), FIsRadio, FLinked};
+    if (Now == FToldConnection)
+        return;
+    FToldConnection = Now;
+    emit ConnectionChanged();
 }
 
 int TfrmComm::StartBroadCast(std::string& Reply)
@@ -187,10 +211,10 @@ int TfrmComm::GetRecorderRadioInfo(std::string& Info)
 
 int TfrmComm::DisconnectRadio(bool KeepRecorder)
 {
-    if (!IsRadio)
+    if (!FIsRadio)
         return rcOk;
     bool Purge = false;
-    if (Linked && !KeepRecorder) {
+    if (FLinked && !KeepRecorder) {
         std::lock_guard Lock(CommLock());
         Trace("> TfrmComm.DisconnectRadio");
         int Result = rcTimeout;
@@ -212,7 +236,7 @@ int TfrmComm::DisconnectRadio(bool KeepRecorder)
     std::string Collected;
     if (!RadioLink().SendPauseDrain("<CONFIG_MODE>\r\n#S03\r\n<\\CONFIG_MODE>\r\n", 200, Collected))
         return rcTimeout;
-    Linked = false;
+    SetLinked(false);
     Trace("< TfrmComm.DisconnectRadio");
     return Collected.empty() ? rcTimeout : rcOk;
 }
@@ -240,7 +264,7 @@ void TfrmComm::StopPing()
 {
     FPingRestart = false;
     if (FPingThread && PingRunning) {
-        Linked = false;
+        SetLinked(false);
         FPingThread->Terminate();
     }
 }

@@ -18,7 +18,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -83,9 +82,9 @@ TRadioWindow::TRadioWindow(TfrmComm& Comm, QWidget* Parent) : QDialog(Parent), F
         if (!Busy())
             btnConnectClick();
     });
-    FIdle = new QTimer(this);
-    FIdle->setInterval(50);
-    connect(FIdle, &QTimer::timeout, this, &TRadioWindow::UpdateButtons);
+    // The buttons follow the selection and the link when they change; nothing looks in between.
+    connect(lbDevices, &QListWidget::itemSelectionChanged, this, &TRadioWindow::UpdateButtons);
+    connect(&Comm, &TfrmComm::ConnectionChanged, this, &TRadioWindow::UpdateButtons);
 }
 
 bool TRadioWindow::Busy() const { return FComm.BroadcastBusy || FComm.ConnectBusy; }
@@ -105,7 +104,6 @@ void TRadioWindow::AddText(const std::string& Text)
 
 void TRadioWindow::showEvent(QShowEvent* Event)
 {
-    UpdateButtons();
     lbDevices->clear();
     if (!FComm.SettingsFileName.isEmpty()) {
         const TMyIniFile Ini(FComm.SettingsFileName);
@@ -114,7 +112,7 @@ void TRadioWindow::showEvent(QShowEvent* Event)
         cbCloseAfterConnect->setChecked(true);
     }
     lbDevices->addItems(ReadStoredRecorderIds(FComm.SettingsFileName));
-    FIdle->start();
+    UpdateButtons();
     QDialog::showEvent(Event);
 }
 
@@ -122,7 +120,6 @@ void TRadioWindow::done(int Result)
 {
     if (Busy())
         return;  // a loop runs: only its cancel button ends it
-    FIdle->stop();
     if (!FComm.SettingsFileName.isEmpty()) {
         TMyIniFile Ini(FComm.SettingsFileName);
         Ini.WriteBool(QStringLiteral("Setup"), QStringLiteral("CloseAfterConnect"), cbCloseAfterConnect->isChecked());
@@ -144,22 +141,21 @@ void TRadioWindow::closeEvent(QCloseEvent* Event)
 
 void TRadioWindow::UpdateButtons()
 {
-    btnDisconnect->setEnabled(FComm.Converter.Connected() && FComm.IsRadio && FComm.Linked);
+    btnDisconnect->setEnabled(FComm.Converter.Connected() && FComm.IsRadio() && FComm.Linked());
     if (!Busy()) {
-        btnStartBroadcast->setEnabled(FComm.IsRadio && !FComm.Linked);
-        btnConnect->setEnabled(FComm.IsRadio && lbDevices->count() > 0 && SelectedRow(*lbDevices) >= 0 &&
-                               !FComm.Linked);
+        btnStartBroadcast->setEnabled(FComm.IsRadio() && !FComm.Linked());
+        btnConnect->setEnabled(FComm.IsRadio() && lbDevices->count() > 0 && SelectedRow(*lbDevices) >= 0 &&
+                               !FComm.Linked());
     }
     btnClose->setEnabled(!Busy());
 }
 
 void TRadioWindow::EndOfLoop()
 {
-    btnStartBroadcast->setEnabled(true);
     btnStopBroadcast->setEnabled(false);
     lblProgress->hide();
     FComm.BroadcastBusy = false;
-    btnConnect->setEnabled(FComm.IsRadio && lbDevices->count() > 0);
+    UpdateButtons();
     FComm.Converter.Clock().SleepMs(10);
 }
 
@@ -223,6 +219,7 @@ void TRadioWindow::btnConnectClick()
     btnConnect->setEnabled(false);
     btnStopConnect->setEnabled(true);
     btnStartBroadcast->setEnabled(false);
+    UpdateButtons();
     {
         TWaitCursor Cursor;
         lblProgress->setText(QStringLiteral("Connect in progress, %1 seconds to go...").arg(LoopSeconds));
@@ -285,7 +282,7 @@ void TRadioWindow::btnConnectClick()
         return;  // a cancelled connect shows nothing and links nothing
     if (Connected) {
         FComm.StartPing(true);
-        FComm.Linked = true;
+        FComm.SetLinked(true);
         if (cbCloseAfterConnect->isChecked())
             accept();
         else if (InfoBox)

@@ -13,7 +13,6 @@ class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
-class QTimer;
 class TfrmComm;
 
 class TRadioWindow : public QDialog {
@@ -59,5 +58,4 @@ private:
     int ElapsedSeconds(std::int64_t StartUs) const;
 
     TfrmComm& FComm;
-    QTimer* FIdle;
 };

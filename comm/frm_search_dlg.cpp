@@ -13,7 +13,6 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -98,9 +97,9 @@ TfrmBroadCast::TfrmBroadCast(TfrmComm& Comm, QWidget* Parent)
     connect(btnStartStop, &QPushButton::clicked, this, &TfrmBroadCast::btnStartStopClick);
     connect(btnConnect, &QPushButton::clicked, this, &TfrmBroadCast::btnConnectClick);
     connect(lbDevices, &QListWidget::itemDoubleClicked, this, &TfrmBroadCast::btnConnectClick);
-    FIdle = new QTimer(this);
-    FIdle->setInterval(50);
-    connect(FIdle, &QTimer::timeout, this, &TfrmBroadCast::UpdateControls);
+    // The buttons follow the selection and the link when they change; nothing looks in between.
+    connect(lbDevices, &QListWidget::itemSelectionChanged, this, &TfrmBroadCast::UpdateControls);
+    connect(&FComm, &TfrmComm::ConnectionChanged, this, &TfrmBroadCast::UpdateControls);
     UpdateControls();
 }
 
@@ -124,7 +123,6 @@ void TfrmBroadCast::showEvent(QShowEvent* Event)
     SelectedIndex = -1;
     lbDevices->clear();
     lbDevices->addItems(ReadStoredRecorderIds(FComm.SettingsFileName));
-    FIdle->start();
     UpdateControls();
     QDialog::showEvent(Event);
 }
@@ -138,7 +136,7 @@ void TfrmBroadCast::UpdateControls()
     btnCancel->setEnabled(!FRunning);
     btnConnect->setEnabled(!FRunning && SelectedRow(*lbDevices) >= 0);
     // Read without CommLock: the search thread holds it for its whole run.
-    btnStartStop->setEnabled(FRunning || (FComm.Converter.Connected() && !FComm.Linked && FComm.IsRadio));
+    btnStartStop->setEnabled(FRunning || (FComm.Converter.Connected() && !FComm.Linked() && FComm.IsRadio()));
 }
 
 void TfrmBroadCast::btnStartStopClick()
@@ -181,7 +179,6 @@ void TfrmBroadCast::done(int Result)
 {
     if (FRunning)
         return;  // the list is still being filled
-    FIdle->stop();
     WriteStoredRecorderIds(FComm.SettingsFileName, Ids());
     QDialog::done(Result);
 }

@@ -10,7 +10,6 @@ class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
-class QTimer;
 class TfrmComm;
 
 // The recorder ids kept in the settings file's [Devices] section.
@@ -52,5 +51,4 @@ private:
     std::shared_ptr<TGuiPostBox> FBox;
     std::unique_ptr<TBroadCastThrd> FThread;
     bool FRunning = false;
-    QTimer* FIdle;
 };

@@ -38,7 +38,7 @@ public:
     bool DeviceReady() override
     {
         std::lock_guard lock(CommLock());
-        return Comm.Converter.Connected() && (Comm.DeviceDescription == "KD300" || Comm.IsRadio);
+        return Comm.Converter.Connected() && (Comm.DeviceDescription == "KD300" || Comm.IsRadio());
     }
     int GetConnection() override { return Comm.GetConnection(); }
     int GetSetup(TRecorderSetup& Setup) override { return Comm.GetSetup(Setup); }
@@ -66,7 +66,7 @@ class TCommTransferTestLink : public TTransferTestLink {
 public:
     explicit TCommTransferTestLink(TfrmComm& Comm) : Comm(Comm) {}
     int GetConnection() override { return Comm.GetConnection(); }
-    bool IsRadio() override { return Comm.IsRadio; }
+    bool IsRadio() override { return Comm.IsRadio(); }
     std::string DongleSerial() override { return Comm.ConverterList.SerialNumber(0); }
     std::string DongleRelease() override { return Comm.DongleRelease; }
     int GetRecorderRadioSetup(std::string& Identification, std::string& RadioID, int& BaudCode,
@@ -189,7 +189,7 @@ TSetupDialogs TfrmMain::MakeSetupDialogs()
         int code = 0;
         if (dialog.exec() == QDialog::Accepted) {
             FSetupComm->StartPing(true);
-            FSetupComm->Linked = true;
+            FSetupComm->SetLinked(true);
         } else {
             code = dialog.ResultCode == 0 ? 2 : dialog.ResultCode;
         }
@@ -293,7 +293,7 @@ void TfrmMain::ConnectRecorderClick()
         TfrmConnect dialog(*FSetupComm, ToCodePage(cbRadioDevices->currentText()).value_or(std::string()), this);
         if (dialog.exec() == QDialog::Accepted) {
             FSetupComm->StartPing(true);
-            FSetupComm->Linked = true;
+            FSetupComm->SetLinked(true);
         } else {
             ShowResultMessage(static_cast<std::uint16_t>(dialog.ResultCode));
         }

@@ -22,7 +22,7 @@ int TCommLink::ErrorCounter(int Index) const
 void TCommLink::CloseDown()
 {
     // Only a recorder linked over the radio has a session to end; the dongle alone gets nothing.
-    if (Comm.IsRadio && Comm.Linked)
+    if (Comm.IsRadio() && Comm.Linked())
         Comm.DisconnectRadio(false);
     Comm.StopPing();
 }

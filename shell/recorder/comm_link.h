@@ -7,8 +7,8 @@ class TCommLink : public TMainLink {
 public:
     explicit TCommLink(TfrmComm& Comm) : Comm(Comm) {}
 
-    bool Linked() const override { return Comm.Linked; }
-    bool IsRadio() const override { return Comm.IsRadio; }
+    bool Linked() const override { return Comm.Linked(); }
+    bool IsRadio() const override { return Comm.IsRadio(); }
     bool DeviceConnected() override;
     int ErrorCounter(int Index) const override;
     void ResetRetryStatistic() override { Comm.ErrorCounters[0] = 0; }

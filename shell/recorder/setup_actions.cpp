@@ -14,7 +14,7 @@
 
 bool TCommSetupLink::IsRadio()
 {
-    return Comm.IsRadio;
+    return Comm.IsRadio();
 }
 int TCommSetupLink::GetSetup(TRecorderSetup& Setup)
 {

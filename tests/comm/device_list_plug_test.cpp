@@ -3,6 +3,7 @@
 #include "comm/result_codes.h"
 #include "radio_fixture.h"
 #include "radio_pump.h"
+#include "tests/support/idle_probe.h"
 #include "tests/support/test_names.h"
 
 #include <functional>
@@ -91,8 +92,8 @@ TEST_P(PlugSequences, LeaveTheFormAndTheLinkAsExpected)
         Run(Step);
     EXPECT_EQ(Comm->Caption().toStdString(), Case.Expect.Caption);
     EXPECT_EQ(Comm->Converter.Connected(), Case.Expect.Open);
-    EXPECT_EQ(Comm->IsRadio, Case.Expect.IsRadio);
-    EXPECT_EQ(Comm->Linked, Case.Expect.Linked);
+    EXPECT_EQ(Comm->IsRadio(), Case.Expect.IsRadio);
+    EXPECT_EQ(Comm->Linked(), Case.Expect.Linked);
     EXPECT_EQ(Comm->DeviceDescription, Case.Expect.DeviceDescription);
     EXPECT_EQ(Last.DeviceText.toStdString(), Case.Expect.StatusPanelText);
     EXPECT_FALSE(Last.RecorderIndicator);
@@ -121,7 +122,7 @@ TEST_F(DeviceListPlugTest, UnreadableDongleReleaseIsUnkknown)
     PlugSimDongle(*Bus, "DGL00002", Mute);
     Comm->ConverterList.Poll();
     EXPECT_EQ(Comm->DongleRelease, "Unkknown");
-    EXPECT_TRUE(Comm->IsRadio);
+    EXPECT_TRUE(Comm->IsRadio());
 }
 
 TEST_F(DeviceListPlugTest, UnknownDescriptionIsTriedFortyTimesHalfASecondApart)
@@ -166,6 +167,22 @@ TEST_F(DeviceListPlugTest, PollingThreadReportsChangesAndStopsWhenItsHandlerIsCl
     Comm->ConverterList.SetOnDataChange([&](std::uint32_t New, std::uint32_t Old) { Changes.emplace_back(New, Old); });
     ASSERT_TRUE(PumpUntil([&] { return Changes.size() == 3; }));
     EXPECT_EQ(Changes.back(), (std::pair<std::uint32_t, std::uint32_t>{1, 2}));
+}
+
+// The thread counts on its own: while the converters stay as they are, the GUI thread is left alone.
+TEST_F(DeviceListPlugTest, PollingThreadWakesTheGuiOnlyForAChange)
+{
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> Changes;
+    Bus->Plug("A0000001", "X");
+    Comm->ConverterList.SetOnDataChange([&](std::uint32_t New, std::uint32_t Old) { Changes.emplace_back(New, Old); });
+    ASSERT_TRUE(PumpUntil([&] { return Changes.size() == 1; }));
+    // On virtual time the thread goes round many times while the loop waits here.
+    const QStringList events = EventsWhileIdle(std::chrono::milliseconds(250));
+    EXPECT_EQ(events.size(), 0) << "the first: " << events.value(0).toStdString();
+    Bus->Plug("A0000002", "X");
+    ASSERT_TRUE(PumpUntil([&] { return Changes.size() == 2; }));
+    Comm->ConverterList.SetOnDataChange(nullptr);
+    EXPECT_EQ(Changes, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 0}, {2, 1}}));
 }
 
 TEST_F(DeviceListPlugTest, DestroyingTheListWhileItsThreadWaitsForTheGuiEndsTheThread)

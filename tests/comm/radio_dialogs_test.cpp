@@ -67,7 +67,7 @@ TEST_P(RadioWindowButtons, FollowTheDeviceAndTheLink)
         Comm->Converter.SerialNumber = "FT4XQ2ZB";
         Comm->Converter.SetConnected(true);
     }
-    Comm->Linked = Case.Linked;
+    Comm->SetLinked(Case.Linked);
     TRadioWindow Window(*Comm);
     Window.show();
     if (Case.Selected)
@@ -97,7 +97,7 @@ TEST_F(RadioDialogsTest, RadioWindowSearchesConnectsAndKeepsItsListForTheNextSho
     EXPECT_EQ(Window.windowTitle(), "Radio control");
     Comm->ConverterListChanged(2, 1);  // the caption of the plug detection is the window's
     EXPECT_EQ(Window.windowTitle(), "No device connected");
-    Comm->IsRadio = true;
+    Comm->SetIsRadio(true);
     QStringList Boxes;
     Window.InfoBox = [&](const QString& T) { Boxes.push_back(T); };
     Window.WarningBox = [&](const QString& T) { Boxes.push_back(T); };
@@ -107,18 +107,18 @@ TEST_F(RadioDialogsTest, RadioWindowSearchesConnectsAndKeepsItsListForTheNextSho
     EXPECT_EQ(Items(Window.lbDevices), (QStringList{"AB12", "CD34"}));
     EXPECT_FALSE(Comm->BroadcastBusy);
     EXPECT_FALSE(Dongle->InConfigMode());
-    EXPECT_TRUE(Window.btnConnect->isEnabled());
+    EXPECT_FALSE(Window.btnConnect->isEnabled());  // until an entry is selected
     Window.lbDevices->setCurrentRow(1);
+    EXPECT_TRUE(Window.btnConnect->isEnabled());
     Window.btnConnectClick();
     EXPECT_EQ(Boxes, QStringList{"Succesfully connected."});
-    EXPECT_TRUE(Comm->Linked);
+    EXPECT_TRUE(Comm->Linked());
     EXPECT_TRUE(Comm->PingThreadKnown());
     EXPECT_EQ(Dongle->ConnectedId(), "CD34");
     EXPECT_TRUE(Window.memoInfo->toPlainText().contains("Radio connected, try to connect to recorder..."));
-    Window.UpdateButtons();
     EXPECT_TRUE(Window.btnDisconnect->isEnabled());
     Window.btnDisconnectClick();
-    EXPECT_FALSE(Comm->Linked);
+    EXPECT_FALSE(Comm->Linked());
     EXPECT_EQ(Dongle->ConnectedId(), "");
     Window.accept();
     TRadioWindow Next(*Comm);
@@ -310,7 +310,7 @@ TEST_F(RadioDialogsTest, RadioWindowConnectsOnlyToTheSelectedEntry)
     EXPECT_FALSE(Window.btnConnect->isEnabled());
     Window.btnConnectClick();
     EXPECT_EQ(Dongle->ConnectedId(), "");
-    EXPECT_FALSE(Comm->Linked);
+    EXPECT_FALSE(Comm->Linked());
     Window.lbDevices->item(1)->setSelected(true);
     Window.UpdateButtons();
     EXPECT_TRUE(Window.btnConnect->isEnabled());

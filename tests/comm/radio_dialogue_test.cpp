@@ -189,7 +189,7 @@ TEST_P(RunningDialogue, LetsNoRequestIn)
 {
     AttachDongle({Peer("AB12")});
     LinkTo("AB12");
-    Comm->Linked = true;
+    Comm->SetLinked(true);
     std::vector<int> Refused;
     {
         TMeddler Meddler(*Comm, *Driver->Log);
@@ -226,10 +226,10 @@ TEST_P(RadioDisconnect, DropsTheRadioConnectionWithOrWithoutTheRecorderSession)
 {
     AttachDongle({Peer("AB12")});
     LinkTo("AB12");
-    Comm->Linked = true;
+    Comm->SetLinked(true);
     EXPECT_EQ(Comm->DisconnectRadio(GetParam().KeepRecorder), rcOk);
     EXPECT_EQ(Writes(), GetParam().Writes);
-    EXPECT_FALSE(Comm->Linked);
+    EXPECT_FALSE(Comm->Linked());
     EXPECT_EQ(Dongle->ConnectedId(), "");
 }
 
@@ -243,11 +243,11 @@ TEST_F(RadioDialogueTest, DisconnectOnTheCableDoesNothing)
     Bus->Plug("FT4XQ2ZB", "KD300");
     Comm->Converter.SerialNumber = "FT4XQ2ZB";
     Comm->Converter.SetConnected(true);
-    Comm->Linked = true;
+    Comm->SetLinked(true);
     Writes();
     EXPECT_EQ(Comm->DisconnectRadio(false), rcOk);
     EXPECT_TRUE(Writes().empty());
-    EXPECT_TRUE(Comm->Linked);
+    EXPECT_TRUE(Comm->Linked());
 }
 
 struct TParseCase {

@@ -111,7 +111,7 @@ protected:
         Comm->Converter.SerialNumber = "DGL00001";
         Comm->Converter.SetConnected(true);
         ASSERT_TRUE(Comm->Converter.Connected());
-        Comm->IsRadio = true;
+        Comm->SetIsRadio(true);
         Driver->Log->Take();
     }
 

@@ -85,7 +85,7 @@ TEST_F(ActionsWindow, ConnectAndDisconnectForgetTheRecordersTimeHistoryList)
     TRecorderActions& actions = *Main->RecorderActions();
     const auto listKeptAfter = [&](bool Linked) {
         actions.TimeHistListValid = true;
-        Comm->Linked = Linked;
+        Comm->SetLinked(Linked);
         Main->UpdateMainActions();
         return actions.TimeHistListValid;
     };

@@ -127,7 +127,9 @@ TEST_P(CloseGuard, TheWindowStaysOpenWhileARecorderCommandRuns)
     std::ofstream(firmware) << ":020000040000FA\r\n:00000001FF\r\n";
     rig.Prompts.FileNames.push_back(QString::fromStdString(firmware));
     // A radio disconnect speaks to the recorder only while one is linked over the radio.
-    rig.Comm->IsRadio = rig.Comm->Linked = command == "RadioDisconnectClick";
+    const bool radioLinked = command == "RadioDisconnectClick";
+    rig.Comm->SetIsRadio(radioLinked);
+    rig.Comm->SetLinked(radioLinked);
 
     rig.Main->Command(QString::fromStdString(command))->trigger();
     // Attempts still queued once the command has ended are not made.

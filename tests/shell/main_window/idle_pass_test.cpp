@@ -3,6 +3,7 @@
 // pass again, and the program keeps a processor core busy for as long as it runs.
 #include "tests/shell/chart_windows.h"
 #include "tests/shell/shell_fixtures.h"
+#include "tests/support/idle_probe.h"
 
 #include "project/dm.h"
 #include "project/project_file.h"
@@ -22,45 +23,6 @@
 
 namespace {
 
-// What a person could see change: every action's and every widget's state in the window.
-QStringList VisibleState(const TfrmMain& Main)
-{
-    QStringList state;
-    for (const QAction* action : Main.findChildren<QAction*>())
-        state << QStringLiteral("%1 %2 enabled=%3 visible=%4 checked=%5")
-                     .arg(action->objectName(), action->text())
-                     .arg(action->isEnabled())
-                     .arg(action->isVisible())
-                     .arg(action->isChecked());
-    for (const QWidget* widget : Main.findChildren<QWidget*>()) {
-        QString line = QStringLiteral("%1 %2 enabled=%3 hidden=%4")
-                           .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
-                           .arg(widget->isEnabled())
-                           .arg(widget->isHidden());
-        if (const auto* label = qobject_cast<const QLabel*>(widget))
-            line += QStringLiteral(" text=") + label->text();
-        state << line;
-    }
-    return state;
-}
-
-// Records every event delivered anywhere in the program while it lives.
-class TEventRecorder : public QObject {
-public:
-    TEventRecorder() { qApp->installEventFilter(this); }
-    ~TEventRecorder() override { qApp->removeEventFilter(this); }
-    QStringList Seen;
-
-protected:
-    bool eventFilter(QObject* Receiver, QEvent* Event) override
-    {
-        Seen << QStringLiteral("%1 to %2 %3")
-                    .arg(int(Event->type()))
-                    .arg(QString::fromLatin1(Receiver->metaObject()->className()), Receiver->objectName());
-        return false;
-    }
-};
-
 void Settle()
 {
     for (int i = 0; i < 20; ++i) {
@@ -75,6 +37,8 @@ struct TIdlePassEffect {
     QStringList Events;
     QStringList StateBefore, StateAfter;
     bool LoopHadWork = false;
+    // Then the real event loop left alone for a while, idle passes and all: no timer fires.
+    QStringList EventsWhileIdle;
 };
 
 TIdlePassEffect OneIdlePass(TfrmMain& Main)
@@ -95,6 +59,7 @@ TIdlePassEffect OneIdlePass(TfrmMain& Main)
         QCoreApplication::processEvents();
         effect.Events = events.Seen;
     }
+    effect.EventsWhileIdle = EventsWhileIdle(std::chrono::milliseconds(250));
     effect.StateAfter = VisibleState(Main);
     for (const auto& connection : connections)
         QObject::disconnect(connection);
@@ -200,6 +165,7 @@ TEST_P(IdlePass, PassWithNothingNewChangesNothingAndPostsNothing)
         EXPECT_EQ(effect.StateAfter, effect.StateBefore);
         EXPECT_EQ(effect.Events, QStringList());
         EXPECT_FALSE(effect.LoopHadWork);
+        EXPECT_EQ(effect.EventsWhileIdle.join(QLatin1Char('\n')).toStdString(), "");
     }
 }
 

@@ -24,12 +24,12 @@ TEST_P(CommLinkClose, OnlyARecorderLinkedOverTheRadioIsDisconnected)
         ASSERT_EQ(Comm->StartRadioConnect(Reply), rcOk);
         ASSERT_EQ(Comm->DoRadioConnect("AB12", Reply), rcOk);
         ASSERT_EQ(Comm->EndRadioConnect(Reply), rcOk);
-        Comm->Linked = true;
+        Comm->SetLinked(true);
         Writes();
     }
     TCommLink(*Comm).CloseDown();
     EXPECT_EQ(Writes(), Case.Writes);
-    EXPECT_FALSE(Comm->Linked);
+    EXPECT_FALSE(Comm->Linked());
 }
 
 INSTANTIATE_TEST_SUITE_P(
