@@ -99,8 +99,8 @@ void ReuseRowBuffers()
 }
 
 // Db's main database becomes Size bytes at Image (sqlite3_malloc'd, Room bytes long, owned by Db from
-// here on, also when this fails), growing in place up to any size. SQLite grows the block itself, to
-// twice the size a write needs, by a reallocation that large blocks take without a copy.
+// here on, also when this fails), growing up to any size. SQLite grows the block itself, to twice the
+// size a write needs, by a reallocation that a mapped block takes without a copy.
 void HoldPagesInOnePiece(sqlite3* Db, unsigned char* Image, std::int64_t Size, std::int64_t Room)
 {
     ReuseRowBuffers();
