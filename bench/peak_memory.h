@@ -1,6 +1,8 @@
 #pragma once
-// Peak growth of the process's resident set, for benchmarks that report memory as a counter.
+// Peak growth of the process's resident set and its page faults, for benchmarks that report memory
+// as counters.
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <fstream>
 #include <string>
@@ -14,6 +16,15 @@ inline long StatusKilobytes(const std::string& Key)
         if (line.starts_with(Key + ":"))
             return std::stol(line.substr(Key.size() + 1));
     return 0;
+}
+
+// Page faults the process has taken so far that read nothing from a disk: mostly pages taken from the
+// system at their first touch.
+inline long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 // Peak growth of the resident set from construction on. Resetting the kernel's peak mark makes each

@@ -2,7 +2,8 @@
 // or 9,000 matrices and 10, 100 or 900 wind/temperature histories of 35,040 entries each).
 // Goals: saving one change costs about the same at 5 MB as at 500 MB (at most 1.5 times a bare SQLite
 // commit of that change, BM_BareCommitOfOneChange; BM_SaveBesideBareCommit pairs the two); "Save as" at most 1.5 times a cp and sync of the
-// file (BM_CopyAndSyncOfTheFile); opening the 56 MB project stays under 100 ms.
+// file (BM_CopyAndSyncOfTheFile); opening the 56 MB project stays under 100 ms; filling a new, never
+// saved project (BM_WriteRowsIntoNewProject) takes about one page from the system per 4 KiB of rows.
 // Counters: file_MB, the project's size; peak_MB, the growth of the resident set.
 #include "peak_memory.h"
 #include "project/dm.h"
@@ -26,6 +27,34 @@ namespace {
 // Tenths of the 56 MB project, by benchmark argument.
 const std::map<int, int> TenthsOfSize = {{5, 1}, {56, 10}, {113, 20}, {500, 90}};
 
+// One recorder's rows into the open project: 100 matrices and 10 wind/temperature histories a tenth.
+void AppendRecorderRows(TDM& dm, int Tenths)
+{
+    dm.nxTDevices.Append();
+    dm.nxTDevices.Edit();
+    dm.nxTDevices.SetValue("SERIALNO", std::string("12345678"));
+    dm.nxTDevices.Post();
+    TRecorderSetup setup{};
+    setup.SerialNumber = "12345678";
+    TMatrixData matrix{};
+    for (int i = 0; i < 100 * Tenths; ++i) {
+        matrix.Counts[i % 32][(i / 32) % 32] = static_cast<std::uint32_t>(i);
+        dm.nxTMatrices.Append();
+        dm.nxTMatrices.Edit();
+        dm.WriteMatrixData(dm.nxTMatrices, setup, matrix);
+        dm.nxTMatrices.Post();
+    }
+    TSlowTimeHists entries(MaxSlowTimeHists);
+    for (int i = 0; i < MaxSlowTimeHists; ++i)
+        entries[static_cast<std::size_t>(i)].DateTime = 45000.0 + i / 96.0;
+    for (int i = 0; i < 10 * Tenths; ++i) {
+        dm.nxTSlowTimeHist.Append();
+        dm.nxTSlowTimeHist.Edit();
+        dm.WriteSlowTimeHistData(dm.nxTSlowTimeHist, setup, entries);
+        dm.nxTSlowTimeHist.Post();
+    }
+}
+
 struct TBigProject {
     QTemporaryDir Dir;
     QString File = Dir.filePath("big.kd3");
@@ -42,29 +71,7 @@ struct TBigProject {
         dm.OpenProjectTables(db, "big");
         db->Begin();  // one commit for the whole project, not one per row
         dm.nxTProjects.Append();
-        dm.nxTDevices.Append();
-        dm.nxTDevices.Edit();
-        dm.nxTDevices.SetValue("SERIALNO", std::string("12345678"));
-        dm.nxTDevices.Post();
-        TRecorderSetup setup{};
-        setup.SerialNumber = "12345678";
-        TMatrixData matrix{};
-        for (int i = 0; i < Matrices; ++i) {
-            matrix.Counts[i % 32][(i / 32) % 32] = static_cast<std::uint32_t>(i);
-            dm.nxTMatrices.Append();
-            dm.nxTMatrices.Edit();
-            dm.WriteMatrixData(dm.nxTMatrices, setup, matrix);
-            dm.nxTMatrices.Post();
-        }
-        TSlowTimeHists entries(MaxSlowTimeHists);
-        for (int i = 0; i < MaxSlowTimeHists; ++i)
-            entries[static_cast<std::size_t>(i)].DateTime = 45000.0 + i / 96.0;
-        for (int i = 0; i < 10 * Tenths; ++i) {
-            dm.nxTSlowTimeHist.Append();
-            dm.nxTSlowTimeHist.Edit();
-            dm.WriteSlowTimeHistData(dm.nxTSlowTimeHist, setup, entries);
-            dm.nxTSlowTimeHist.Post();
-        }
+        AppendRecorderRows(dm, Tenths);
         db->Commit();
         dm.TakeEditsAsSaved();
     }
@@ -272,6 +279,48 @@ void BM_CopyAndSyncOfTheFile(benchmark::State& State)
     State.counters["file_MB"] = big.Megabytes();
 }
 BENCHMARK(BM_CopyAndSyncOfTheFile)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(500)->Iterations(3);
+
+// A new project never saved, filled with a recorder's rows as a read-out stores them: each row
+// committed as it is posted (second argument 0) or all in one commit (1). Counters: file_MB, the
+// project's size in memory; peak_MB, the growth of the resident set while writing; faults, the pages
+// taken from the system while writing (steadier than the time on a busy machine).
+void BM_WriteRowsIntoNewProject(benchmark::State& State)
+{
+    const QTemporaryDir dir;
+    TDM dm(OrmalixVariant());
+    TSilentPrompts prompts;
+    TProjectFile project(dm, prompts);
+    project.DatabaseFolder = dir.path();
+    project.ProgramFileName = QStringLiteral("ORMALIX");
+    project.OpenConductorLibrary();
+    const int tenths = TenthsOfSize.at(static_cast<int>(State.range(0)));
+    const bool oneCommit = State.range(1) != 0;
+    double peak = 0;
+    double megabytes = 0;
+    long faults = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        if (!project.CreateProjectFile(project.ScratchPath()))
+            State.SkipWithError("cannot create the project");
+        const TPeakMemory memory;
+        const long faultsBefore = MinorFaults();
+        State.ResumeTiming();
+        if (oneCommit)
+            dm.ProjectDatabase()->Begin();
+        AppendRecorderRows(dm, tenths);
+        if (oneCommit)
+            dm.ProjectDatabase()->Commit();
+        State.PauseTiming();
+        faults += MinorFaults() - faultsBefore;
+        peak = std::max(peak, memory.Megabytes());
+        megabytes = double(dm.ProjectDatabase()->Image().Size) / (1024 * 1024);
+        State.ResumeTiming();
+    }
+    State.counters["file_MB"] = megabytes;
+    State.counters["peak_MB"] = peak;
+    State.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WriteRowsIntoNewProject)->Unit(benchmark::kMillisecond)->ArgsProduct({{5, 56, 500}, {0, 1}});
 
 // "Save as" after one change: the open project written whole from its working copy.
 void BM_SaveProjectAs(benchmark::State& State)

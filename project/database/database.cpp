@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
@@ -92,10 +93,27 @@ int ErrorCode(sqlite3* Db)
     throw EDatabaseError(What + ": " + ConnectionError(Db), ErrorCode(Db));
 }
 
+// Pages in a block of their own no longer grow the heap as rows are written, so the top of the heap is
+// often the buffers of the row just written, freed: by default the C library gives that back to the
+// system and takes it again for the next row, a page fault for every 4 KiB of each row. Buffers of a
+// row (a history is about 0.5 MB) stay in the heap for reuse, up to 16 MB of them; blocks from 4 MB
+// on, the growing pages among them, are mapped apart and grow without a copy.
+void ReuseRowBuffers()
+{
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 4 << 20);
+        mallopt(M_TRIM_THRESHOLD, 16 << 20);
+        return true;
+    }();
+    (void)once;
+}
+
 // Db's main database becomes Size bytes at Image (sqlite3_malloc'd, Room bytes long, owned by Db from
-// here on, also when this fails), growing in place up to any size.
+// here on, also when this fails), growing up to any size. SQLite grows the block itself, to twice the
+// size a write needs, by a reallocation that a mapped block takes without a copy.
 void HoldPagesInOnePiece(sqlite3* Db, unsigned char* Image, std::int64_t Size, std::int64_t Room)
 {
+    ReuseRowBuffers();
     if (sqlite3_deserialize(Db, "main", Image, Size, Room,
                             SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK)
         throw EDatabaseError("Cannot hold a database in memory: " + ConnectionError(Db), ErrorCode(Db));
