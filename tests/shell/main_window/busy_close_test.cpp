@@ -1,6 +1,7 @@
 // The close button of the main window's title bar while a recorder command's dialog blocks the window:
 // Qt drops that close, the window remembers it and closes once the command has ended, after the
 // command's own results and through the question about unsaved changes.
+#include "comm/frm_progress_dlg.h"
 #include "shell/main_window/frm_main.h"
 #include "tests/shell/main_window/main_window_rig.h"
 #include "tests/support/window_manager_close.h"
@@ -27,16 +28,20 @@ protected:
         Main->ConnectRecorderActions(DM, *Comm);
         Main->ConnectSetupActions(*Comm);
         Main->show();
-        // Every dialog is accepted; the first one of a command run by OpenAtTheEndOf gets the close of
-        // the window it blocks.
+        // The first dialog or progress box of a command run by OpenAtTheEndOf gets the close of the
+        // window it blocks; dialogs are accepted, progress boxes left to their download.
         QObject::connect(&Accept, &QTimer::timeout, [this] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
-            Dialogs.push_back(dialog->windowTitle().toStdString());
-            if (CloseAtNextDialog)
+            if (CloseAtNextDialog) {
+                ClosedUnder = dialog->windowTitle().toStdString();
                 SendWindowManagerClose(*Main);
-            CloseAtNextDialog = false;
+                CloseAtNextDialog = false;
+            }
+            if (qobject_cast<TfrmProgressDlg*>(dialog))
+                return;
+            Dialogs.push_back(dialog->windowTitle().toStdString());
             dialog->accept();
         });
         Accept.start(5);
@@ -47,16 +52,18 @@ protected:
     bool OpenAtTheEndOf(const char* Command)
     {
         Dialogs.clear();
+        ClosedUnder.clear();
         CloseAtNextDialog = true;
         Main->Command(QString::fromLatin1(Command))->trigger();
-        EXPECT_FALSE(Dialogs.empty()) << "the command showed no dialog to close the window under";
+        EXPECT_FALSE(ClosedUnder.empty()) << "the command showed no box to close the window under";
         return Main->isVisible() && Asked() == 0;
     }
 
-    // The remembered close runs once the command has returned to the event loop.
+    // The remembered close runs once the command has returned to the event loop; the deadline ends a
+    // hang, not a slow machine.
     void LetTheCloseRun()
     {
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(30000);
         while (Main->isVisible() && Asked() == 0 && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::processEvents();
@@ -77,7 +84,8 @@ protected:
     std::unique_ptr<TProjectFile> Project;
     QTimer Accept;
     bool CloseAtNextDialog = false;
-    std::vector<std::string> Dialogs;
+    std::string ClosedUnder;           // the title of the box the close came under
+    std::vector<std::string> Dialogs;  // those accepted
 };
 
 struct TAnswerCase {
@@ -99,7 +107,7 @@ TEST_P(BusyCloseOfADownload, TheTitleBarsCloseDuringAMatrixDownloadClosesAfterIt
     Prompts.Answers = {GetParam().Answer};
 
     EXPECT_TRUE(OpenAtTheEndOf("MatrixLoadClick"));
-    EXPECT_EQ(Dialogs.front(), "Edit Recorder Description");
+    EXPECT_EQ(ClosedUnder, "Edit Recorder Description");
     ASSERT_TRUE(LocateDevice(DM, "04711234")) << "the download was stored";
     EXPECT_TRUE(DM.HasUnsavedChanges());
 
@@ -149,3 +157,41 @@ TEST_F(BusyClose, TheTitleBarsCloseDuringASetupCommandAsksAboutAnEarlierDownload
     EXPECT_TRUE(Main->isVisible());
     EXPECT_TRUE(DM.HasUnsavedChanges());
 }
+
+namespace {
+
+struct TProgressCase {
+    const char* Name;
+    const char* Command;
+    const char* Box;
+    TDataSet TDM::*Table;  // where the download is stored
+};
+
+void PrintTo(const TProgressCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class BusyCloseUnderAProgressBox : public BusyClose, public ::testing::WithParamInterface<TProgressCase> {};
+
+}  // namespace
+
+// Under a download's progress box: the download runs to its end and is kept, then the question.
+TEST_P(BusyCloseUnderAProgressBox, TheTitleBarsCloseClosesAfterTheDownloadThroughTheSaveQuestion)
+{
+    Prompts.Answers = {TPromptAnswer::Cancel};
+    EXPECT_TRUE(OpenAtTheEndOf(GetParam().Command));
+    EXPECT_EQ(ClosedUnder, GetParam().Box);
+    EXPECT_FALSE((DM.*GetParam().Table).IsEmpty()) << "the download was stored";
+
+    LetTheCloseRun();
+    EXPECT_EQ(Asked(), 1);
+    EXPECT_TRUE(Main->isVisible());
+    EXPECT_FALSE((DM.*GetParam().Table).IsEmpty());
+    EXPECT_TRUE(DM.HasUnsavedChanges());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Downloads, BusyCloseUnderAProgressBox,
+    ::testing::Values(TProgressCase{"WindTemperatureHistory", "LoadSlowTimehistoryClick",
+                                     "Load slow time history", &TDM::nxTSlowTimeHist},
+                      TProgressCase{"AllTimeHistories", "LoadAllTimeHistsClick",
+                                     "Load all time histories", &TDM::nxTTimeHist}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
