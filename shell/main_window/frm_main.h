@@ -24,6 +24,7 @@ class QComboBox;
 class QMdiArea;
 class QMenu;
 class QToolBar;
+class TBlockedWindowClose;
 class TFormSize;
 class TfrmComm;
 class THistoryLink;
@@ -127,22 +128,24 @@ public:
     // Connects a command to a handler through the guard.
     void OnCommand(const QString& Name, std::function<void()> Handler);
 
-    // While a TBusy lives (a recorder action or a long operation), the window refuses to close.
+    // While a TBusy lives (a recorder action or a long operation), the window refuses to close. A close
+    // asked for meanwhile, also the window manager's that Qt drops while a modal box blocks the window,
+    // is remembered and carried out once the outermost TBusy has ended (frm_main_busy.cpp).
     class TBusy {
     public:
-        explicit TBusy(TfrmMain& Main) : Main(Main) { ++Main.BusyDepth; }
-        ~TBusy() { --Main.BusyDepth; }
+        explicit TBusy(TfrmMain& Main);
+        ~TBusy();
         TBusy(const TBusy&) = delete;
         TBusy& operator=(const TBusy&) = delete;
 
     private:
         TfrmMain& Main;
+        std::unique_ptr<TBlockedWindowClose> WindowManagerClose;  // the outermost TBusy's only
     };
     bool Busy() const { return BusyDepth > 0; }
-    // True once a close was refused because the window was busy; a long operation that can end early
-    // asks it between its steps (after ForgetCloseRequest at its start) and closes the window after.
+    // True from a close refused because the window was busy until that close is carried out; a long
+    // operation that can end early asks it between its steps.
     bool CloseRequestedWhileBusy() const { return CloseRefusedBusy; }
-    void ForgetCloseRequest() { CloseRefusedBusy = false; }
 
     // Hands the window's folders to the project life cycle and connects the File commands, the
     // recent files, dropped files, the caption and the close question to it.

@@ -1,7 +1,6 @@
 // "Firmware upgrade...": a checked HEX file through the recorder's boot loader.
 #include "comm/frm_comm.h"
 #include "comm/frm_progress_dlg.h"
-#include "platform/screen/blocked_window_close.h"
 #include "platform/screen/wait_cursor.h"
 #include "shell/main_window/frm_main.h"
 #include "shell/recorder/firmware_upload.h"
@@ -10,7 +9,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 
 #include <optional>
 
@@ -92,10 +90,8 @@ void TfrmMain::FirmwareUpgradeClick()
     TCommBootLoader link(*this, *FActionComm);
     TFirmwareBox progress(this);
     TfrmComm& comm = *FActionComm;
-    ForgetCloseRequest();
-    // The progress box blocks the window, and Qt drops the window manager's close of a blocked window:
-    // noted as a close asked for while busy, it ends the upload between two blocks like any other.
-    TBlockedWindowClose windowManagerClose(*this, [this] { close(); });
+    // A close asked for while busy, also the title bar's under the progress box, ends the upload
+    // between two blocks; the window closes once this command has ended.
     const int code = UploadFirmware(
         hex.Lines, link, progress,
         [&comm](int Milliseconds) {
@@ -108,8 +104,6 @@ void TfrmMain::FirmwareUpgradeClick()
         Prompts().Warning(QStringLiteral("Cannot start bootloader mode"));
     } else if (code == FirmwareStoppedForClose) {
         Prompts().Warning(QString::fromLatin1(FirmwareStoppedMessage));
-        // The close that stopped the upload goes on once this command has ended.
-        QTimer::singleShot(0, this, [this] { close(); });
     } else {
         ShowResultMessage(static_cast<std::uint16_t>(code));
     }

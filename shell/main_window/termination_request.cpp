@@ -101,6 +101,7 @@ void TTerminationRequest::ListenToSignals()
 
 void TTerminationRequest::Request()
 {
+    HandedToBusyWindow = false;
     CloseInformingBoxes();
     Retry.start();
     TryClose();
@@ -114,6 +115,14 @@ void TTerminationRequest::TryClose()
     // operation ends or finishes first.
     if (Main.Busy()) {
         Main.close();
+        HandedToBusyWindow = true;
+        return;
+    }
+    // The window carries out the close it noted once its operation has ended; that close is this
+    // request's, and Cancel at its question ends the request too.
+    if (HandedToBusyWindow) {
+        if (!Main.CloseRequestedWhileBusy())
+            Retry.stop();
         return;
     }
     // Otherwise the close waits for an open dialog to be answered, for the start-up to finish, and

@@ -28,4 +28,5 @@ private:
 
     TfrmMain& Main;
     QTimer Retry;
+    bool HandedToBusyWindow = false;  // the close was noted by a busy window, which carries it out
 };

@@ -1,7 +1,7 @@
 // The main window refuses to close while a recorder command runs: every command that talks to the
 // recorder is run through its menu entry against the simulated recorder, and the window is asked to
 // close at each request the recorder receives, at each dialog and at each message box on the way.
-// Dialogs are accepted, progress boxes cancelled.
+// Dialogs are accepted, progress boxes cancelled. The window closes once the command has ended.
 #include "comm/frm_progress_dlg.h"
 #include "shell/main_window/frm_main.h"
 #include "tests/shell/main_window/main_window_rig.h"
@@ -118,7 +118,7 @@ struct TCommandCase {
 
 class CloseGuard : public ::testing::TestWithParam<TCommandCase> {};
 
-TEST_P(CloseGuard, TheWindowStaysOpenWhileARecorderCommandRuns)
+TEST_P(CloseGuard, TheWindowStaysOpenWhileARecorderCommandRunsAndClosesAfterIt)
 {
     const std::string command = GetParam().Command;
     TClosingMain rig;
@@ -137,8 +137,9 @@ TEST_P(CloseGuard, TheWindowStaysOpenWhileARecorderCommandRuns)
     EXPECT_GT(rig.Attempts.Tries, 0);
     EXPECT_EQ(rig.Attempts.Closed, 0);
     EXPECT_TRUE(rig.Main->isVisible());
-    // Once the command has ended, the window closes.
-    EXPECT_TRUE(rig.Main->close());
+    // Once the command has ended, the close asked for during it is carried out.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(rig.Main->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CloseGuard,

@@ -155,6 +155,32 @@ void RunMainLoop(const std::function<bool()>& Step)
 
 }  // namespace
 
+// A busy window carries out the close it noted once its operation has ended, through the question
+// about unsaved changes: that one question ends the request, Cancel there keeps the program.
+TEST_F(TerminationRequest, CancelAtTheQuestionAfterABusyOperationKeepsTheProgramUntilTheNextRequest)
+{
+    std::unique_ptr<TfrmMain> main = StartedMain();
+    int closeQuestions = 0;
+    main->AskSaveChanges = [&] {
+        ++closeQuestions;
+        return -1;
+    };
+    TTerminationRequest termination(*main);
+    {
+        TfrmMain::TBusy operation(*main);
+        termination.Request();
+        EXPECT_TRUE(main->isVisible());
+    }
+    RunMainLoop([&] { return !termination.Pending(); });
+    EXPECT_EQ(closeQuestions, 1);
+    EXPECT_TRUE(main->isVisible());
+
+    // A later request, the window no longer busy, closes it the ordinary way.
+    main->AskSaveChanges = [] { return 0; };
+    termination.Request();
+    EXPECT_FALSE(main->isVisible());
+}
+
 // A dialog of the report preview's own (the PDF file name) waits for its answer, and so does the
 // preview under it; once answered, the answer is carried out, the box that tells its outcome and the
 // preview close, and the close goes on.
