@@ -64,7 +64,8 @@ TBlobRead ReadMatrixBlob(const TBytes& Blob, TMatrixLayout Layout, TRecorderSetu
     if (!read.Whole())
         return read;
     TMatrixData matrix = DecodeMatrix(Part(Blob, RecorderSetupSize, MatrixDataSize(Layout)), Layout);
-    // The period is what the matrix is found and printed by: without one it is not a measurement.
+    // The period is what the matrix is found and printed by: without one it is not a measurement. The
+    // old-file import refuses such dates at their line (TOldDataReader::ReadDate).
     if (!IsCalendarDate(matrix.FirstMeas) || !IsCalendarDate(matrix.LastMeas))
         return Damaged("Its measuring period has no calendar dates.");
     Setup = DecodeSetup(Part(Blob, 0, RecorderSetupSize));
