@@ -26,14 +26,14 @@ bool IsLineEndOrNul(char Byte)
 }
 
 // The first '\n' or NUL from Pos on, or the text's end: one look at each byte finds both the line's
-// end and whether the file is binary data, as fast as a search for the line end alone. Blocks of
-// 64 bytes in vectors of 16, which the compiler maps onto the machine's vector compares.
+// end and whether the file is binary data, nearly as fast as a search for the line end alone. Blocks
+// of 128 bytes in vectors of 16, which the compiler maps onto the machine's vector compares.
 std::size_t LineEndOrNul(std::string_view Text, std::size_t Pos)
 {
     using TVector = unsigned char __attribute__((vector_size(16)));
-    constexpr std::size_t Block = 64;
+    constexpr std::size_t Head = 64, Block = 128;
     // Most lines are short: their end is found before a block is worth loading.
-    for (const std::size_t head = std::min(Text.size(), Pos + Block); Pos < head; ++Pos)
+    for (const std::size_t head = std::min(Text.size(), Pos + Head); Pos < head; ++Pos)
         if (IsLineEndOrNul(Text[Pos]))
             return Pos;
     for (; Pos + Block <= Text.size(); Pos += Block) {
