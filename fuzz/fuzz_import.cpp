@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to both old-file importers: they must either fill the records or raise
-// std::runtime_error, and leave the records untouched on failure.
+// std::runtime_error, and leave the records untouched on failure. What they fill is stored as the
+// program stores it and must read back whole.
+#include "project/database/blob_layouts.h"
 #include "records/import_old_file.h"
 #include "variant/ql2_import.h"
 
@@ -25,7 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         } catch (const std::runtime_error&) {
             if (!(setup == TRecorderSetup{}) || !(matrix == TMatrixData{}))
                 std::abort();
+            continue;
         }
+        const TMatrixLayout layout = program == 0 ? TMatrixLayout::Standard : TMatrixLayout::Bundle;
+        TRecorderSetup readSetup;
+        TMatrixData readMatrix;
+        if (!ReadMatrixBlob(MatrixBlob(setup, matrix, layout), layout, readSetup, readMatrix).Whole() ||
+            !(readSetup == setup) || !(readMatrix == matrix))
+            std::abort();
     }
     return 0;
 }

@@ -81,3 +81,5 @@ TDateTime RoundToMinute(bool Truncate, TDateTime Value);
 // A date from 1899-12-30 (the records' empty date) to 9999-12-31: its second count fits any integer
 // arithmetic, and it has a calendar day. Anything else in a stored record is damage.
 bool IsCalendarDate(TDateTime Value);
+// The same span in words, for a refusal of what IsCalendarDate does not take.
+inline constexpr const char* CalendarDatesText = "1899-12-30 to 9999-12-31";

@@ -5,9 +5,10 @@
 #include "records/shown_bytes.h"
 #include "records/utf16_text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -15,6 +16,42 @@ namespace {
 bool IsSeparator(char ch)
 {
     return static_cast<unsigned char>(ch) <= ' ';
+}
+
+// One compare for the bytes of a line, which are nearly all above '\n'.
+bool IsLineEndOrNul(char Byte)
+{
+    const auto byte = static_cast<unsigned char>(Byte);
+    return byte <= '\n' && (byte == '\n' || byte == 0);
+}
+
+// The first '\n' or NUL from Pos on, or the text's end: one look at each byte finds both the line's
+// end and whether the file is binary data, nearly as fast as a search for the line end alone. Blocks
+// of 128 bytes in vectors of 16, which the compiler maps onto the machine's vector compares.
+std::size_t LineEndOrNul(std::string_view Text, std::size_t Pos)
+{
+    using TVector = unsigned char __attribute__((vector_size(16)));
+    constexpr std::size_t Head = 64, Block = 128;
+    // Most lines are short: their end is found before a block is worth loading.
+    for (const std::size_t head = std::min(Text.size(), Pos + Head); Pos < head; ++Pos)
+        if (IsLineEndOrNul(Text[Pos]))
+            return Pos;
+    for (; Pos + Block <= Text.size(); Pos += Block) {
+        TVector hits{};
+        for (std::size_t part = 0; part < Block; part += sizeof(TVector)) {
+            TVector bytes;
+            std::memcpy(&bytes, Text.data() + Pos + part, sizeof bytes);
+            hits |= reinterpret_cast<TVector>((bytes == 0) | (bytes == '\n'));
+        }
+        std::uint64_t halves[2];
+        std::memcpy(halves, &hits, sizeof halves);
+        if ((halves[0] | halves[1]) != 0)
+            break;
+    }
+    for (; Pos < Text.size(); ++Pos)
+        if (IsLineEndOrNul(Text[Pos]))
+            return Pos;
+    return Text.size();
 }
 
 // Leading blanks are allowed on an integer line, nothing after the digits.
@@ -47,7 +84,7 @@ TOldDataReader::TOldDataReader(std::string_view Text, std::string SourceName)
     : FText(Text), FSource(std::move(SourceName))
 {
     // Read on, its NULs would pass for blanks up to the first line that must be one integer.
-    if (IsUtf16Text(FText))
+    if (IsWholeUtf16Text(FText))
         throw std::runtime_error(FSource + ": UTF-16 text; save it as ANSI/UTF-8");
 }
 
@@ -58,19 +95,39 @@ void TOldDataReader::Fail(const std::string& Message) const
 
 void TOldDataReader::Fail(std::int64_t Line, const std::string& Message) const
 {
+    // A NUL further on makes the file binary data, which is what to tell rather than the line it upsets.
+    CheckNoNulFurtherOn();
     throw std::runtime_error(FSource + ", line " + std::to_string(Line) + ": " + Message);
+}
+
+void TOldDataReader::FailBinary() const
+{
+    throw std::runtime_error(FSource + ": a binary file, not a text data file");
+}
+
+std::size_t TOldDataReader::LineEnd() const
+{
+    const std::size_t end = LineEndOrNul(FText, FPos);
+    if (end < FText.size() && FText[end] == '\0')
+        FailBinary();
+    return end;
+}
+
+void TOldDataReader::CheckNoNulFurtherOn() const
+{
+    if (FText.find('\0', FPos) != std::string_view::npos)
+        FailBinary();
 }
 
 std::string_view TOldDataReader::ReadLine()
 {
     if (AtEnd())
         Fail("unexpected end of file");
-    const std::size_t lf = FText.find('\n', FPos);
-    const std::size_t end = lf == std::string_view::npos ? FText.size() : lf;
+    const std::size_t end = LineEnd();
     std::string_view line = FText.substr(FPos, end - FPos);
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
-    FPos = lf == std::string_view::npos ? FText.size() : lf + 1;
+    FPos = std::min(end + 1, FText.size());
     ++FLine;
     return line;
 }
@@ -81,9 +138,11 @@ void TOldDataReader::SkipLines(std::int64_t Count)
         ReadLine();
 }
 
-double TOldDataReader::ReadNumber(const char* What)
+std::string_view TOldDataReader::ReadNumberText(const char* What, double& Value)
 {
     while (!AtEnd() && IsSeparator(FText[FPos])) {
+        if (FText[FPos] == '\0')
+            FailBinary();
         if (FText[FPos] == '\n')
             ++FLine;
         ++FPos;
@@ -94,44 +153,59 @@ double TOldDataReader::ReadNumber(const char* What)
     while (!AtEnd() && !IsSeparator(FText[FPos]))
         ++FPos;
     const std::string_view token = FText.substr(start, FPos - start);
-    double value = 0;
-    if (!StrToFloatC(token, value))
+    // The rest of the line is of no interest, but a NUL in it makes the file binary before anything
+    // in the line is judged.
+    const std::size_t end = LineEnd();
+    if (!StrToFloatC(token, Value))
         Fail(QuotedBytes(token) + " is not a valid number (" + What + ")");
-    // The rest of the line is of no interest.
-    const std::size_t lf = FText.find('\n', FPos);
-    FPos = lf == std::string_view::npos ? FText.size() : lf + 1;
+    FPos = std::min(end + 1, FText.size());
     ++FLine;
+    return token;
+}
+
+double TOldDataReader::ReadNumber(const char* What)
+{
+    double value = 0;
+    ReadNumberText(What, value);
     return value;
 }
 
-void TOldDataReader::CheckRange(std::int64_t Line, const char* What, std::int64_t Value, std::int64_t Min,
-                                std::int64_t Max) const
+void TOldDataReader::CheckRange(std::int64_t Line, const char* What, std::string_view Text, std::int64_t Value,
+                                std::int64_t Min, std::int64_t Max) const
 {
     if (Value < Min || Value > Max)
-        Fail(Line, std::to_string(Value) + " is out of range for " + What + " (" + std::to_string(Min) + ".." +
+        Fail(Line, QuotedBytes(Text) + " is out of range for " + What + " (" + std::to_string(Min) + ".." +
                        std::to_string(Max) + ")");
 }
 
 std::int64_t TOldDataReader::ReadWholeNumber(const char* What, std::int64_t Min, std::int64_t Max)
 {
-    const double value = ReadNumber(What);
-    const std::int64_t line = FLine - 1;
-    if (value != std::floor(value) || value < double(Min) || value > double(Max)) {
-        std::ostringstream text;
-        text.imbue(std::locale::classic());
-        text << value;
-        Fail(line, text.str() + " is not a whole number in " + std::to_string(Min) + ".." + std::to_string(Max) +
-                       " (" + What + ")");
-    }
+    double value = 0;
+    const std::string_view text = ReadNumberText(What, value);
+    if (value != std::floor(value) || value < double(Min) || value > double(Max))
+        Fail(FLine - 1, QuotedBytes(text) + " is not a whole number in " + std::to_string(Min) + ".." +
+                            std::to_string(Max) + " (" + What + ")");
     return std::int64_t(value);
+}
+
+TDateTime TOldDataReader::ReadDate(const char* What)
+{
+    double value = 0;
+    const std::string_view text = ReadNumberText(What, value);
+    // The stored measurement's reader takes nothing else (ReadMatrixBlob): stored, it could not be
+    // opened again.
+    if (!IsCalendarDate(value))
+        Fail(FLine - 1, QuotedBytes(text) + " is no date from " + CalendarDatesText + " (" + What + ")");
+    return value;
 }
 
 bool TOldDataReader::TryReadIntegerLine(const char* What, std::int64_t Min, std::int64_t Max, std::int64_t& Value)
 {
     const std::int64_t line = FLine;
-    if (!ParseIntegerLine(ReadLine(), Value))
+    const std::string_view text = ReadLine();
+    if (!ParseIntegerLine(text, Value))
         return false;
-    CheckRange(line, What, Value, Min, Max);
+    CheckRange(line, What, text, Value, Min, Max);
     return true;
 }
 
@@ -142,7 +216,7 @@ std::int64_t TOldDataReader::ReadIntegerLine(const char* What, std::int64_t Min,
     std::int64_t value = 0;
     if (!ParseIntegerLine(text, value))
         Fail(line, QuotedBytes(text) + " is not a valid integer value (" + What + ")");
-    CheckRange(line, What, value, Min, Max);
+    CheckRange(line, What, text, value, Min, Max);
     return value;
 }
 
@@ -186,6 +260,7 @@ void ReadOldFileClosing(TOldDataReader& Reader, TMatrixData& Matrix)
 {
     Matrix.NoOfMess = std::uint32_t(Reader.ReadIntegerLine("number of measurements", 0, MaxOldFileCount));
     Matrix.NoOfEntries = std::uint32_t(Reader.ReadIntegerLine("number of entries", 0, MaxOldFileCount));
-    Matrix.FirstMeas = Reader.ReadNumber("date of the first measurement");
-    Matrix.LastMeas = Reader.ReadNumber("date of the last measurement");
+    Matrix.FirstMeas = Reader.ReadDate("date of the first measurement");
+    Matrix.LastMeas = Reader.ReadDate("date of the last measurement");
+    Reader.CheckNoNulFurtherOn();
 }

@@ -4,7 +4,8 @@
 // - a number line: the next token after blanks and line ends, read as a number with '.' as the
 //   decimal separator; the rest of the line holding it is skipped;
 // - an integer line: the whole line is one integer (leading blanks allowed, nothing after it).
-// Every failure raises std::runtime_error naming the source and the line (UTF-16 text: the source).
+// Every failure raises std::runtime_error naming the source and the line (UTF-16 text or a binary
+// file: the source), quoting the file's text where a value is refused.
 #include "records/kddata.h"
 
 #include <cstdint>
@@ -27,7 +28,9 @@ std::string ReadOldDataFileText(const std::string& FileName);
 
 class TOldDataReader {
 public:
-    // UTF-16 text raises at once, saying what the file is.
+    // UTF-16 text raises at once, saying what the file is. A NUL anywhere else makes the text binary
+    // data, and that is what raises: where the reading meets it, or at a failure or at
+    // CheckNoNulFurtherOn when it lies further on.
     TOldDataReader(std::string_view Text, std::string SourceName);
 
     // The next line without its line end, a view into the text: the text may be one line of
@@ -38,9 +41,14 @@ public:
     double ReadNumber(const char* What);
     // A number line whose value must be a whole number in Min..Max.
     std::int64_t ReadWholeNumber(const char* What, std::int64_t Min, std::int64_t Max);
+    // A number line whose value must be a date a stored measurement may hold (IsCalendarDate).
+    TDateTime ReadDate(const char* What);
     std::int64_t ReadIntegerLine(const char* What, std::int64_t Min, std::int64_t Max);
     // Consumes the next line; false when it is not an integer. An integer outside Min..Max raises.
     bool TryReadIntegerLine(const char* What, std::int64_t Min, std::int64_t Max, std::int64_t& Value);
+
+    // For the end of the data: the rest is not read, but a NUL in it makes the file binary data.
+    void CheckNoNulFurtherOn() const;
 
     std::int64_t LineNumber() const { return FLine; }  // 1-based number of the line read next
     [[noreturn]] void Fail(const std::string& Message) const;
@@ -48,7 +56,14 @@ public:
 
 private:
     bool AtEnd() const { return FPos >= FText.size(); }
-    void CheckRange(std::int64_t Line, const char* What, std::int64_t Value, std::int64_t Min, std::int64_t Max) const;
+    [[noreturn]] void FailBinary() const;
+    // The end of the line read next (its '\n' or the text's end); a NUL before it raises.
+    std::size_t LineEnd() const;
+    // The number line's token, for the messages that quote it; Value is what it reads as.
+    std::string_view ReadNumberText(const char* What, double& Value);
+    // Text is the line as the file holds it, quoted when Value is out of range.
+    void CheckRange(std::int64_t Line, const char* What, std::string_view Text, std::int64_t Value, std::int64_t Min,
+                    std::int64_t Max) const;
 
     std::string_view FText;
     std::string FSource;

@@ -94,7 +94,8 @@ TBlobRead ReadMatrixBlob(const TBoundedBytes& Stored, TMatrixLayout Layout, TRec
         return read;
     const TBytes& Blob = BytesOf(Stored);
     TMatrixData matrix = DecodeMatrix(Part(Blob, RecorderSetupSize, MatrixDataSize(Layout)), Layout);
-    // The period is what the matrix is found and printed by: without one it is not a measurement.
+    // The period is what the matrix is found and printed by: without one it is not a measurement. The
+    // old-file import refuses such dates at their line (TOldDataReader::ReadDate).
     if (!IsCalendarDate(matrix.FirstMeas) || !IsCalendarDate(matrix.LastMeas))
         return Damaged("Its measuring period has no calendar dates.");
     Setup = DecodeSetup(Part(Blob, 0, RecorderSetupSize));

@@ -1,6 +1,7 @@
 #include "records/import_old_file.h"
 
 #include "records/old_data_reader.h"
+#include "tests/records/date_line_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,10 @@ TEST(ImportOldDataFile, LineEndsAndBlanksThatReadTheSame)
         {"signed and exponent numbers", WithLine(6, "+1.0e2")},
         {"leading blanks on an integer line", WithLine(24, "   600")},
         {"explicit plus on an integer line", WithLine(24, "+600")},
+        // Line ends looked for a block of bytes at a time: found at every place in a block.
+        {"long first header line", WithLine(1, std::string(1000, 'h'))},
+        {"first header line ending early in a block", WithLine(1, std::string(129, 'h'))},
+        {"first header line ending last in a block", WithLine(1, std::string(190, 'h'))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,7 +260,7 @@ TEST(ImportOldDataFile, FailuresNameTheLineAndStoreNothing)
         {"fractional class count", WithLine(3, "2.5"), "line 3"},
         {"40 frequency classes", WithLine(8, "40"), "line 8"},
         {"partial count too large", WithLine(14, "70000"), "line 14"},
-        {"duration beyond a byte", WithLine(23, "256"), "line 23: 256 is out of range"},
+        {"duration beyond a byte", WithLine(23, "256"), "line 23: '256' is out of range"},
         {"negative interval", WithLine(24, "-1"), "line 24"},
         {"interval beyond 16 bits", WithLine(24, "70000"), "line 24"},
         {"time-history duration beyond a byte", WithLine(25, "300"), "line 25"},
@@ -336,18 +341,17 @@ TEST(ImportOldDataFile, Utf16TextIsNamedAndItsAdviceWorks)
     }
 }
 
-// Bytes of the file quoted in a message are shown, never taken raw: a NUL would end the message
-// there, a line end would break it, and a byte that is no UTF-8 would show as nothing useful.
+// Bytes of the file quoted in a message are shown, never taken raw: a line end would break the
+// message, an escape sequence act on a terminal, and a byte that is no UTF-8 would show as nothing
+// useful.
 TEST(ImportOldDataFile, FileBytesInAMessageAreShownSafely)
 {
-    using namespace std::string_literals;
     struct Case {
         const char* name;
         std::string line;
         std::string expected;
     };
     const Case cases[] = {
-        {"NUL byte", "6\0 s"s, "line 23: '6\\x00 s' is not a valid integer value (seconds per measurement)"},
         {"carriage return inside", "6\r0", "line 23: '6\\x0D0' is not a valid integer value (seconds per measurement)"},
         {"ANSI byte", "6 \xB5s", "line 23: '6 \\xB5s' is not a valid integer value (seconds per measurement)"},
         {"UTF-8 character", "6 \xC2\xB5s", "line 23: '6 \xC2\xB5s' is not a valid integer value (seconds per measurement)"},
@@ -365,6 +369,84 @@ TEST(ImportOldDataFile, FileBytesInAMessageAreShownSafely)
         } catch (const std::runtime_error& e) {
             EXPECT_EQ("old.txt, " + c.expected, e.what());
         }
+    }
+}
+
+// A refused value is quoted as the file holds it, not as the number it reads as: "1e+14" or "256"
+// would send the user looking for a text the file does not hold.
+TEST(ImportOldDataFile, RefusedValuesAreQuotedAsTheFileHoldsThem)
+{
+    const struct {
+        int line;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {3, "1e2", "line 3: '1e2' is not a whole number in 0..32 (number of amplitude classes)"},
+        {14, "99999999999999", "line 14: '99999999999999' is not a whole number in 0..65535 (number of partial counts)"},
+        {19, "2.50", "line 19: '2.50' is not a whole number in 0..65535 (block length)"},
+        {23, "+0256", "line 23: '+0256' is out of range for seconds per measurement (0..255)"},
+        {27, " 4294967296", "line 27: ' 4294967296' is out of range for count (0..4294967295)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TRecorderSetup setup;
+        TMatrixData matrix;
+        try {
+            ImportOldDataText(WithLine(c.line, c.text), "old.txt", setup, matrix);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string("old.txt, ") + c.expected, e.what());
+        }
+    }
+}
+
+// The dates are what the stored measurement's reader takes: a date it refuses, stored, would leave a
+// measurement that cannot be opened again.
+TEST(ImportOldDataFile, DatesAreThoseAStoredMeasurementHolds)
+{
+    ExpectOnlyStoredDatesImported(
+        int(Lines(Fixture()).size()), WithLine,
+        [](const std::string& Text, TRecorderSetup& Setup, TMatrixData& Matrix) {
+            ImportOldDataText(Text, "old.txt", Setup, Matrix);
+        },
+        "old.txt");
+}
+
+// A file with NUL bytes that is no UTF-16 text is called what it is, whatever its first bytes look
+// like, and nothing of it is taken.
+TEST(ImportOldDataFile, BinaryFileIsNamedAsSuch)
+{
+    using namespace std::string_literals;
+    const std::string far(200000, '\n');
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"executable", "\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0"s},
+        {"second byte NUL, as in UTF-16 without its mark", "\x01\0\0\0\x10\0\0\0"s},
+        {"UTF-16 mark, then NUL characters", "\xFF\xFE\0\0\0\0"s},
+        {"one NUL byte", "\0"s},
+        {"text data with a NUL in a line", WithLine(23, "6\0 s"s)},
+        {"text data with a NUL in a skipped line", WithLine(16, "\0"s)},
+        {"text data with a NUL among the blanks before a number", WithLine(5, "label\r\n\0"s)},
+        // The NULs are looked for a piece of the file ahead of the reading; these lie beyond the first.
+        {"a NUL far into a line, far from its end", WithLine(2, std::string(200000, 'x') + "\0"s + std::string(200, 'x'))},
+        {"a NUL far after the last date", Fixture() + far + "\0"s},
+        {"a NUL far after a line that fails", WithLine(4, "twelve") + far + "\0"s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecorderSetup setup;
+        TMatrixData matrix;
+        try {
+            ImportOldDataText(c.text, "old.bin", setup, matrix);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ("old.bin: a binary file, not a text data file", e.what());
+        }
+        EXPECT_TRUE(setup == TRecorderSetup{});
+        EXPECT_TRUE(matrix == TMatrixData{});
     }
 }
 

@@ -1,5 +1,7 @@
 #include "variant/ql2_import.h"
 
+#include "tests/records/date_line_cases.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -128,6 +130,30 @@ TEST(ImportOldDataFileQL2, FailuresStoreNothing)
     }
 }
 
+// A count is read as a number; refused, it is quoted as the file holds it, not as "1e+14".
+TEST(ImportOldDataFileQL2, RefusedCountIsQuotedAsTheFileHoldsIt)
+{
+    TRecorderSetup s;
+    TMatrixData m;
+    try {
+        ImportOldDataTextQL2(TextWithLine(18, "99999999999999"), "ql2.txt", s, m);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ("ql2.txt, line 18: '99999999999999' is not a whole number in 0..4294967295 (count)", e.what());
+    }
+}
+
+// The dates are what the stored measurement's reader takes, as in the first program's layout.
+TEST(ImportOldDataFileQL2, DatesAreThoseAStoredMeasurementHolds)
+{
+    ExpectOnlyStoredDatesImported(
+        int(QL2Lines.size()), TextWithLine,
+        [](const std::string& Text, TRecorderSetup& Setup, TMatrixData& Matrix) {
+            ImportOldDataTextQL2(Text, "ql2.txt", Setup, Matrix);
+        },
+        "ql2.txt");
+}
+
 // Saved as UTF-16 the file is refused for what it is; saved as ANSI it imports (the test above).
 TEST(ImportOldDataFileQL2, Utf16TextIsNamed)
 {
@@ -141,6 +167,20 @@ TEST(ImportOldDataFileQL2, Utf16TextIsNamed)
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ("ql2.txt: UTF-16 text; save it as ANSI/UTF-8", e.what());
+    }
+    EXPECT_TRUE(s == TRecorderSetup{});
+}
+
+TEST(ImportOldDataFileQL2, BinaryFileIsNamedAsSuch)
+{
+    using namespace std::string_literals;
+    TRecorderSetup s;
+    TMatrixData m;
+    try {
+        ImportOldDataTextQL2("\x01\0\0\0"s + Text(QL2Lines), "ql2.bin", s, m);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ("ql2.bin: a binary file, not a text data file", e.what());
     }
     EXPECT_TRUE(s == TRecorderSetup{});
 }
