@@ -696,7 +696,7 @@ void TfrmMain::FormShow()
     FStatusBar->SetPanelVisible(3, false);
     FStatusBar->BatteryBar()->setValue(55);
     if (!Options.CommandLine.ProjectName.isEmpty())
-        ProjectName = QFileInfo(Options.CommandLine.ProjectName).absoluteFilePath();
+        ProjectName = Options.CommandLine.ProjectName;
     FormSize->Restore();
     ReadSettings();
     ShowBarCategory(QStringLiteral("Administration"), AdminMode);

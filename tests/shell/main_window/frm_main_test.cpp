@@ -468,9 +468,11 @@ TEST_F(MainWindow, HugeDeviceCountDoesNotHangStartUp)
 TEST_F(MainWindow, CommandLineProjectWinsOverSettings)
 {
     WriteIni("ORMALIX", "[Project]\nName=/p/last\n");
+    // A relative name is the start folder's, though the window moves to the settings folder.
+    ASSERT_TRUE(QDir::setCurrent(Home.Path()));
     auto main = Make(OrmalixVariant(), {"lines/span.kd3"});
     main->FormShow();
-    EXPECT_EQ(main->ProjectName, Home.SettingsFolder() + "lines/span");
+    EXPECT_EQ(main->ProjectName, Home.Path() + "/lines/span");
 }
 
 TEST_F(MainWindow, CloseQueryFollowsTheSaveAnswer)
