@@ -536,15 +536,13 @@ TActiveChart TfrmMain::ActiveChart() const
 bool TfrmMain::CommandEnabled(const QAction& Action, const TLinkState& Link, TActiveChart Active, bool AllOpen) const
 {
     const std::string name = Action.objectName().toStdString();
-    if (name == "FileSaveClick")
-        return StartedUp && AllOpen && HasUnsavedChanges();
-    if (name == "FileSaveAsClick")
-        return StartedUp && AllOpen;
     if (!StartedUp && !UsableWhileStarting(name))
         return false;
-    if (const auto enabled = EnabledByTag(Action.property("Tag").toInt(), Link, Active))
-        return *enabled && (AllOpen || !StoresIntoProject(name));
-    return true;
+    if (!AllOpen && WorksOnTheProject(name))
+        return false;
+    if (name == "FileSaveClick")
+        return HasUnsavedChanges();
+    return EnabledByTag(Action.property("Tag").toInt(), Link, Active).value_or(true);
 }
 
 void TfrmMain::UpdateMainActions()
