@@ -51,19 +51,22 @@ QString WithSlash(QString Folder)
     return Folder;
 }
 
+// Both folders are made absolute while the current folder is still the start folder: the window then
+// moves to the settings folder, where a relative name would mean another folder.
 QString LocalDataFolder()
 {
-    // The XDG data home itself (~/.local/share); the program's folder goes below it.
-    QString folder = qEnvironmentVariable("XDG_DATA_HOME");
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return folder.isEmpty() ? QDir::currentPath() : folder;
+    // The XDG data home itself (~/.local/share); the program's folder goes below it. A relative one
+    // is not valid and is passed over, as XDG says.
+    const QString folder = qEnvironmentVariable("XDG_DATA_HOME");
+    return QDir(folder.isEmpty() || QDir::isRelativePath(folder) ? QDir::homePath() + QStringLiteral("/.local/share")
+                                                                 : folder)
+        .absolutePath();
 }
 
 QString UserDocumentsFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return folder.isEmpty() ? QDir::currentPath() : folder;
+    return QDir(folder.isEmpty() ? QDir::currentPath() : folder).absolutePath();
 }
 
 }  // namespace
