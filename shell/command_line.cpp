@@ -1,7 +1,5 @@
 #include "shell/command_line.h"
 
-#include <QFileInfo>
-
 bool IsSwitch(const QString& Argument, const QString& Name)
 {
     return Argument.startsWith(QLatin1Char('/')) && Argument.mid(1).compare(Name, Qt::CaseInsensitive) == 0;
@@ -27,12 +25,15 @@ QString WithoutExtension(const QString& Path)
 
 }  // namespace
 
-TCommandLine ParseCommandLine(const QStringList& Arguments, const TVariant& Variant)
+TCommandLine ParseCommandLine(const QStringList& Arguments, const TVariant& Variant, const QString& StartFolder)
 {
     TCommandLine result;
     const QString marker = QLatin1Char('.') + QString::fromLatin1(Variant.DataFileExtension).toUpper();
-    if (!Arguments.isEmpty() && Arguments.first().toUpper().contains(marker))
-        result.ProjectName = WithoutExtension(Arguments.first());
+    if (!Arguments.isEmpty() && Arguments.first().toUpper().contains(marker)) {
+        const QString name = WithoutExtension(Arguments.first());
+        if (!name.isEmpty())
+            result.ProjectName = QDir(StartFolder).absoluteFilePath(name);
+    }
     result.AdminMode = HasSwitch(Arguments, QStringLiteral("admin"));
     result.ExtraMode = HasSwitch(Arguments, QStringLiteral("extra"));
     result.TraceMode = HasSwitch(Arguments, QStringLiteral("trace"));

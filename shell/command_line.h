@@ -2,11 +2,12 @@
 // The program's command line: an optional project file as first argument and four switches.
 #include "variant/variant.h"
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
 struct TCommandLine {
-    QString ProjectName;  // first argument without its extension, when it names a data file
+    QString ProjectName;  // first argument without its extension, absolute, when it names a data file
     bool AdminMode = false;
     bool ExtraMode = false;
     bool TraceMode = false;
@@ -16,5 +17,8 @@ struct TCommandLine {
 // True when Argument is "/" followed by Name, letters compared without regard to case.
 bool IsSwitch(const QString& Argument, const QString& Name);
 
-// Arguments without the program itself (argv[1..]).
-TCommandLine ParseCommandLine(const QStringList& Arguments, const TVariant& Variant);
+// Arguments without the program itself (argv[1..]). A relative project name is taken from StartFolder,
+// the folder the program was started from: parse before anything changes the current folder (the
+// main window moves to the settings folder).
+TCommandLine ParseCommandLine(const QStringList& Arguments, const TVariant& Variant,
+                              const QString& StartFolder = QDir::currentPath());

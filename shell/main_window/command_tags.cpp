@@ -19,11 +19,15 @@ std::optional<bool> EnabledByTag(int Tag, const TLinkState& Link, TActiveChart A
     }
 }
 
-bool StoresIntoProject(std::string_view CommandName)
+bool WorksOnTheProject(std::string_view CommandName)
 {
-    static constexpr std::array<std::string_view, 4> Loads = {"MatrixLoadClick", "LoadTimeHistoryClick",
-                                                              "LoadAllTimeHistsClick", "LoadSlowTimehistoryClick"};
-    return std::find(Loads.begin(), Loads.end(), CommandName) != Loads.end();
+    static constexpr std::array<std::string_view, 14> OnTheProject = {
+        "FileSaveClick",         "FileSaveAsClick",          "ImportClick",
+        "FileEditClick",         "MatrixLoadClick",          "MatrixOpenClick",
+        "MatrixDeleteClick",     "LoadTimeHistoryClick",     "LoadAllTimeHistsClick",
+        "TimehistoryOpenClick",  "TimehistoryDeleteClick",   "LoadSlowTimehistoryClick",
+        "OpenSlowTimehistoryClick", "DeleteSlowTimehistoryClick"};
+    return std::find(OnTheProject.begin(), OnTheProject.end(), CommandName) != OnTheProject.end();
 }
 
 bool UsableWhileStarting(std::string_view CommandName)

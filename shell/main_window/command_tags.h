@@ -26,9 +26,10 @@ constexpr int RadioRecordersKnown = 7;  // the dongle is attached and the "Recor
 // Enabled state for a command of tag Tag; nullopt for tags the idle handler leaves alone (Unruled, unknown).
 std::optional<bool> EnabledByTag(int Tag, const TLinkState& Link, TActiveChart Active);
 
-// The recorder commands whose downloads go into the project: they wait, whatever their tag says, until
-// the project and the library are open.
-bool StoresIntoProject(std::string_view CommandName);
+// The commands that read or write the open project (save, import, edit, the downloads, the stored
+// measurements' Open and Delete): off, whatever their tag says, while the project's and the library's
+// tables are not all open, at start-up and after a project whose tables could not be opened.
+bool WorksOnTheProject(std::string_view CommandName);
 
 // The commands that touch neither the project, the library nor a recorder (window arrangement, help,
 // looks): the only ones live while start-up, About box included, has not yet opened the project and

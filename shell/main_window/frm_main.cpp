@@ -51,19 +51,22 @@ QString WithSlash(QString Folder)
     return Folder;
 }
 
+// Both folders are made absolute while the current folder is still the start folder: the window then
+// moves to the settings folder, where a relative name would mean another folder.
 QString LocalDataFolder()
 {
-    // The XDG data home itself (~/.local/share); the program's folder goes below it.
-    QString folder = qEnvironmentVariable("XDG_DATA_HOME");
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return folder.isEmpty() ? QDir::currentPath() : folder;
+    // The XDG data home itself (~/.local/share); the program's folder goes below it. A relative one
+    // is not valid and is passed over, as XDG says.
+    const QString folder = qEnvironmentVariable("XDG_DATA_HOME");
+    return QDir(folder.isEmpty() || QDir::isRelativePath(folder) ? QDir::homePath() + QStringLiteral("/.local/share")
+                                                                 : folder)
+        .absolutePath();
 }
 
 QString UserDocumentsFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return folder.isEmpty() ? QDir::currentPath() : folder;
+    return QDir(folder.isEmpty() ? QDir::currentPath() : folder).absolutePath();
 }
 
 }  // namespace
@@ -536,15 +539,13 @@ TActiveChart TfrmMain::ActiveChart() const
 bool TfrmMain::CommandEnabled(const QAction& Action, const TLinkState& Link, TActiveChart Active, bool AllOpen) const
 {
     const std::string name = Action.objectName().toStdString();
-    if (name == "FileSaveClick")
-        return StartedUp && AllOpen && HasUnsavedChanges();
-    if (name == "FileSaveAsClick")
-        return StartedUp && AllOpen;
     if (!StartedUp && !UsableWhileStarting(name))
         return false;
-    if (const auto enabled = EnabledByTag(Action.property("Tag").toInt(), Link, Active))
-        return *enabled && (AllOpen || !StoresIntoProject(name));
-    return true;
+    if (!AllOpen && WorksOnTheProject(name))
+        return false;
+    if (name == "FileSaveClick")
+        return HasUnsavedChanges();
+    return EnabledByTag(Action.property("Tag").toInt(), Link, Active).value_or(true);
 }
 
 void TfrmMain::UpdateMainActions()
@@ -696,7 +697,7 @@ void TfrmMain::FormShow()
     FStatusBar->SetPanelVisible(3, false);
     FStatusBar->BatteryBar()->setValue(55);
     if (!Options.CommandLine.ProjectName.isEmpty())
-        ProjectName = QFileInfo(Options.CommandLine.ProjectName).absoluteFilePath();
+        ProjectName = Options.CommandLine.ProjectName;
     FormSize->Restore();
     ReadSettings();
     ShowBarCategory(QStringLiteral("Administration"), AdminMode);

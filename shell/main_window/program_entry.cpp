@@ -58,7 +58,8 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
     app.SetPrompts(&prompts);
     TMainOptions options;
     options.Variant = &Variant;
-    options.CommandLine = ParseCommandLine(QApplication::arguments().mid(1), Variant);
+    // Before the main window moves to its settings folder: a relative project name is the start folder's.
+    options.CommandLine = ParseCommandLine(QApplication::arguments().mid(1), Variant, QDir::currentPath());
     options.Prompts = &prompts;
     TFloatEdit::SetConversionErrorHandler([&prompts](const QString& Text) { prompts.Error(Text); });
     // Test-only: process tests and benchmarks skip the three-second splash.

@@ -17,8 +17,9 @@ class CommandLine : public ::testing::TestWithParam<TCase> {};
 TEST_P(CommandLine, ReadsProjectAndSwitches)
 {
     const TCase& c = GetParam();
-    const TCommandLine line = ParseCommandLine(c.Arguments, c.QL2 ? OrmalixQL2Variant() : OrmalixVariant());
-    EXPECT_EQ(line.ProjectName, c.Project);
+    const TCommandLine line =
+        ParseCommandLine(c.Arguments, c.QL2 ? OrmalixQL2Variant() : OrmalixVariant(), "/home/eng/started here");
+    EXPECT_EQ(line.ProjectName.toStdString(), c.Project.toStdString());
     EXPECT_EQ(line.AdminMode, c.Admin);
     EXPECT_EQ(line.ExtraMode, c.Extra);
     EXPECT_EQ(line.TraceMode, c.Trace);
@@ -30,15 +31,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TCase{"Empty", {}, false, "", false, false, false, false},
         TCase{"ProjectFirst", {"/home/eng/Lines/Span12.kd3"}, false, "/home/eng/Lines/Span12", false, false, false, false},
-        TCase{"UpperCaseExtension", {"SPAN.KD3", "/trace"}, false, "SPAN", false, false, true, false},
+        TCase{"UpperCaseExtension", {"SPAN.KD3", "/trace"}, false, "/home/eng/started here/SPAN", false, false, true, false},
         TCase{"DotInFolderStays", {"/data/v1.2/span.kd3"}, false, "/data/v1.2/span", false, false, false, false},
-        TCase{"ContainsNotEndsWith", {"span.kd3.bak"}, false, "span.kd3", false, false, false, false},
+        TCase{"ContainsNotEndsWith", {"span.kd3.bak"}, false, "/home/eng/started here/span.kd3", false, false, false, false},
+        // A relative name is the start folder's, whatever the current folder is by the time it is opened.
+        TCase{"RelativeInSubfolder", {"lines/span.kd3"}, false, "/home/eng/started here/lines/span", false, false, false, false},
+        TCase{"RelativeUpwards", {"../span.kd3"}, false, "/home/eng/started here/../span", false, false, false, false},
+        TCase{"ExtensionAloneNamesNothing", {".kd3"}, false, "", false, false, false, false},
         TCase{"ProjectOnlyAsFirst", {"/admin", "span.kd3"}, false, "", true, false, false, false},
         TCase{"SwitchesAnyCase", {"/ADMIN", "/Extra", "/tRaCe", "/Papa"}, false, "", true, true, true, true},
         TCase{"LongPapailiou", {"/PAPAILIOU"}, false, "", false, false, false, true},
         TCase{"NotSwitches", {"-admin", "admin", "//admin", "/admin2", "/ admin"}, false, "", false, false, false, false},
         TCase{"QL2IgnoresKd3", {"span.kd3"}, true, "", false, false, false, false},
-        TCase{"QL2TakesQl2", {"bundle.QL2", "/extra"}, true, "bundle", false, true, false, false},
+        TCase{"QL2TakesQl2", {"bundle.QL2", "/extra"}, true, "/home/eng/started here/bundle", false, true, false, false},
         TCase{"Ql2FileInFirstProgram", {"bundle.ql2"}, false, "", false, false, false, false}),
     [](const ::testing::TestParamInfo<TCase>& info) { return std::string(info.param.Name); });
 

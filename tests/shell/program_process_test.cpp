@@ -1,4 +1,11 @@
-// The real programs as processes: one instance per program file, the two programs side by side.
+// The real programs as processes: one instance per program file, the two programs side by side, the
+// project named on the command line.
+#include "project/dm.h"
+#include "project/project_file.h"
+#include "shell/main_settings.h"
+#include "tests/shell/fake_prompts.h"
+#include "variant/variant.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,11 +41,12 @@ protected:
             p->waitForFinished(3000);
         }
     }
-    QProcess* Start(const QString& Program, const QStringList& Arguments = {})
+    QProcess* Start(const QString& Program, const QStringList& Arguments = {}, const QString& StartFolder = {})
     {
         Started.push_back(std::make_unique<QProcess>());
         QProcess* p = Started.back().get();
         p->setProcessEnvironment(Env);
+        p->setWorkingDirectory(StartFolder);
         p->start(Programs + Program, Arguments);
         EXPECT_TRUE(p->waitForStarted(5000));
         return p;
@@ -122,7 +130,8 @@ TEST_F(ProgramProcess, TerminationWhileTheRefusalOfADamagedProjectShowsEndsThePr
         {"ORMALIX_QL2", "ORMALIX_QL2", "damaged.ql2", QByteArray(4096, '\xA5')},
     };
     for (const TCase& c : cases) {
-        QDir(Home.path() + "/.local/share").removeRecursively();  // each run makes its marker anew
+        QDir(Home.path() + "/.local/share").removeRecursively();
+        QDir(Home.path() + "/Documents").removeRecursively();  // each run makes its marker anew
         QFile file(Home.filePath(c.File));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.Bytes);
@@ -134,6 +143,59 @@ TEST_F(ProgramProcess, TerminationWhileTheRefusalOfADamagedProjectShowsEndsThePr
         EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << c.File;
         EXPECT_EQ(program->exitCode(), 0) << c.File;
         EXPECT_TRUE(QFileInfo::exists(Home.path() + "/.local/share/" + c.Program + "/" + c.Program + ".ini")) << c.File;
+        Started.clear();
+    }
+}
+
+// An empty project file of Variant's program at File.
+void MakeProjectFile(const TVariant& Variant, const QString& File)
+{
+    QTemporaryDir library;  // the first program's library, needed to open a project
+    TDM dm(Variant);
+    TFakePrompts prompts;
+    TProjectFile project(dm, prompts);
+    project.DatabaseFolder = library.path();
+    project.ProgramFileName = QString::fromStdString(Variant.ProgramName);
+    ASSERT_TRUE(project.OpenConductorLibrary());
+    ASSERT_TRUE(project.CreateProjectFile(File));
+}
+
+// "cd ~/projects && ORMALIX mine.kd3": the project is the start folder's, also when the settings
+// folder, where the program moves at start, holds one of the same name. The program tells which one it
+// had open in its settings when it ends.
+TEST_F(ProgramProcess, RelativeProjectNameIsTheStartFoldersProject)
+{
+    struct TCase {
+        const TVariant* Variant;
+        const char* Marker;  // below HOME, made at start before the project is opened
+        bool NamesakeInSettingsFolder;
+    };
+    const TCase cases[] = {
+        {&OrmalixVariant(), ".local/share/ORMALIX/conductors.kd3", true},
+        {&OrmalixVariant(), ".local/share/ORMALIX/conductors.kd3", false},
+        {&OrmalixQL2Variant(), "Documents/ORMALIX_QL2", true},
+        {&OrmalixQL2Variant(), "Documents/ORMALIX_QL2", false},
+    };
+    for (const TCase& c : cases) {
+        const QString program = QString::fromStdString(c.Variant->ProgramName);
+        const QString file = QStringLiteral("mine.") + QString::fromStdString(c.Variant->DataFileExtension);
+        SCOPED_TRACE(program.toStdString() + (c.NamesakeInSettingsFolder ? " with namesake" : " alone"));
+        const QString settings = Home.path() + "/.local/share/" + program + "/";
+        QDir(Home.path() + "/.local/share").removeRecursively();
+        QDir(Home.path() + "/Documents").removeRecursively();
+        QTemporaryDir projects;
+        ASSERT_NO_FATAL_FAILURE(MakeProjectFile(*c.Variant, projects.filePath(file)));
+        if (c.NamesakeInSettingsFolder) {
+            ASSERT_TRUE(QDir().mkpath(settings));
+            ASSERT_TRUE(QFile::copy(projects.filePath(file), settings + file));
+        }
+        QProcess* started = Start(program, {file}, projects.path());
+        ASSERT_TRUE(WaitUntilUp(Home.filePath(c.Marker)));
+        started->terminate();
+        ASSERT_TRUE(started->waitForFinished(60000));
+        EXPECT_EQ(started->exitCode(), 0);
+        EXPECT_EQ(ReadMainSettings(settings + program + ".ini").ProjectName.toStdString(),
+                  projects.filePath("mine").toStdString());
         Started.clear();
     }
 }

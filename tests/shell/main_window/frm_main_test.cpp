@@ -283,6 +283,38 @@ TEST_F(MainWindow, FoldersAndDefaultsWithoutSettingsFile)
     EXPECT_TRUE(Prompts.Shown.empty());
 }
 
+// The window moves to its settings folder at start: a relative folder from the environment would name
+// another folder from then on. A relative XDG_DATA_HOME is passed over, as XDG says; a relative HOME is
+// taken from the start folder. The settings are written where they are read.
+TEST_F(MainWindow, RelativeFoldersOfTheEnvironmentAreResolvedBeforeTheMove)
+{
+    const struct {
+        const char* HomeVariable;
+        const char* DataHome;
+        QString Settings, Documents;
+    } cases[] = {
+        {nullptr, "data", Home.Path() + "/.local/share/ORMALIX/", Home.Path() + "/Documents/ORMALIX/"},
+        {"home", "", Home.Path() + "/home/.local/share/ORMALIX/", Home.Path() + "/home/Documents/ORMALIX/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Settings.toStdString());
+        ASSERT_TRUE(QDir::setCurrent(Home.Path()));
+        if (c.HomeVariable)
+            qputenv("HOME", c.HomeVariable);
+        qputenv("XDG_DATA_HOME", c.DataHome);
+        auto main = Make();
+        EXPECT_EQ(main->SettingsFolder.toStdString(), c.Settings.toStdString());
+        EXPECT_EQ(main->DocumentsFolder.toStdString(), c.Documents.toStdString());
+        main->show();
+        main->FormShow();
+        EXPECT_TRUE(main->StartUpDone());
+        ASSERT_TRUE(main->close());
+        EXPECT_TRUE(QFile::exists(c.Settings + "ORMALIX.ini"));
+        EXPECT_TRUE(QFile::exists(c.Settings + "conductors.kd3"));
+        EXPECT_TRUE(Prompts.Shown.empty()) << Prompts.Shown.front().Text.toStdString();
+    }
+}
+
 // Each reader and writer of the settings meets a refused file; the session says so once on standard
 // error and once in the status bar, with the reason, and the file stays as it is.
 TEST_F(MainWindow, ARefusedSettingsFileIsToldOnce)
@@ -468,9 +500,11 @@ TEST_F(MainWindow, HugeDeviceCountDoesNotHangStartUp)
 TEST_F(MainWindow, CommandLineProjectWinsOverSettings)
 {
     WriteIni("ORMALIX", "[Project]\nName=/p/last\n");
+    // A relative name is the start folder's, though the window moves to the settings folder.
+    ASSERT_TRUE(QDir::setCurrent(Home.Path()));
     auto main = Make(OrmalixVariant(), {"lines/span.kd3"});
     main->FormShow();
-    EXPECT_EQ(main->ProjectName, Home.SettingsFolder() + "lines/span");
+    EXPECT_EQ(main->ProjectName, Home.Path() + "/lines/span");
 }
 
 TEST_F(MainWindow, CloseQueryFollowsTheSaveAnswer)
