@@ -5,7 +5,9 @@
 #include "project/charts/time_hist_calc.h"
 #include "project/database/locale_numbers.h"
 #include "project/user_prompts.h"
+#include "records/code_page_text.h"
 #include "records/evaluation.h"
+#include "records/shown_text.h"
 #include "variant/subspan.h"
 #include "variant/variant.h"
 
@@ -176,7 +178,7 @@ TfrmChild2DGraphs::TfrmChild2DGraphs(const TRecorderSetup& Setup, const TMatrixD
       FSimple(std::make_unique<TSimpleDaten>())
 {
     FSetup.SerialNumber = FSerialNo;
-    setWindowTitle(QString("Recorder No.: %1 / Meas. no.: %2").arg(Text(FSerialNo)).arg(MatrixID));
+    setWindowTitle(QString("Recorder No.: %1 / Meas. no.: %2").arg(ShownText(FromCodePage(FSerialNo))).arg(MatrixID));
     resize(ChartWindowSize());
     BuildPages();
     RefreshView();
@@ -187,7 +189,7 @@ TfrmChild2DGraphs::~TfrmChild2DGraphs() = default;
 void TfrmChild2DGraphs::BuildPages()
 {
     const TMatrixWindowStyle& style = CurrentVariant().MatrixWindow;
-    const QString footer = QString("Recorder No.: %1\nMeas. no.: %2").arg(Text(FSerialNo)).arg(FMatrixID);
+    const QString footer = QString("Recorder No.: %1\nMeas. no.: %2").arg(ShownText(FromCodePage(FSerialNo))).arg(FMatrixID);
     auto* layout = new QVBoxLayout(this);
     PageControl = new QTabWidget(this);
     layout->addWidget(PageControl);
