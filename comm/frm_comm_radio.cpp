@@ -5,6 +5,7 @@
 #include "comm/radio_dialogue.h"
 #include "comm/result_codes.h"
 #include "records/code_page_text.h"
+#include "records/shown_text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -102,7 +103,8 @@ void TfrmComm::ConverterListChanged(std::uint32_t NumOfDevices, std::uint32_t Ol
             Converter.SerialNumber = ConverterList.SerialNumber(0);
             Converter.SetConnected(true);
             ShowConnectionStatus(std::string(), QString(), QString(), -1, rtRM);
-            SetCaption(FromCodePage(Converter.SerialNumber + "/" + Description + "/" + std::to_string(Attempts)));
+            SetCaption(ShownText(FromCodePage(Converter.SerialNumber)) + u'/' + ShownText(FromCodePage(Description)) + u'/' +
+                       QString::number(Attempts));
             IsRadio = Description == DongleDescription;
             if (IsRadio) {
                 std::string Release;
