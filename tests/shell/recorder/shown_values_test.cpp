@@ -3,6 +3,7 @@
 #include "project/charts/frm_child_2d_graphs.h"
 #include "project/charts/frm_child_time_hist.h"
 #include "project/dm_matrix_window_store.h"
+#include "shell/recorder/measurement_store.h"
 #include "tests/shell/actions_fixture.h"
 
 #include <string>
@@ -131,4 +132,17 @@ TEST_F(ShownValues, OrdinarySerialNumbersAreShownAsTheyAre)
     EXPECT_EQ(Boxes(), (std::vector<std::string>{
                            "Question: Delete recorder no. A-12 M\xC3\xBCller",
                            "Error: Recorder no. A-12 M\xC3\xBCller still has stored measurements and cannot be deleted."}));
+}
+
+TEST_F(ShownValues, ARecorderGoneWhileStoringIsNamedEscapedInTheError)
+{
+    const std::string bytes = "0471\n\x9D\x1B[" + std::string(6000, 'A');
+    try {
+        PositionStoredRow(DM, DM.nxTTimeHist, {false, false, 999, 0, bytes});
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        const QString shown = QString::fromLocal8Bit(e.what());
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Recorder no. 0471\\x0A\\xC2\\x9D\\x1B[AAA"))) << e.what();
+        ExpectShownSafely(shown, true, "error");
+    }
 }
