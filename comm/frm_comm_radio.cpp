@@ -103,7 +103,8 @@ void TfrmComm::ConverterListChanged(std::uint32_t NumOfDevices, std::uint32_t Ol
             Converter.SerialNumber = ConverterList.SerialNumber(0);
             Converter.SetConnected(true);
             ShowConnectionStatus(std::string(), QString(), QString(), -1, rtRM);
-            SetCaption(ShownText(FromCodePage(Converter.SerialNumber)) + u'/' + ShownText(FromCodePage(Description)) + u'/' +
+            // The description is one of the two known ones; the serial number is whatever the converter says.
+            SetCaption(ShownText(FromCodePage(Converter.SerialNumber)) + u'/' + FromCodePage(Description) + u'/' +
                        QString::number(Attempts));
             IsRadio = Description == DongleDescription;
             if (IsRadio) {

@@ -5,9 +5,7 @@
 #include "project/charts/time_hist_calc.h"
 #include "project/database/locale_numbers.h"
 #include "project/user_prompts.h"
-#include "records/code_page_text.h"
 #include "records/evaluation.h"
-#include "records/shown_text.h"
 #include "variant/subspan.h"
 #include "variant/variant.h"
 
@@ -178,7 +176,7 @@ TfrmChild2DGraphs::TfrmChild2DGraphs(const TRecorderSetup& Setup, const TMatrixD
       FSimple(std::make_unique<TSimpleDaten>())
 {
     FSetup.SerialNumber = FSerialNo;
-    setWindowTitle(QString("Recorder No.: %1 / Meas. no.: %2").arg(ShownText(FromCodePage(FSerialNo))).arg(MatrixID));
+    setWindowTitle(ChartWindowCaption(FSetup, MatrixID));
     resize(ChartWindowSize());
     BuildPages();
     RefreshView();
@@ -189,7 +187,7 @@ TfrmChild2DGraphs::~TfrmChild2DGraphs() = default;
 void TfrmChild2DGraphs::BuildPages()
 {
     const TMatrixWindowStyle& style = CurrentVariant().MatrixWindow;
-    const QString footer = QString("Recorder No.: %1\nMeas. no.: %2").arg(ShownText(FromCodePage(FSerialNo))).arg(FMatrixID);
+    const QString footer = RecorderNoText(FSetup) + "\nMeas. no.: " + QString::number(FMatrixID);
     auto* layout = new QVBoxLayout(this);
     PageControl = new QTabWidget(this);
     layout->addWidget(PageControl);

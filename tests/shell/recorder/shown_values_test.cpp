@@ -131,7 +131,8 @@ TEST_F(ShownValues, OrdinarySerialNumbersAreShownAsTheyAre)
     Actions.MatrixDelete();
     EXPECT_EQ(Boxes(), (std::vector<std::string>{
                            "Question: Delete recorder no. A-12 M\xC3\xBCller",
-                           "Error: Recorder no. A-12 M\xC3\xBCller still has stored measurements and cannot be deleted."}));
+                           "Error: Recorder no. A-12 M\xC3\xBCller still has stored measurements and cannot be "
+                           "deleted."}));
 }
 
 TEST_F(ShownValues, ARecorderGoneWhileStoringIsNamedEscapedInTheError)
