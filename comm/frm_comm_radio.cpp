@@ -5,6 +5,7 @@
 #include "comm/radio_dialogue.h"
 #include "comm/result_codes.h"
 #include "records/code_page_text.h"
+#include "records/shown_text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -105,7 +106,9 @@ void TfrmComm::ConverterListChanged(std::uint32_t NumOfDevices, std::uint32_t Ol
             Converter.SetConnected(true);
             TellConnectionChange();
             ShowConnectionStatus(std::string(), QString(), QString(), -1, rtRM);
-            SetCaption(FromCodePage(Converter.SerialNumber + "/" + Description + "/" + std::to_string(Attempts)));
+            // The description is one of the two known ones; the serial number is whatever the converter says.
+            SetCaption(ShownText(FromCodePage(Converter.SerialNumber)) + u'/' + FromCodePage(Description) + u'/' +
+                       QString::number(Attempts));
             SetIsRadio(Description == DongleDescription);
             if (IsRadio()) {
                 std::string Release;

@@ -1,6 +1,8 @@
 #include "project/dm.h"
 
+#include "records/code_page.h"
 #include "records/kddata_codec.h"
+#include "records/shown_bytes.h"
 
 #include <filesystem>
 
@@ -138,7 +140,8 @@ void TDM::CheckDeviceDeletable(TDataSet& Devices)
         const TValue found =
             ProjectDb->Scalar(std::string("SELECT 1 FROM \"") + table + "\" WHERE \"DEVICEID\" = ? LIMIT 1", {id});
         if (!IsNull(found))
-            throw EDatabaseError("Recorder no. " + Devices.AsString("SERIALNO") +
+            throw EDatabaseError("Recorder no. " +
+                                 ShownBytes(CodePageToUtf8(Devices.AsString("SERIALNO")), MaxShownValue) +
                                  " still has stored measurements and cannot be deleted.");
     }
 }

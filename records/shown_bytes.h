@@ -11,3 +11,7 @@
 std::string QuotedBytes(std::string_view Bytes, std::size_t MaxShown = 40);
 // The same without the quotes, for a text that quotes what it names itself (a library's message).
 std::string ShownBytes(std::string_view Bytes, std::size_t MaxShown);
+
+// How much of a project's field or a recorder's text a message shows: the longest text field a
+// project keeps (80 characters), so that only a value another tool stored longer is cut.
+constexpr std::size_t MaxShownValue = 80;

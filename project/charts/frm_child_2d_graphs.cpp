@@ -176,7 +176,7 @@ TfrmChild2DGraphs::TfrmChild2DGraphs(const TRecorderSetup& Setup, const TMatrixD
       FSimple(std::make_unique<TSimpleDaten>())
 {
     FSetup.SerialNumber = FSerialNo;
-    setWindowTitle(QString("Recorder No.: %1 / Meas. no.: %2").arg(Text(FSerialNo)).arg(MatrixID));
+    setWindowTitle(ChartWindowCaption(FSetup, MatrixID));
     resize(ChartWindowSize());
     BuildPages();
     RefreshView();
@@ -187,7 +187,7 @@ TfrmChild2DGraphs::~TfrmChild2DGraphs() = default;
 void TfrmChild2DGraphs::BuildPages()
 {
     const TMatrixWindowStyle& style = CurrentVariant().MatrixWindow;
-    const QString footer = QString("Recorder No.: %1\nMeas. no.: %2").arg(Text(FSerialNo)).arg(FMatrixID);
+    const QString footer = RecorderNoText(FSetup) + "\nMeas. no.: " + QString::number(FMatrixID);
     auto* layout = new QVBoxLayout(this);
     PageControl = new QTabWidget(this);
     layout->addWidget(PageControl);

@@ -1,6 +1,7 @@
 #include "project/charts/time_hist_calc.h"
 
 #include "records/code_page_text.h"
+#include "records/shown_text.h"
 #include "records/upper_vector_state.h"
 #include "variant/variant.h"
 
@@ -137,7 +138,7 @@ bool WindSpeed(const TRecorderSetup& Setup, unsigned Raw, double& Speed)
 
 QString RecorderNoText(const TRecorderSetup& Setup)
 {
-    return "Recorder No.: " + FromCodePage(Setup.SerialNumber.str());
+    return "Recorder No.: " + ShownText(FromCodePage(Setup.SerialNumber.str()));
 }
 
 QString ChartWindowCaption(const TRecorderSetup& Setup, TRowId MeasNo)

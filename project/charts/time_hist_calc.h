@@ -63,6 +63,8 @@ QString ChartWindowCaption(const TRecorderSetup& Setup, TRowId MeasNo);
 // The size a chart window opens with inside the main window: the main window's child area sizes a
 // new window by its hint, and the layouts' minimum would crush the charts.
 QSize ChartWindowSize();
+// "Recorder No.: 40117", the recorder's serial number escaped: it frames the chart windows' titles
+// and footers, and a recorder or another tool may have written any bytes into it.
 QString RecorderNoText(const TRecorderSetup& Setup);
 
 // Wind speed of a raw wind value for the fitted sensor; false without a wind sensor.

@@ -4,6 +4,7 @@
 #include "platform/report/report_text.h"
 #include "records/code_page_text.h"
 #include "records/date_time_text.h"
+#include "records/shown_bytes.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -548,9 +549,13 @@ std::optional<TPreparedReport> BuildChartReport(TUserPrompts& Prompts, const QSt
 
 QString ReportPdfFileName(const QString& SerialNo, TChartWindowKind Kind, TRowId MeasNo)
 {
-    QString serial = SerialNo.trimmed();
+    // The name is shown in the file dialog and in the box that reports the saved file: a serial
+    // number another tool stored may hold control or direction characters, or be far too long.
+    QString serial = SerialNo.trimmed().left(static_cast<qsizetype>(MaxShownValue));
     for (QChar& ch : serial)
-        if (ch.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(ch))
+        if (ch.category() == QChar::Other_Control || ch.category() == QChar::Other_Format ||
+            ch.category() == QChar::Separator_Line || ch.category() == QChar::Separator_Paragraph ||
+            QStringLiteral("/\\:*?\"<>|").contains(ch))
             ch = QLatin1Char('_');
     QString kind;
     switch (Kind) {

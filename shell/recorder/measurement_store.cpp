@@ -1,7 +1,9 @@
 #include "shell/recorder/measurement_store.h"
 
 #include "project/charts/time_hist_calc.h"
+#include "records/code_page.h"
 #include "records/code_page_text.h"
+#include "records/shown_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,7 +194,8 @@ TStoredRows AddSlowTimeHistRows(TDM& DM, const TRecorderSetup& Setup, TDateTime 
 void PositionStoredRow(TDM& DM, TDataSet& Table, const TStoredRows& Rows)
 {
     if (DM.nxTDevices.CurrentId() != Rows.DeviceID && !DM.nxTDevices.Locate("ID", Rows.DeviceID))
-        throw EDatabaseError("Recorder no. " + Rows.SerialNo + " is no longer in the project");
+        throw EDatabaseError("Recorder no. " + ShownBytes(CodePageToUtf8(Rows.SerialNo), MaxShownValue) +
+                             " is no longer in the project");
     if (Rows.RowID != 0 && Table.CurrentId() != Rows.RowID && !Table.Locate("ID", Rows.RowID))
         throw EDatabaseError("Measurement no. " + std::to_string(Rows.RowID) + " is no longer in the project");
 }
@@ -215,7 +218,8 @@ void TakeBackStoredRows(TDM& DM, TDataSet& Table, const TStoredRows& Rows)
 void DescribeNewRecorder(TDM& DM, const TStoredRows& Rows, const TDescribeDialogs& Dialogs)
 {
     if (Dialogs.Prompts)
-        Dialogs.Prompts->Information(QStringLiteral("Recorder No. ") + FromCodePage(Rows.SerialNo) + QStringLiteral(" was added to the database"));
+        Dialogs.Prompts->Information(QStringLiteral("Recorder No. ") + ShownText(FromCodePage(Rows.SerialNo)) +
+                                     QStringLiteral(" was added to the database"));
     PositionStoredRow(DM, DM.nxTDevices, {Rows.NewDevice, false, Rows.DeviceID, 0, Rows.SerialNo});
     const bool ok = Dialogs.EditRecorderDescription ? Dialogs.EditRecorderDescription() : false;
     FinishEdit(DM.nxTDevices, ok);

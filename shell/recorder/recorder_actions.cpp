@@ -3,6 +3,7 @@
 #include "comm/frm_comm.h"
 #include "platform/screen/wait_cursor.h"
 #include "records/code_page_text.h"
+#include "records/shown_text.h"
 
 #include <cmath>
 #include <optional>
@@ -10,9 +11,9 @@
 
 namespace {
 
-bool Ask(TUserPrompts& Prompts, const std::string& Text)
+bool Ask(TUserPrompts& Prompts, const QString& Text)
 {
-    return Prompts.Question(FromCodePage(Text), false) == TPromptAnswer::Yes;
+    return Prompts.Question(Text, false) == TPromptAnswer::Yes;
 }
 
 }  // namespace
@@ -180,13 +181,14 @@ void TRecorderActions::DeleteLoop(TDataSet& Table, const std::function<bool(bool
         try {
             if (DM.nxTDevices.IsEmpty())
                 continue;
-            const std::string serial = DM.nxTDevices.AsString("SERIALNO");
+            const QString serial = ShownText(FromCodePage(DM.nxTDevices.AsString("SERIALNO")));
             if (Table.IsEmpty()) {
                 if (AllowDevice && Ask(Prompts, "Delete recorder no. " + serial))
                     DM.nxTDevices.Delete();
                 continue;
             }
-            if (Ask(Prompts, "Delete " + What + " no. " + std::to_string(Table.CurrentId()) + " of recorder no. " + serial))
+            if (Ask(Prompts, QString::fromStdString("Delete " + What + " no. " + std::to_string(Table.CurrentId()) +
+                                                    " of recorder no. ") + serial))
                 Table.Delete();
         } catch (const std::exception& e) {
             Prompts.Error(QString::fromLocal8Bit(e.what()));

@@ -4,6 +4,7 @@
 #include "comm/frm_comm.h"
 #include "platform/screen/wait_cursor.h"
 #include "records/code_page_text.h"
+#include "records/shown_text.h"
 
 #include <QLocale>
 #include <QThread>
@@ -280,8 +281,9 @@ void TSetupActions::RecorderInfo()
         Message(code);
         return;
     }
-    Prompts.Information(QStringLiteral("Serial number: ") + FromCodePage(serial) + ' ' + FromCodePage(suffix) + '\r' +
-                        QStringLiteral("Release: ") + FromCodePage(release));
+    Prompts.Information(QStringLiteral("Serial number: ") + ShownText(FromCodePage(serial)) + ' ' +
+                        ShownText(FromCodePage(suffix)) + '\r' + QStringLiteral("Release: ") +
+                        ShownText(FromCodePage(release)));
 }
 
 void TSetupActions::SwitchAnalog(bool On)

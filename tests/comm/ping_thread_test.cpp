@@ -254,6 +254,15 @@ TEST(PingShow, LinkStatusViewFollowsDeviceBatteryAndExtraMode)
     EXPECT_FALSE(Unknown.DateAndBatteryVisible || Unknown.TemperatureVisible || Unknown.BatteryShown);
 }
 
+TEST(PingShow, LinkStatusViewShowsTheRecordersNameEscapedAndCut)
+{
+    const std::string name = "Line 7\n\x9D" + std::string(100, 'x');
+    const QString shown = QStringLiteral("Line 7\\x0A\\xC2\\x9D") + QString(72, 'x') + QStringLiteral("...");
+    EXPECT_EQ(MakeLinkStatusView(true, "FT4XQ2ZB", name, "d", "t", 80, false).DeviceText, " FT4XQ2ZB - " + shown);
+    EXPECT_EQ(MakeLinkStatusView(false, "FT4XQ2ZB", name, "d", "t", 80, false).DeviceText,
+              " No device connected - " + shown);
+}
+
 TEST_F(PingThreadTest, KeepAliveStatusReachesTheIndicators)
 {
     AttachCable();

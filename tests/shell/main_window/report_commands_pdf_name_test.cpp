@@ -63,4 +63,12 @@ TEST(ReportPdfFileName, SerialKindAndMeasurementNumber)
         EXPECT_EQ(ReportPdfFileName(c.serial, c.kind, c.measNo), c.name) << c.name;
 }
 
+TEST(ReportPdfFileName, AStoredSerialNumberOfControlOrDirectionCharactersOrThousandsOfThemIsTamed)
+{
+    const QString marks = QStringLiteral("04") + QChar(0x9D) + QStringLiteral("71") + QChar(0x202E) +
+                          QStringLiteral("12") + QChar(0x2028) + QStringLiteral("34");
+    EXPECT_EQ(ReportPdfFileName(marks, TChartWindowKind::Matrix, 1), "04_71_12_34_matrix_1.pdf");
+    EXPECT_EQ(ReportPdfFileName(QString(6000, 'A'), TChartWindowKind::Matrix, 1), QString(80, 'A') + "_matrix_1.pdf");
+}
+
 }  // namespace

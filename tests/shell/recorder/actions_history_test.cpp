@@ -203,6 +203,18 @@ TEST_F(HistoryActions, LoadAllStoresEachOnceAndCancelKeepsWhatWasStored)
     EXPECT_EQ(Rows("timehist"), 10);
 }
 
+TEST_F(HistoryActions, ARecorderNewToTheProjectIsNamedEscapedInTheBoxThatAddsIt)
+{
+    TSimRecorderState hostile = State();
+    hostile.SerialNumber = "0471\n\x9D\x1B[";
+    Attach(hostile);
+    Actions.LoadTimeHistory(*RecorderLink);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{
+                           "Information: Recorder No. 0471\\x0A\\xC2\\x9D\\x1B[ was added to the database"});
+    // The row keeps the recorder's own serial number.
+    EXPECT_EQ(DM.nxTDevices.AsString("SERIALNO"), "0471\n\x9D\x1B[");
+}
+
 TEST_F(HistoryActions, LoadAllUnpluggedPartWayKeepsWholeRowsOnly)
 {
     TCancelAt never(-1);

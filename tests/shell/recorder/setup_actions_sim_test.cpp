@@ -252,6 +252,18 @@ TEST_F(SetupActionsSim, BatteryAndIdentification)
                                                               "Serial number: 04711234 -B\rRelease: R 3.17"}));
 }
 
+TEST_F(SetupActionsSim, IdentificationWithControlBytesIsShownEscapedAndCut)
+{
+    Device->Recorder().State.SerialNumber = "0471\t234";
+    TSimCommandState& sim = Device->Recorder().Commands;
+    sim.Release = "R 3.17\n\x9D" + std::string(100, 'x');
+    sim.SerialSuffix = "-B\x1B[2J";
+    Actions().RecorderInfo();
+    const std::string release = "R 3.17\\x0A\\xC2\\x9D" + std::string(72, 'x') + "...";
+    EXPECT_EQ(Shown("Information"),
+              std::vector<std::string>{"Serial number: 0471\\x09234 -B\\x1B[2J\rRelease: " + release});
+}
+
 TEST_F(SetupActionsSim, AnalogPartOnAndOff)
 {
     Actions().SwitchAnalog(true);

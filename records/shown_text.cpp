@@ -1,0 +1,6 @@
+#include "records/shown_text.h"
+
+QString ShownText(const QString& Value, std::size_t MaxShown)
+{
+    return QString::fromStdString(ShownBytes(Value.toStdString(), MaxShown));
+}
