@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -16,42 +15,6 @@ namespace {
 bool IsSeparator(char ch)
 {
     return static_cast<unsigned char>(ch) <= ' ';
-}
-
-// One compare for the bytes of a line, which are nearly all above '\n'.
-bool IsLineEndOrNul(char Byte)
-{
-    const auto byte = static_cast<unsigned char>(Byte);
-    return byte <= '\n' && (byte == '\n' || byte == 0);
-}
-
-// The first '\n' or NUL from Pos on, or the text's end: one look at each byte finds both the line's
-// end and whether the file is binary data, nearly as fast as a search for the line end alone. Blocks
-// of 128 bytes in vectors of 16, which the compiler maps onto the machine's vector compares.
-std::size_t LineEndOrNul(std::string_view Text, std::size_t Pos)
-{
-    using TVector = unsigned char __attribute__((vector_size(16)));
-    constexpr std::size_t Head = 64, Block = 128;
-    // Most lines are short: their end is found before a block is worth loading.
-    for (const std::size_t head = std::min(Text.size(), Pos + Head); Pos < head; ++Pos)
-        if (IsLineEndOrNul(Text[Pos]))
-            return Pos;
-    for (; Pos + Block <= Text.size(); Pos += Block) {
-        TVector hits{};
-        for (std::size_t part = 0; part < Block; part += sizeof(TVector)) {
-            TVector bytes;
-            std::memcpy(&bytes, Text.data() + Pos + part, sizeof bytes);
-            hits |= reinterpret_cast<TVector>((bytes == 0) | (bytes == '\n'));
-        }
-        std::uint64_t halves[2];
-        std::memcpy(halves, &hits, sizeof halves);
-        if ((halves[0] | halves[1]) != 0)
-            break;
-    }
-    for (; Pos < Text.size(); ++Pos)
-        if (IsLineEndOrNul(Text[Pos]))
-            return Pos;
-    return Text.size();
 }
 
 // Leading blanks are allowed on an integer line, nothing after the digits.
@@ -86,6 +49,10 @@ TOldDataReader::TOldDataReader(std::string_view Text, std::string SourceName)
     // Read on, its NULs would pass for blanks up to the first line that must be one integer.
     if (IsWholeUtf16Text(FText))
         throw std::runtime_error(FSource + ": UTF-16 text; save it as ANSI/UTF-8");
+    // Any other NUL makes the file binary data, whatever its lines would say; one pass of the C
+    // library's search costs a few percent of the reading.
+    if (FText.find('\0') != std::string_view::npos)
+        throw std::runtime_error(FSource + ": a binary file, not a text data file");
 }
 
 void TOldDataReader::Fail(const std::string& Message) const
@@ -95,35 +62,14 @@ void TOldDataReader::Fail(const std::string& Message) const
 
 void TOldDataReader::Fail(std::int64_t Line, const std::string& Message) const
 {
-    // A NUL further on makes the file binary data, which is what to tell rather than the line it upsets.
-    CheckNoNulFurtherOn();
     throw std::runtime_error(FSource + ", line " + std::to_string(Line) + ": " + Message);
-}
-
-void TOldDataReader::FailBinary() const
-{
-    throw std::runtime_error(FSource + ": a binary file, not a text data file");
-}
-
-std::size_t TOldDataReader::LineEnd() const
-{
-    const std::size_t end = LineEndOrNul(FText, FPos);
-    if (end < FText.size() && FText[end] == '\0')
-        FailBinary();
-    return end;
-}
-
-void TOldDataReader::CheckNoNulFurtherOn() const
-{
-    if (FText.find('\0', FPos) != std::string_view::npos)
-        FailBinary();
 }
 
 std::string_view TOldDataReader::ReadLine()
 {
     if (AtEnd())
         Fail("unexpected end of file");
-    const std::size_t end = LineEnd();
+    const std::size_t end = std::min(FText.find('\n', FPos), FText.size());
     std::string_view line = FText.substr(FPos, end - FPos);
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
@@ -141,8 +87,6 @@ void TOldDataReader::SkipLines(std::int64_t Count)
 std::string_view TOldDataReader::ReadNumberText(const char* What, double& Value)
 {
     while (!AtEnd() && IsSeparator(FText[FPos])) {
-        if (FText[FPos] == '\0')
-            FailBinary();
         if (FText[FPos] == '\n')
             ++FLine;
         ++FPos;
@@ -153,12 +97,11 @@ std::string_view TOldDataReader::ReadNumberText(const char* What, double& Value)
     while (!AtEnd() && !IsSeparator(FText[FPos]))
         ++FPos;
     const std::string_view token = FText.substr(start, FPos - start);
-    // The rest of the line is of no interest, but a NUL in it makes the file binary before anything
-    // in the line is judged.
-    const std::size_t end = LineEnd();
     if (!StrToFloatC(token, Value))
         Fail(QuotedBytes(token) + " is not a valid number (" + What + ")");
-    FPos = std::min(end + 1, FText.size());
+    // The rest of the line is of no interest.
+    const std::size_t lf = FText.find('\n', FPos);
+    FPos = lf == std::string_view::npos ? FText.size() : lf + 1;
     ++FLine;
     return token;
 }
@@ -262,5 +205,4 @@ void ReadOldFileClosing(TOldDataReader& Reader, TMatrixData& Matrix)
     Matrix.NoOfEntries = std::uint32_t(Reader.ReadIntegerLine("number of entries", 0, MaxOldFileCount));
     Matrix.FirstMeas = Reader.ReadDate("date of the first measurement");
     Matrix.LastMeas = Reader.ReadDate("date of the last measurement");
-    Reader.CheckNoNulFurtherOn();
 }

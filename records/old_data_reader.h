@@ -28,9 +28,7 @@ std::string ReadOldDataFileText(const std::string& FileName);
 
 class TOldDataReader {
 public:
-    // UTF-16 text raises at once, saying what the file is. A NUL anywhere else makes the text binary
-    // data, and that is what raises: where the reading meets it, or at a failure or at
-    // CheckNoNulFurtherOn when it lies further on.
+    // UTF-16 text raises at once, saying what the file is; so does a NUL anywhere else (binary data).
     TOldDataReader(std::string_view Text, std::string SourceName);
 
     // The next line without its line end, a view into the text: the text may be one line of
@@ -47,18 +45,12 @@ public:
     // Consumes the next line; false when it is not an integer. An integer outside Min..Max raises.
     bool TryReadIntegerLine(const char* What, std::int64_t Min, std::int64_t Max, std::int64_t& Value);
 
-    // For the end of the data: the rest is not read, but a NUL in it makes the file binary data.
-    void CheckNoNulFurtherOn() const;
-
     std::int64_t LineNumber() const { return FLine; }  // 1-based number of the line read next
     [[noreturn]] void Fail(const std::string& Message) const;
     [[noreturn]] void Fail(std::int64_t Line, const std::string& Message) const;
 
 private:
     bool AtEnd() const { return FPos >= FText.size(); }
-    [[noreturn]] void FailBinary() const;
-    // The end of the line read next (its '\n' or the text's end); a NUL before it raises.
-    std::size_t LineEnd() const;
     // The number line's token, for the messages that quote it; Value is what it reads as.
     std::string_view ReadNumberText(const char* What, double& Value);
     // Text is the line as the file holds it, quoted when Value is out of range.
