@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
@@ -32,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         const TMatrixLayout layout = program == 0 ? TMatrixLayout::Standard : TMatrixLayout::Bundle;
         TRecorderSetup readSetup;
         TMatrixData readMatrix;
-        if (!ReadMatrixBlob(MatrixBlob(setup, matrix, layout), layout, readSetup, readMatrix).Whole() ||
+        TBytes blob = MatrixBlob(setup, matrix, layout);
+        const TBoundedBytes stored{blob.size(), std::move(blob)};
+        if (!ReadMatrixBlob(stored, layout, readSetup, readMatrix).Whole() ||
             !(readSetup == setup) || !(readMatrix == matrix))
             std::abort();
     }
