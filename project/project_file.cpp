@@ -4,6 +4,7 @@
 #include "project/database/database_file_write.h"
 #include "project/database/project_content_check.h"
 #include "project/database/schema.h"
+#include "project/save_advice.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,41 +25,42 @@ QString FromFileSystem(const std::string& Text)
 }
 
 // Said with every failed save: the open project is a working copy that a failed write leaves alone.
-QString NothingLost()
-{
-    return QStringLiteral("\r\rNothing was lost: every change is still in the open project. Free some space or make "
-                          "the file writable and save again, save the project under another name (\"Save as\"), "
-                          "or discard the changes.");
-}
-
 QString NothingLostInUse()
 {
-    return QStringLiteral("\r\rNothing was lost: every change is still in the open project. Close the other program "
-                          "and save again, or save the project under another name (\"Save as\").");
+    return NothingLost(true) + QStringLiteral("Close the other program and save again, or save the project under "
+                                              "another name (\"Save as\").");
 }
 
-QString NothingLostTargetInUse()
+QString NothingLostTargetInUse(bool Changes)
 {
-    return QStringLiteral("\r\rNothing was lost: every change is still in the open project. Close the other program "
-                          "and save under this name again, or choose another name.");
+    return NothingLost(Changes) +
+           QStringLiteral("Close the other program and save under this name again, or choose another name.");
 }
 
-QString NothingLostLeftover()
+QString NothingLostLeftover(bool Changes)
 {
-    return QStringLiteral("\r\rNothing was lost: every change is still in the open project. Remove it, or ask its "
-                          "owner to, and save under this name again; or choose another name.");
+    return NothingLost(Changes) + QStringLiteral("Remove it, or ask its owner to, and save under this name again; or "
+                                                 "choose another name.");
 }
 
 QString NothingLostGone()
 {
-    return QStringLiteral("\r\rNothing was lost: every change is still in the open project. Save the project under "
-                          "another name (\"Save as\"), or put the file back and save again.");
+    return NothingLost(true) + QStringLiteral("Save the project under another name (\"Save as\"), or put the file "
+                                              "back and save again.");
 }
 
 QString NothingLostOfBoth()
 {
-    return QStringLiteral("\r\rNothing was lost: every change is still in the open project. To keep both, save the "
-                          "project under another name (\"Save as\"); or discard the changes and open the file again.");
+    return NothingLost(true) + QStringLiteral("To keep both, save the project under another name (\"Save as\"); or "
+                                              "discard the changes and open the file again.");
+}
+
+// The system's reason is in Error; the way out depends on what the file, its folder and its volume show.
+QString NothingLostRefused(const QString& File, const EDatabaseError& Error, TSaveWay Way, bool Changes)
+{
+    const std::string file = QFile::encodeName(File).toStdString();
+    const TWriteRefusal why = WhyWriteRefused(file, Error, Way == TSaveWay::NewFile);
+    return NothingLost(Changes) + SaveAdvice(why, Way);
 }
 
 QString NotConfirmed(const QString& File, const EDatabaseError& Error)
@@ -480,8 +482,8 @@ bool TProjectFile::SaveProject()
         Prompts.Error(cannotSave + QString::fromLocal8Bit(e.what()) + QStringLiteral(".") + NothingLostGone());
         return false;
     } catch (const EDatabaseError& e) {
-        Prompts.Error(QStringLiteral("Cannot save database:\r") + OpenFile + QStringLiteral("\r\r") +
-                      QString::fromLocal8Bit(e.what()) + NothingLost());
+        Prompts.Error(cannotSave + QString::fromLocal8Bit(e.what()) + QStringLiteral(".") +
+                      NothingLostRefused(OpenFile, e, TSaveWay::IntoTheFile, true));
         return false;
     }
 }
@@ -540,6 +542,7 @@ bool TProjectFile::SaveProjectAs(bool ReopenAfterSave)
     if (!PostPendingEdits())
         return false;
     const QString cannotCreate = QStringLiteral("Cannot create database:\r") + chosen + QStringLiteral("\r\r");
+    const bool changes = DM.HasUnsavedChanges();
     std::string version;
     try {
         const TWaitCursor busy;
@@ -549,13 +552,16 @@ bool TProjectFile::SaveProjectAs(bool ReopenAfterSave)
     } catch (const EWriteNotConfirmed& e) {
         Prompts.Error(NotConfirmed(chosen, e));
     } catch (const EFileInUse& e) {
-        Prompts.Error(cannotCreate + QString::fromLocal8Bit(e.what()) + QStringLiteral(".") + NothingLostTargetInUse());
+        Prompts.Error(cannotCreate + QString::fromLocal8Bit(e.what()) + QStringLiteral(".") +
+                      NothingLostTargetInUse(changes));
         return false;
     } catch (const ELeftoverInTheWay& e) {
-        Prompts.Error(cannotCreate + QString::fromLocal8Bit(e.what()) + QStringLiteral(".") + NothingLostLeftover());
+        Prompts.Error(cannotCreate + QString::fromLocal8Bit(e.what()) + QStringLiteral(".") +
+                      NothingLostLeftover(changes));
         return false;
     } catch (const EDatabaseError& e) {
-        Prompts.Error(cannotCreate + QString::fromLocal8Bit(e.what()) + NothingLost());
+        Prompts.Error(cannotCreate + QString::fromLocal8Bit(e.what()) + QStringLiteral(".") +
+                      NothingLostRefused(chosen, e, TSaveWay::NewFile, changes));
         return false;
     }
     if (ReopenAfterSave)

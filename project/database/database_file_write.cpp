@@ -4,6 +4,7 @@
 #include "project/database/file_locks.h"
 #include "project/database/part_file.h"
 #include "project/database/save_as_moments.h"
+#include "project/database/write_refusal.h"
 
 #include <sqlite3.h>
 
@@ -18,7 +19,6 @@
 #include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -210,10 +210,8 @@ void ApplyEdits(TDatabase& File, const TBytes& Changes, TDatabase& Working)
 // a refused write on a volume without room says so. Called inside a catch block.
 [[noreturn]] void RethrowNamingAFullVolume(const EDatabaseError& Error, const std::string& File)
 {
-    struct statvfs volume {};
     const bool full = (Error.IsWriteRefused() || (Error.Code() & 0xff) == SQLITE_FULL) &&
-                      ::statvfs(FolderOf(RealFile(File)).c_str(), &volume) == 0 &&
-                      (volume.f_bavail == 0 || volume.f_favail == 0);
+                      VolumeFull(FolderOf(RealFile(File)));
     const std::string reason = std::strerror(ENOSPC);
     if (!full || std::string(Error.what()).find(reason) != std::string::npos)
         throw;
@@ -266,9 +264,8 @@ std::string WhyNotWritable(const std::string& File)
     // The journal (and a whole new file) is written beside the file: its folder must take it.
     const std::string real = RealFile(File);
     const std::string folder = FolderOf(real);
-    // SQLite names its journal after the file: the journal's name must fit, too.
     const std::string name = std::filesystem::path(real).filename().string();
-    const std::size_t longest = NAME_MAX - std::strlen("-journal");
+    const std::size_t longest = LongestProjectFileName;
     if (name.size() > longest)
         return "The name \"" + name + "\" is too long: a project file's name has at most " + std::to_string(longest) +
                " bytes";

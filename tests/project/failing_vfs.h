@@ -11,8 +11,8 @@ class TFailingVfs {
 public:
     // FolderSyncFails: a journal under the folder is removed (the commit lands) but the flush of its
     // folder fails, so the commit is not confirmed. SharedMemoryFails: a write-ahead log's shared
-    // memory cannot be mapped.
-    enum class TFault { None, DiskFull, SyncFails, FolderSyncFails, SharedMemoryFails };
+    // memory cannot be mapped. WriteFails: a write gives an I/O error, as a failing medium does.
+    enum class TFault { None, DiskFull, SyncFails, FolderSyncFails, SharedMemoryFails, WriteFails };
 
     // Becomes the default VFS for the rest of the process; harmless while no fault is set.
     static TFailingVfs& Instance()
@@ -72,6 +72,8 @@ private:
         Methods.xWrite = [](sqlite3_file* F, const void* Buf, int N, sqlite3_int64 At) {
             if (Fails(F, TFault::DiskFull))
                 return SQLITE_FULL;
+            if (Fails(F, TFault::WriteFails))
+                return SQLITE_IOERR_WRITE;
             return Real(F)->pMethods->xWrite(Real(F), Buf, N, At);
         };
         Methods.xTruncate = [](sqlite3_file* F, sqlite3_int64 Size) {

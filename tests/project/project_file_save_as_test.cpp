@@ -582,7 +582,7 @@ TEST_F(ProjectFileSaveAs, NamesUpToTheLimitAreSavedAndALongerOneIsRefusedSayingS
     EXPECT_TRUE(Prompts.Shown[0].startsWith("Error||Cannot create database:\r" + Doc(tooLong) + "\r\rThe name \"" +
                                             tooLong + "\" is too long: a project file's name has at most 247 bytes"))
         << Prompts.Shown[0].toStdString();
-    EXPECT_TRUE(Prompts.Shown[0].contains("save the project under another name"));
+    EXPECT_TRUE(Prompts.Shown[0].contains("Choose a shorter name."));
     EXPECT_TRUE(DM.HasUnsavedChanges());
     EXPECT_EQ(QDir(Docs).entryList({"nnnn*"}, QDir::Files | QDir::Hidden).size(), 2);
     // Another name.
