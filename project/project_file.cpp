@@ -96,13 +96,15 @@ bool InWriteAheadLogMode(const QString& File)
 }
 
 // What to copy of a file in write-ahead-log mode: a log that is not empty may hold saved changes that
-// the file itself does not have yet, and a copy without it would lose them without a word.
-QString WithItsLog(const QString& File)
+// the file itself does not have yet, and a copy without it would lose them without a word. Real is
+// the file itself, Linked when the user named it through a link.
+QString WithItsLog(const QString& Real, bool Linked)
 {
-    const QString log = File + QStringLiteral("-wal"), shared = File + QStringLiteral("-shm");
+    const QString log = Real + QStringLiteral("-wal"), shared = Real + QStringLiteral("-shm");
+    QString what = Linked ? QStringLiteral("the linked file \"") + Real + QLatin1Char('"') : QStringLiteral("the file");
     if (QFileInfo(log).size() == 0)
-        return QStringLiteral("the file");
-    QString what = QStringLiteral("the file together with its log \"") + log + QLatin1Char('"');
+        return what;
+    what += QStringLiteral(" together with its log \"") + log + QLatin1Char('"');
     if (QFileInfo::exists(shared))
         what += QStringLiteral(" and its shared-memory file \"") + shared + QLatin1Char('"');
     return what;
@@ -112,7 +114,8 @@ QString WithItsLog(const QString& File)
 // opened, which is no fault of the file.
 QString NotEnoughMemory(const QString& File)
 {
-    const qint64 megabytes = (QFileInfo(File).size() + (1 << 20) - 1) >> 20;
+    // Decimal megabytes, as file managers and media state sizes.
+    const qint64 megabytes = (QFileInfo(File).size() + 500'000) / 1'000'000;
     return QStringLiteral("There was not enough memory to open a project of this size (%1 MB). The file itself is "
                           "not damaged: it was left as it is. Close other programs and open it again.")
         .arg(megabytes);
@@ -130,19 +133,24 @@ QString WhyNotRead(const QString& File, const EDatabaseError& Error, bool& Forma
     if (Error.IsBusy())
         return QStringLiteral("The file is in use by another program (") + reason +
                QStringLiteral("). Close that program, or wait until it is done, and open the file again.");
-    const QString journal = File + QStringLiteral("-journal");
+    // SQLite keeps the journal and the log of a file opened through a link beside the file it names.
+    const bool linked = QFileInfo(File).isSymLink();
+    const QString real = linked ? QFileInfo(File).canonicalFilePath() : File;
+    const QString folder = QLatin1Char('"') + QFileInfo(real).path() + QLatin1Char('"');
+    const QString journal = real + QStringLiteral("-journal");
     if (QFileInfo::exists(journal) && Error.IsWriteRefused())
         return QStringLiteral("A save that did not finish left its journal \"") + journal +
                QStringLiteral("\" beside the file (") + reason +
-               QStringLiteral("). Only with write access to the file and its folder can the file be brought back to "
-                              "its last saved state: make both writable, or copy the file together with its "
-                              "journal into a folder you can write, and open it there.");
+               QStringLiteral("). Only with write access to the file and its folder ") + folder +
+               QStringLiteral(" can the file be brought back to its last saved state: make both writable, or copy ") +
+               (linked ? QStringLiteral("the linked file \"") + real + QLatin1Char('"') : QStringLiteral("the file")) +
+               QStringLiteral(" together with its journal into a folder you can write, and open it there.");
     if (InWriteAheadLogMode(File) && Error.IsWriteRefused())
-        return QStringLiteral("The file is in write-ahead-log mode, and its log \"") + File +
-               QStringLiteral("-wal\" or shared-memory file \"") + File +
+        return QStringLiteral("The file is in write-ahead-log mode, and its log \"") + real +
+               QStringLiteral("-wal\" or shared-memory file \"") + real +
                QStringLiteral("-shm\" cannot be opened beside it (") + reason +
-               QStringLiteral("). Make the folder writable, or copy ") + WithItsLog(File) +
-               QStringLiteral(" into a folder you can write and open it there.");
+               QStringLiteral("). Make the folder ") + folder + QStringLiteral(" writable, or copy ") +
+               WithItsLog(real, linked) + QStringLiteral(" into a folder you can write and open it there.");
     if (Error.IsWriteRefused())
         return QStringLiteral("It cannot be read (") + reason + QStringLiteral(").");
     if (Error.IsOutOfMemory())

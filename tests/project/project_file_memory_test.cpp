@@ -49,11 +49,14 @@ TEST_F(LifeCycle, AProjectLargerThanTheMemoryLeftIsSaidToBeSoAndNotDamaged)
         SCOPED_TRACE(writeAheadLog ? "write-ahead log" : "rollback journal");
         if (writeAheadLog)
             OtherProgram(file, "PRAGMA journal_mode=WAL");
-        const qint64 megabytes = (QFileInfo(file).size() + (1 << 20) - 1) >> 20;
+        // 160 MiB of blob and its pages: 168 million bytes, said in decimal megabytes (160 MiB would be
+        // "161 MB").
+        ASSERT_GE(QFileInfo(file).size(), 167'500'000);
+        ASSERT_LT(QFileInfo(file).size(), 168'500'000);
         const std::string refused = OpenedWithin(file, 48);
         EXPECT_NE(refused.find("refused: Cannot open database: " + file.toStdString() +
-                               " There was not enough memory to open a project of this size (" +
-                               std::to_string(megabytes) + " MB). The file itself is not damaged"),
+                               " There was not enough memory to open a project of this size (168 MB). The file "
+                               "itself is not damaged"),
                   std::string::npos)
             << refused;
         EXPECT_EQ(refused.find("is damaged"), std::string::npos) << refused;

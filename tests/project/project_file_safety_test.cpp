@@ -504,6 +504,55 @@ TEST_F(ProjectFileSafety, AFileWhoseLogHoldsACommitIsToBeCopiedWithItsLog)
     EXPECT_EQ(OpenMatrices(), 2);
 }
 
+// Opened through a link, the log lies beside the file the link names: the advice names that log and
+// its folder, and copying what it names keeps the log's commit.
+TEST_F(ProjectFileSafety, TheLogAdviceThroughALinkNamesTheLinkedFileAndItsLog)
+{
+    MakeSavedProject();
+    ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+    const QString file = Doc("A.kd3");
+    const QString readOnly = QDir(Dir.path()).filePath("ro"), writable = QDir(Dir.path()).filePath("rw");
+    QDir().mkpath(readOnly);
+    QDir().mkpath(writable);
+    {
+        sqlite3* other = OtherProgram(
+            file, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; UPDATE project SET NAME = 'in the log'", true);
+        ASSERT_TRUE(QFile::copy(file, readOnly + "/A.kd3"));
+        ASSERT_TRUE(QFile::copy(file + "-wal", readOnly + "/A.kd3-wal"));
+        sqlite3_close(other);
+    }
+    const QString link = writable + "/link.kd3";
+    ASSERT_EQ(symlink(QFile::encodeName(readOnly + "/A.kd3").constData(), QFile::encodeName(link).constData()), 0);
+    chmod(QFile::encodeName(Dir.path()).constData(), 0755);
+    chmod(QFile::encodeName(writable).constData(), 0777);
+    chmod(QFile::encodeName(readOnly).constData(), 0555);
+    {
+        TAsOrdinaryUser user;
+        Prompts.Files = {link};
+        Project.FileOpenClick();
+    }
+    chmod(QFile::encodeName(readOnly).constData(), 0755);
+    ASSERT_EQ(Prompts.Shown.size(), 1);
+    const QString& shown = Prompts.Shown[0];
+    EXPECT_TRUE(shown.contains("its log \"" + readOnly + "/A.kd3-wal\" or shared-memory file \"" + readOnly +
+                               "/A.kd3-shm\" cannot be opened beside it"))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Make the folder \"" + readOnly + "\" writable, or copy the linked file \"" + readOnly +
+                               "/A.kd3\" together with its log \"" + readOnly +
+                               "/A.kd3-wal\" into a folder you can write and open it there."))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains("link.kd3-")) << shown.toStdString();
+
+    // The advice followed: the file and the log it names, copied into a folder that can be written.
+    const QString copies = QDir(Dir.path()).filePath("copies");
+    QDir().mkpath(copies);
+    ASSERT_TRUE(QFile::copy(readOnly + "/A.kd3", copies + "/A.kd3"));
+    ASSERT_TRUE(QFile::copy(readOnly + "/A.kd3-wal", copies + "/A.kd3-wal"));
+    ASSERT_TRUE(Project.OpenProject(copies + "/A.kd3"));
+    EXPECT_EQ(DM.nxTProjects.AsString("NAME"), "in the log");
+    EXPECT_EQ(OpenMatrices(), 2);
+}
+
 // SQLite quotes names from the file's schema in its messages: a name with line breaks and direction
 // marks cannot write a sentence of its own into a box, nor a long one make the box wider than a screen.
 TEST_F(ProjectFileSafety, NamesFromAFileAreShownEscapedAndCutInEveryMessage)
