@@ -11,6 +11,7 @@
 #include "shell/main_window/main_status_bar.h"
 #include "shell/main_window/mdi_tiling.h"
 #include "shell/result_messages.h"
+#include "shell/user_folders.h"
 #include "shell/widgets/form_size.h"
 
 #include <QActionGroup>
@@ -114,6 +115,7 @@ TfrmMain::TfrmMain(TMainOptions Opts, QWidget* Parent)
     FormSize = new TFormSize(this);
     FormSize->SaveName.clear();  // no placement file until the settings folder exists
     const QString program = QString::fromStdString(Variant.ProgramName);
+    TakeHomeFromUserDatabaseWhenUnset();
     try {
         const QString settings = WithSlash(LocalDataFolder()) + program + QLatin1Char('/');
         MakeFolder(settings);
@@ -139,8 +141,8 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::MakeFolder(const QString& Path)
 {
-    if (!QDir().mkpath(Path))
-        throw std::runtime_error(("Cannot create " + Path).toStdString());
+    if (const QString why = MakeFolderOrSayWhyNot(Path); !why.isEmpty())
+        throw std::runtime_error(why.toLocal8Bit().toStdString());
 }
 
 QString TfrmMain::Title() const

@@ -8,6 +8,8 @@
 #include "shell/main_window/frm_about.h"
 #include "shell/main_window/frm_main.h"
 #include "shell/main_window/main_status_bar.h"
+#include "shell/user_folders.h"
+#include "tests/project/as_ordinary_user.h"
 #include "tests/project/project_fixture.h"
 
 #include <QApplication>
@@ -29,6 +31,10 @@
 #include <QToolBar>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -459,7 +465,9 @@ TEST_F(MainWindow, SettingsFolderThatCannotBeMadeIsReported)
     auto main = Make();
     ASSERT_EQ(Prompts.Shown.size(), 1u);
     EXPECT_EQ(Prompts.Shown[0].Kind, "Error");
-    EXPECT_EQ(Prompts.Shown[0].Text, "Cannot create " + blocker + "/ORMALIX/");
+    EXPECT_EQ(Prompts.Shown[0].Text, "Cannot create " + blocker + "/ORMALIX/\r\r\"" + blocker +
+                                         "\" is a file, where a folder belongs (Not a directory). Move or rename that "
+                                         "file, and start the program again.");
     EXPECT_TRUE(main->DatabaseFolder.isEmpty());
     EXPECT_TRUE(main->SettingsFolder.isEmpty());
     const QString cwd = QDir::currentPath();
@@ -472,6 +480,96 @@ TEST_F(MainWindow, SettingsFolderThatCannotBeMadeIsReported)
     EXPECT_FALSE(main->isVisible());  // the program ends
     for (const char* file : {"ORMALIX.ini", "FORM.INI", "conductors.kd3", "layers.kd3", "materials.kd3"})
         EXPECT_FALSE(QFile::exists(cwd + "/" + file)) << file;
+}
+
+// The start-up box about a settings folder that cannot be made says what stands in the way and how to
+// go on; done as it says, the next start makes the folder.
+TEST_F(MainWindow, ASettingsFolderThatCannotBeMadeSaysWhyAndItsWayOnWorks)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a folder closed to an ordinary user needs root to be made";
+    const QString data = Home.Path() + "/.local/share";
+    struct TCase {
+        const char* Name;
+        std::function<void()> Break, Mend;
+        QString Said;
+    };
+    const std::vector<TCase> cases = {
+        {"a file where a folder belongs",
+         [&] {
+             QFile blocker(data);
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+         },
+         [&] { QFile::remove(data); },
+         "Cannot create " + data + "/ORMALIX/\r\r\"" + data +
+             "\" is a file, where a folder belongs (Not a directory). Move or rename that file, and start the program "
+             "again."},
+        {"a folder that cannot be written",
+         [&] {
+             QDir().mkpath(data);
+             chmod(QFile::encodeName(data).constData(), 0555);
+         },
+         [&] { chmod(QFile::encodeName(data).constData(), 0777); },
+         "Cannot create " + data + "/ORMALIX/\r\rThe folder \"" + data +
+             "\" cannot be written (Permission denied). Make it writable, or ask its owner to, and start the program "
+             "again."},
+    };
+    // Everything else an ordinary user's start needs.
+    ASSERT_TRUE(QDir().mkpath(Home.Path() + "/.local"));
+    ASSERT_TRUE(QDir().mkpath(Home.Path() + "/Documents/ORMALIX"));
+    for (const QString& folder : {Home.Path(), Home.Path() + "/.local"})
+        ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Break();
+        Prompts.Shown.clear();
+        {
+            TAsOrdinaryUser user;
+            auto main = Make();
+            ASSERT_EQ(Prompts.Shown.size(), 1u);
+            EXPECT_EQ(Prompts.Shown[0].Kind, "Error");
+            EXPECT_EQ(Prompts.Shown[0].Text.toStdString(), c.Said.toStdString());
+            EXPECT_TRUE(main->SettingsFolder.isEmpty());
+        }
+        c.Mend();
+        Prompts.Shown.clear();
+        {
+            TAsOrdinaryUser user;
+            auto main = Make();
+            EXPECT_TRUE(Prompts.Shown.empty()) << Prompts.Shown.front().Text.toStdString();
+            EXPECT_EQ(main->SettingsFolder, Home.SettingsFolder());
+        }
+        QDir(data).removeRecursively();
+    }
+}
+
+// Without HOME the home folder is the one the user database names, as the shell and other programs
+// take it; the settings folder lies below it.
+TEST_F(MainWindow, WithoutHomeTheUserDatabaseNamesTheHomeFolder)
+{
+    const passwd* root = getpwuid(geteuid());
+    ASSERT_NE(root, nullptr);
+    const QString home = QString::fromLocal8Bit(root->pw_dir);
+    qunsetenv("HOME");
+    TakeHomeFromUserDatabaseWhenUnset();
+    EXPECT_EQ(QDir::homePath(), home);
+
+    // An ordinary user whose home is not there: the box names the folder below that home.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user needs root";
+    qunsetenv("HOME");
+    qunsetenv("XDG_DATA_HOME");
+    TAsOrdinaryUser user;
+    const passwd* nobody = getpwuid(geteuid());
+    ASSERT_NE(nobody, nullptr);
+    const QString nobodysHome = QString::fromLocal8Bit(nobody->pw_dir);
+    if (QFileInfo::exists(nobodysHome))
+        GTEST_SKIP() << "the ordinary user's home is there: a start would write into it";
+    auto main = Make();
+    ASSERT_GE(Prompts.Shown.size(), 1u);
+    EXPECT_TRUE(Prompts.Shown[0].Text.startsWith("Cannot create " + nobodysHome + "/.local/share/ORMALIX/\r\r"))
+        << Prompts.Shown[0].Text.toStdString();
+    EXPECT_EQ(QDir::homePath(), nobodysHome);
 }
 
 TEST_F(MainWindow, LibraryThatCannotBeOpenedEndsTheProgram)
