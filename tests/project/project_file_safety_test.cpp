@@ -504,9 +504,9 @@ TEST_F(ProjectFileSafety, AFileWhoseLogHoldsACommitIsToBeCopiedWithItsLog)
     EXPECT_EQ(OpenMatrices(), 2);
 }
 
-// Opened through a link, the log lies beside the file the link names: the advice names that log and
-// its folder, and copying what it names keeps the log's commit.
-TEST_F(ProjectFileSafety, TheLogAdviceThroughALinkNamesTheLinkedFileAndItsLog)
+// Opened through a link, the log or journal lies beside the file the link names: the advice names it
+// and that folder, and copying what it names keeps the log's commit or brings the last save back.
+TEST_F(ProjectFileSafety, TheLogAndJournalAdviceThroughALinkNamesTheLinkedFileAndItsLog)
 {
     MakeSavedProject();
     ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
@@ -548,6 +548,40 @@ TEST_F(ProjectFileSafety, TheLogAdviceThroughALinkNamesTheLinkedFileAndItsLog)
     QDir().mkpath(copies);
     ASSERT_TRUE(QFile::copy(readOnly + "/A.kd3", copies + "/A.kd3"));
     ASSERT_TRUE(QFile::copy(readOnly + "/A.kd3-wal", copies + "/A.kd3-wal"));
+    ASSERT_TRUE(Project.OpenProject(copies + "/A.kd3"));
+    EXPECT_EQ(DM.nxTProjects.AsString("NAME"), "in the log");
+    EXPECT_EQ(OpenMatrices(), 2);
+    ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+
+    // A save killed half way, its journal beside the linked file: the same.
+    QFile::remove(readOnly + "/A.kd3");
+    QFile::remove(readOnly + "/A.kd3-wal");
+    OtherProgram(file, "PRAGMA journal_mode=DELETE");
+    {
+        TDatabase writer(Native(file), false);
+        writer.Exec("PRAGMA cache_size=1");
+        writer.Begin();
+        writer.Exec("UPDATE project SET NAME = 'half saved'");
+        writer.Exec("UPDATE matrices SET DATA = zeroblob(20000)");
+        ASSERT_TRUE(QFile::copy(file, readOnly + "/A.kd3"));
+        ASSERT_TRUE(QFile::copy(file + "-journal", readOnly + "/A.kd3-journal"));
+        writer.Rollback();
+    }
+    chmod(QFile::encodeName(readOnly).constData(), 0555);
+    {
+        TAsOrdinaryUser user;
+        Prompts.Shown.clear();
+        EXPECT_FALSE(Project.OpenProject(link));
+    }
+    chmod(QFile::encodeName(readOnly).constData(), 0755);
+    const QString said = Project.CannotOpenMessage(link);
+    EXPECT_TRUE(said.contains("left its journal \"" + readOnly + "/A.kd3-journal\" beside the file")) << said.toStdString();
+    EXPECT_TRUE(said.contains("its folder \"" + readOnly + "\" can the file be brought back")) << said.toStdString();
+    EXPECT_TRUE(said.contains("copy the linked file \"" + readOnly + "/A.kd3\" together with its journal"))
+        << said.toStdString();
+    QFile::remove(copies + "/A.kd3");
+    ASSERT_TRUE(QFile::copy(readOnly + "/A.kd3", copies + "/A.kd3"));
+    ASSERT_TRUE(QFile::copy(readOnly + "/A.kd3-journal", copies + "/A.kd3-journal"));
     ASSERT_TRUE(Project.OpenProject(copies + "/A.kd3"));
     EXPECT_EQ(DM.nxTProjects.AsString("NAME"), "in the log");
     EXPECT_EQ(OpenMatrices(), 2);
