@@ -342,6 +342,32 @@ TEST_F(MainWindow, ARefusedSettingsFileIsToldOnce)
     EXPECT_TRUE(QFileInfo(file).isDir());
 }
 
+// The notice takes the room the status bar's panels leave: its text never widens the window.
+TEST_F(MainWindow, ARefusedSettingsFilesNoticeLeavesTheWindowsLeastWidth)
+{
+    int least = 0;
+    {
+        auto main = Make();
+        main->show();
+        main->FormShow();
+        least = main->minimumSizeHint().width();
+        ASSERT_TRUE(main->close());
+    }
+    ASSERT_TRUE(QFile::remove(Home.SettingsFolder() + "ORMALIX.ini"));
+    ASSERT_TRUE(QDir().mkpath(Home.SettingsFolder() + "ORMALIX.ini"));
+    testing::internal::CaptureStderr();
+    auto main = Make();
+    main->show();
+    main->FormShow();
+    QCoreApplication::processEvents();
+    testing::internal::GetCapturedStderr();
+    const QLabel* notice = main->StatusBar()->SettingsNotice();
+    EXPECT_TRUE(notice->isVisible());
+    // It keeps room for an ellipsis, far less than its text.
+    EXPECT_LT(main->minimumSizeHint().width() - least, notice->fontMetrics().horizontalAdvance(notice->text()) / 4);
+    EXPECT_GT(notice->width(), 0);
+}
+
 TEST_F(MainWindow, SettingsAreReadAndClampedAndWrittenBackAtClose)
 {
     WriteIni("ORMALIX", "[Main]\nStyle=2\nBuild=0.9\n[Report]\nShowWindChart=0\nShowLifetime=7\n"
