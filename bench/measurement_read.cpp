@@ -2,7 +2,9 @@
 // hostile file may hold, is damaged by its length alone. Goals: telling so takes no memory beyond the
 // project's own copy, whatever the blob's length (BM_ReadMatrixWithOversizedBlob; counter peak_MB,
 // the growth of the resident set while the measurement is read, for a blob of the argument's
-// megabytes); a whole matrix reads in well under a millisecond (BM_ReadWholeMatrix).
+// megabytes; the same for a text value of zero bytes, whose length SQLite's length() stops counting at
+// its first byte: BM_ReadMatrixWithOversizedText); a whole matrix reads in well under a millisecond
+// (BM_ReadWholeMatrix).
 #include "peak_memory.h"
 #include "project/dm.h"
 
@@ -48,12 +50,11 @@ void BM_ReadWholeMatrix(benchmark::State& State)
 }
 BENCHMARK(BM_ReadWholeMatrix)->Unit(benchmark::kMicrosecond);
 
-void BM_ReadMatrixWithOversizedBlob(benchmark::State& State)
+void ReadMatrixWithOversizedData(benchmark::State& State, const std::string& Data)
 {
-    const std::int64_t megabytes = State.range(0);
     TDM dm(OrmalixVariant());
     const auto db = OneMatrix(dm);
-    db->Exec("UPDATE matrices SET DATA = zeroblob(" + std::to_string(megabytes << 20) + ")");
+    db->Exec("UPDATE matrices SET DATA = " + Data);
     double peak = 0;
     for (auto _ : State) {
         const TPeakMemory memory;
@@ -66,6 +67,22 @@ void BM_ReadMatrixWithOversizedBlob(benchmark::State& State)
     }
     State.counters["peak_MB"] = peak;
 }
+
+std::string ZeroBlobOf(const benchmark::State& State)
+{
+    return "zeroblob(" + std::to_string(State.range(0) << 20) + ")";
+}
+
+void BM_ReadMatrixWithOversizedBlob(benchmark::State& State)
+{
+    ReadMatrixWithOversizedData(State, ZeroBlobOf(State));
+}
 BENCHMARK(BM_ReadMatrixWithOversizedBlob)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReadMatrixWithOversizedText(benchmark::State& State)
+{
+    ReadMatrixWithOversizedData(State, "CAST(" + ZeroBlobOf(State) + " AS TEXT)");
+}
+BENCHMARK(BM_ReadMatrixWithOversizedText)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -202,7 +202,9 @@ QString TProjectFile::ScratchPath() const
 QString TProjectFile::ResolveFile(const QString& Path) const
 {
     const QString suffix = QLatin1Char('.') + Extension();
-    if (Path.endsWith(suffix, Qt::CaseInsensitive) || QFileInfo(Path).isFile())
+    // A name written as a folder's ("p3/") is that folder, never the project "p3".
+    const bool folder = Path.endsWith(QLatin1Char('/')) && QFileInfo(Path).isDir();
+    if (Path.endsWith(suffix, Qt::CaseInsensitive) || folder || QFileInfo(Path).isFile())
         return Path;
     const QFileInfo wanted(Path + suffix);
     if (wanted.exists())
@@ -707,7 +709,8 @@ void TProjectFile::HandleDropFiles(const QStringList& Files)
         return;
     const QString file = Files.constFirst();
     // Checked once, before anything is asked or closed: a wrong file leaves the open project as it is.
-    const QString resolved = ResolveFile(file);
+    // What was dropped is there and is taken as it is: a folder "p3" is no name of the project "p3".
+    const QString resolved = QFileInfo::exists(file) ? file : ResolveFile(file);
     QString problem;
     bool formatFault = true;
     const std::optional<TReadProject> read = ReadProjectFile(resolved, problem, &formatFault);

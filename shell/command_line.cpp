@@ -1,5 +1,7 @@
 #include "shell/command_line.h"
 
+#include <QFile>
+
 bool IsSwitch(const QString& Argument, const QString& Name)
 {
     return Argument.startsWith(QLatin1Char('/')) && Argument.mid(1).compare(Name, Qt::CaseInsensitive) == 0;
@@ -38,5 +40,19 @@ TCommandLine ParseCommandLine(const QStringList& Arguments, const TVariant& Vari
     result.ExtraMode = HasSwitch(Arguments, QStringLiteral("extra"));
     result.TraceMode = HasSwitch(Arguments, QStringLiteral("trace"));
     result.PapailiouMode = HasSwitch(Arguments, QStringLiteral("papa")) || HasSwitch(Arguments, QStringLiteral("papailiou"));
+    return result;
+}
+
+TCommandLine ParseRawCommandLine(const QByteArrayList& Arguments, const TVariant& Variant, const QString& StartFolder)
+{
+    QStringList texts;
+    for (const QByteArray& argument : Arguments)
+        texts.append(QFile::decodeName(argument));
+    TCommandLine result = ParseCommandLine(texts, Variant, StartFolder);
+    // Bytes that do not decode cannot be given back to the file system: the name read would be another file's.
+    if (!result.ProjectName.isEmpty() && QFile::encodeName(texts.constFirst()) != Arguments.constFirst()) {
+        result.UnreadableProjectName = QDir(StartFolder).absoluteFilePath(texts.constFirst());
+        result.ProjectName.clear();
+    }
     return result;
 }

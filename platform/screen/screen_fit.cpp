@@ -37,9 +37,10 @@ QRect FitWindowGeometry(const QRect& Geometry, const QSize& MinimumSize, const Q
     const QRect room = Available.marginsRemoved(Frame);
     if (room.isEmpty())
         return Geometry;
-    QRect fitted = Geometry;
-    if (Geometry.width() > room.width() || Geometry.height() > room.height()) {
-        fitted.setSize(Geometry.size().boundedTo(room.size()).expandedTo(MinimumSize));
+    // A window narrower than its least size is widened by Qt: it is placed at the width it gets.
+    QRect fitted(Geometry.topLeft(), Geometry.size().expandedTo(MinimumSize));
+    if (fitted.width() > room.width() || fitted.height() > room.height()) {
+        fitted.setSize(fitted.size().boundedTo(room.size()).expandedTo(MinimumSize));
         fitted.moveCenter(Geometry.center());
     }
     // Inside the room; a window that cannot shrink enough keeps its top left corner in sight.
@@ -97,6 +98,12 @@ QRect AvailableScreenArea(const QWidget& Window)
     return screen ? screen->availableGeometry() : QRect();
 }
 
+QSize LeastSize(const QWidget& Window)
+{
+    // Before its first show a window's layout has not yet set its minimum size.
+    return Window.minimumSize().expandedTo(Window.minimumSizeHint());
+}
+
 void FitToScreen(QWidget& Window)
 {
     FitToScreen(Window, AvailableScreenArea(Window));
@@ -105,7 +112,7 @@ void FitToScreen(QWidget& Window)
 void FitToScreen(QWidget& Window, const QRect& Available)
 {
     const QRect geometry = Window.geometry();
-    const QRect fitted = FitWindowGeometry(geometry, Window.minimumSize(), WindowFrame(Window), Available);
+    const QRect fitted = FitWindowGeometry(geometry, LeastSize(Window), WindowFrame(Window), Available);
     // A window the program has not placed is placed when shown: a dialog centred on its parent and
     // kept on the screen by Qt, any other window by the window manager. (move() would place the
     // frame's corner where the window's belongs.)

@@ -11,9 +11,9 @@
 
 class QWidget;
 
-// The window geometry (without frame) that fits Available: Geometry shrunk to the room that Frame
-// leaves, but not below MinimumSize; a shrunk window keeps its centre; then moved inside. A window
-// that fits already stays as it is.
+// The window geometry (without frame) that fits Available: Geometry grown to MinimumSize, shrunk to
+// the room that Frame leaves, but not below MinimumSize; a shrunk window keeps its centre; then moved
+// inside. A window that fits already stays as it is.
 QRect FitWindowGeometry(const QRect& Geometry, const QSize& MinimumSize, const QMargins& Frame,
                         const QRect& Available);
 
@@ -26,6 +26,9 @@ QRect GeometryBeside(const QSize& Size, const QSize& MinimumSize, const QMargins
 
 // The frame the window manager draws around Window; an estimate while it has never been shown.
 QMargins WindowFrame(const QWidget& Window);
+
+// The least size Qt lets Window take, also before its layout has been set up.
+QSize LeastSize(const QWidget& Window);
 
 // The available area of the screen the top-level Window is on.
 QRect AvailableScreenArea(const QWidget& Window);

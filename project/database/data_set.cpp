@@ -103,6 +103,13 @@ TBytes BytesOf(const TValue& Value)
     return {};
 }
 
+// The characters a text of the cached rows is read up to: one more than its field takes and than a
+// message shows of a value, so that one too long is still shown cut, never read whole.
+std::size_t LongestText(const TFieldDef& Field)
+{
+    return std::max(static_cast<std::size_t>(std::max(Field.Size, 0)), MaxShownValue) + 1;
+}
+
 // SQLite's order of values: NULL, numbers, text (by its UTF-8 bytes), blobs.
 int OrderClass(const TValue& Value)
 {
@@ -204,13 +211,8 @@ void TDataSet::Load(std::int64_t KeepId)
             TStatement st(Db->Handle(), sql);
             if (linked)
                 st.Bind(1, masterId);
-            const int n = static_cast<int>(TableDef.Fields.size());
-            while (st.Step()) {
-                std::vector<TValue> row(static_cast<std::size_t>(n));
-                for (int c = 0; c < n; ++c)
-                    row[static_cast<std::size_t>(c)] = st.Column(c);
-                Rows.push_back(std::move(row));
-            }
+            while (st.Step())
+                Rows.push_back(CachedRow(st));
         }
     }
     int target = Rows.empty() ? -1 : 0;
@@ -241,10 +243,15 @@ std::vector<TValue> TDataSet::ReadRow(std::int64_t Id) const
 {
     TStatement st(Db->Handle(), "SELECT " + SelectColumns() + " FROM " + Quote(TableDef.Name) + " WHERE \"ID\" = ?");
     st.Bind(1, Id);
+    return st.Step() ? CachedRow(st) : std::vector<TValue>{};
+}
+
+std::vector<TValue> TDataSet::CachedRow(const TStatement& Selected) const
+{
     std::vector<TValue> row;
-    if (st.Step())
-        for (int c = 0; c < static_cast<int>(TableDef.Fields.size()); ++c)
-            row.push_back(st.Column(c));
+    row.reserve(TableDef.Fields.size());
+    for (std::size_t c = 0; c < TableDef.Fields.size(); ++c)
+        row.push_back(Selected.Column(static_cast<int>(c), LongestText(TableDef.Fields[c])));
     return row;
 }
 
@@ -675,24 +682,7 @@ TBoundedBytes TDataSet::AsBytesUpTo(const std::string& Field, std::uint64_t Long
         const std::uint64_t length = bytes.size();
         return {length, length <= Longest ? std::move(bytes) : TBytes{}};
     }
-    // One statement: SQLite tells a blob's length from its record, and hands its content over only
-    // within the bound.
-    const std::string name = Quote(TableDef.Fields[c].Name);
-    TStatement row(Db->Handle(), "SELECT length(" + name + "), CASE WHEN length(" + name + ") <= ? THEN " + name +
-                                     " END FROM " + Quote(TableDef.Name) + " WHERE \"ID\" = ?");
-    row.Bind(1, static_cast<std::int64_t>(std::min<std::uint64_t>(Longest, INT64_MAX)));
-    row.Bind(2, RowId(Cur));
-    if (!row.Step())
-        return {};
-    const TValue value = row.Column(1);
-    if (!::IsNull(value)) {
-        TBytes bytes = BytesOf(value);
-        const std::uint64_t length = bytes.size();
-        return {length, std::move(bytes)};
-    }
-    const TValue length = row.Column(0);
-    const auto* n = std::get_if<std::int64_t>(&length);
-    return {n ? static_cast<std::uint64_t>(*n) : 0, {}};
+    return ReadStoredBytesUpTo(*Db, TableDef.Name, TableDef.Fields[c].Name, RowId(Cur), Longest);
 }
 
 void TDataSet::SetValue(const std::string& Field, const TValue& NewValue)

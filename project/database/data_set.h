@@ -128,6 +128,8 @@ private:
     std::string SelectColumns() const;
     // The stored row as Load reads it (blob fields empty); empty when it is gone.
     std::vector<TValue> ReadRow(std::int64_t Id) const;
+    // The row a statement of SelectColumns stands on, each text no longer than its field takes.
+    std::vector<TValue> CachedRow(const TStatement& Selected) const;
     bool BelongsHere(const std::vector<TValue>& Row) const;
     bool OrderedBefore(const std::vector<TValue>& A, const std::vector<TValue>& B) const;
     // Puts a posted row where a reload would show it, without reading the others again; -1 when it

@@ -121,6 +121,17 @@ void HoldPagesInOnePiece(sqlite3* Db, unsigned char* Image, std::int64_t Size, s
     sqlite3_file_control(Db, "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
 }
 
+// The first Characters characters of a UTF-8 text.
+std::string_view Utf8Prefix(std::string_view Text, std::size_t Characters)
+{
+    if (Text.size() <= Characters)
+        return Text;
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < Characters && pos < Text.size(); ++n)
+        NextUtf8Character(Text, pos);
+    return Text.substr(0, pos);
+}
+
 }  // namespace
 
 bool EDatabaseError::IsBusy() const
@@ -194,6 +205,11 @@ void TStatement::Reset()
 
 TValue TStatement::Column(int Index) const
 {
+    return Column(Index, std::numeric_limits<std::size_t>::max());
+}
+
+TValue TStatement::Column(int Index, std::size_t LongestText) const
+{
     switch (sqlite3_column_type(Stmt, Index)) {
     case SQLITE_INTEGER:
         return static_cast<std::int64_t>(sqlite3_column_int64(Stmt, Index));
@@ -203,7 +219,8 @@ TValue TStatement::Column(int Index) const
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(Stmt, Index));
         // A character the code page cannot hold (a file edited by another tool) reads as '?'; a row
         // writes back only the fields the user changed, so the file keeps it.
-        return Utf8ToCodePage(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(Stmt, Index))));
+        const std::string_view whole(text, static_cast<std::size_t>(sqlite3_column_bytes(Stmt, Index)));
+        return Utf8ToCodePage(std::string(Utf8Prefix(whole, LongestText)));
     }
     case SQLITE_BLOB: {
         const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(Stmt, Index));

@@ -53,6 +53,9 @@ public:
     bool Step();
     void Reset();
     TValue Column(int Index) const;
+    // A text of more than LongestText characters is read only up to there: a file may hold any length in
+    // a short field, past a zero byte at which SQLite's length check stops counting.
+    TValue Column(int Index, std::size_t LongestText) const;
 
 private:
     sqlite3* Db;

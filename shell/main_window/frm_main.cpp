@@ -865,7 +865,12 @@ void TfrmMain::ConnectProject(TProjectFile& Project, TDM& DM)
             libraryOpen = false;
         }
         bool projectOpen = false;
-        if (!ProjectName.isEmpty()) {
+        if (const QString& unreadable = Options.CommandLine.UnreadableProjectName; !unreadable.isEmpty()) {
+            Prompts().Warning(QStringLiteral("Cannot open database:\r") + unreadable +
+                              QStringLiteral("\r\rIts name holds bytes that are not UTF-8 text, so the file cannot "
+                                             "be found by it. Give the file another name, for example in the "
+                                             "file manager, and open it again."));
+        } else if (!ProjectName.isEmpty()) {
             try {
                 projectOpen = Project.OpenProject(ProjectName);
             } catch (const std::exception&) {

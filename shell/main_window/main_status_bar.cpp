@@ -25,6 +25,26 @@ const char* const IndicatorHints[TMainStatusBar::IndicatorCount] = {
     "No recorder", "Recorder on the cable", "Recorder over radio",
     "Idle", "Polling", "Polling error"};
 
+// A line of text that takes the room the panels leave and no more: a long text ends in "…" rather
+// than widening the window (its whole text is in the tool tip).
+class TElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("\u2026")), QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+    }
+};
+
 }  // namespace
 
 TMainStatusBar::TMainStatusBar(QWidget* Parent) : QStatusBar(Parent)
@@ -74,7 +94,7 @@ TMainStatusBar::TMainStatusBar(QWidget* Parent) : QStatusBar(Parent)
     for (int i = 0; i < PanelCount; ++i)
         addWidget(Panels[i], i == PanelCount - 1 ? 1 : 0);
     // Beside the panels, not in one: the idle pass rewrites panel 4, the link panels 1, 2 and 5.
-    Notice = new QLabel(this);
+    Notice = new TElidedLabel(this);
     Notice->setObjectName(QStringLiteral("SettingsNotice"));
     Notice->setTextFormat(Qt::PlainText);
     Notice->setVisible(false);

@@ -59,7 +59,11 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
     TMainOptions options;
     options.Variant = &Variant;
     // Before the main window moves to its settings folder: a relative project name is the start folder's.
-    options.CommandLine = ParseCommandLine(QApplication::arguments().mid(1), Variant, QDir::currentPath());
+    // The bytes themselves (QApplication has taken its own options out): a name that is not UTF-8 is told so.
+    QByteArrayList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QByteArray(argv[i]));
+    options.CommandLine = ParseRawCommandLine(arguments, Variant, QDir::currentPath());
     options.Prompts = &prompts;
     TFloatEdit::SetConversionErrorHandler([&prompts](const QString& Text) { prompts.Error(Text); });
     // Test-only: process tests and benchmarks skip the three-second splash.

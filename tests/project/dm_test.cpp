@@ -349,7 +349,8 @@ TEST(DataModule, DamagedBlobsAreToldFromWholeOnesAndFillNothing)
 }
 
 // A blob far longer than its layout is damaged by its length alone, and its bytes are never read:
-// SQLite could not even hand them over within the memory it is left here.
+// SQLite could not even hand them over within the memory it is left here. The same for text of zero
+// bytes, which SQLite's length() would count as empty.
 TEST(DataModule, ABlobLongerThanItsLayoutIsToldDamagedWithoutBeingRead)
 {
     constexpr std::int64_t blobBytes = std::int64_t{48} << 20;
@@ -361,8 +362,10 @@ TEST(DataModule, ABlobLongerThanItsLayoutIsToldDamagedWithoutBeingRead)
         {TKind::SlowTimeHist, "slowtimehist",
          "Its data are " + length + " bytes long; a recorder's 35040 entries take at most 421226."},
     };
+    const std::string zeros = "zeroblob(" + length + ")";
+    for (const std::string& stored : {zeros, "CAST(" + zeros + " AS TEXT)"})
     for (const auto& [kind, table, damage] : cases) {
-        SCOPED_TRACE(table);
+        SCOPED_TRACE(std::string(table) + " = " + stored);
         TDM dm(OrmalixVariant());
         OpenNewProject(dm, "", OrmalixVariant());
         AddDevice(dm, "1");
@@ -370,7 +373,7 @@ TEST(DataModule, ABlobLongerThanItsLayoutIsToldDamagedWithoutBeingRead)
                                                                                         : dm.nxTSlowTimeHist;
         set.Append();
         set.Post();
-        dm.ProjectDatabase()->Exec(std::string("UPDATE ") + table + " SET DATA = zeroblob(" + length + ")");
+        dm.ProjectDatabase()->Exec(std::string("UPDATE ") + table + " SET DATA = " + stored);
         TRecorderSetup setup{};
         TMatrixData matrix{};
         TTimeHistData timeHist{};

@@ -388,3 +388,26 @@ TEST_F(LifeCycle, TheLastAddressableRowIdIsStoredAndTheNextInsertRefusedBeforeAn
     ASSERT_TRUE(Project.OpenProject(Doc("A.kd3")));
     EXPECT_EQ(OpenMatrices(), 3);
 }
+
+// A dropped folder is no file, also beside a project of its name; the start-up and the recent files
+// name that project without its extension and still find it.
+TEST_F(LifeCycle, ADroppedFolderIsRefusedAsNoFileAndNeverOpensItsNamesake)
+{
+    MakeSavedProject();
+    ASSERT_TRUE(QDir().mkpath(Doc("A")));
+    ASSERT_TRUE(QDir().mkpath(Doc("lone")));
+    ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+    for (const QString& folder : {Doc("A"), Doc("A") + "/", Doc("lone"), Doc("lone") + "/"}) {
+        SCOPED_TRACE(folder.toStdString());
+        Prompts.Shown.clear();
+        Project.HandleDropFiles({folder});
+        EXPECT_EQ(Prompts.Shown, QStringList{"Warning||Invalid file format:\r" + folder + "\r\rIt is not a file."});
+        EXPECT_TRUE(Project.IsScratchProject());
+    }
+
+    // Named as a folder, it is one; named as a project, the project opens.
+    EXPECT_FALSE(Project.OpenProject(Doc("A") + "/"));
+    EXPECT_EQ(Project.CannotOpenMessage(Doc("A") + "/"), "Cannot open database:\r" + Doc("A") + "/\r\rIt is not a file.");
+    ASSERT_TRUE(Project.OpenProject(Doc("A")));
+    EXPECT_EQ(Project.OpenFileName(), Doc("A.kd3"));
+}

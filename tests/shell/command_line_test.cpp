@@ -47,4 +47,30 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"Ql2FileInFirstProgram", {"bundle.ql2"}, false, "", false, false, false, false}),
     [](const ::testing::TestParamInfo<TCase>& info) { return std::string(info.param.Name); });
 
+// The system's bytes: a name that is not UTF-8 cannot be opened by what it reads as, and is told apart
+// from one that is.
+TEST(RawCommandLine, ANameOfBytesThatAreNotUtf8IsToldUnreadable)
+{
+    struct TRawCase {
+        QByteArray Argument;
+        QString Project, Unreadable;
+    };
+    const QString start = "/home/eng/started here/";
+    const TRawCase cases[] = {
+        {"caf\xE9.kd3", "", start + QString::fromUtf8("caf\xEF\xBF\xBD.kd3")},
+        {"/data/\xFF\xFE/span.kd3", "", QString::fromUtf8("/data/\xEF\xBF\xBD\xEF\xBF\xBD/span.kd3")},
+        {"caf\xC3\xA9.kd3", start + QString::fromUtf8("caf\xC3\xA9"), ""},
+        // A name that is UTF-8 for U+FFFD itself is a name like any other.
+        {"\xEF\xBF\xBD.kd3", start + QString::fromUtf8("\xEF\xBF\xBD"), ""},
+        {"notes\xE9.txt", "", ""},
+    };
+    for (const TRawCase& c : cases) {
+        SCOPED_TRACE(c.Argument.toHex().toStdString());
+        const TCommandLine line = ParseRawCommandLine({c.Argument, "/trace"}, OrmalixVariant(), "/home/eng/started here");
+        EXPECT_EQ(line.ProjectName.toStdString(), c.Project.toStdString());
+        EXPECT_EQ(line.UnreadableProjectName.toStdString(), c.Unreadable.toStdString());
+        EXPECT_TRUE(line.TraceMode);
+    }
+}
+
 }  // namespace

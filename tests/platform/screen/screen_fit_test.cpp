@@ -31,6 +31,8 @@ TEST(FitWindowGeometry, ShrinksAndMovesOnlyWhatDoesNotFit)
         // A minimum size larger than the room: the top left corner stays in sight.
         {"minimum too large", QRect(0, 0, 900, 1000), QSize(800, 900), Laptop, QRect(4, 30, 900, 900)},
         {"second screen", QRect(1500, 100, 700, 500), QSize(), QRect(1366, 0, 1920, 1080), QRect(1500, 100, 700, 500)},
+        // Narrower than its least width near the right edge: placed at the width Qt will give it.
+        {"below the minimum", QRect(359, 100, 1003, 600), QSize(1010, 500), Laptop, QRect(352, 100, 1010, 600)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FitWindowGeometry(c.Geometry, c.Minimum, Frame, c.Available), c.Expected) << c.Case;

@@ -1,4 +1,5 @@
 #include "project/database/data_set.h"
+#include "records/shown_bytes.h"
 #include "tests/project/project_fixture.h"
 
 #include <gtest/gtest.h>
@@ -134,4 +135,27 @@ TEST(Cursor, RefusedTextIsShownInTheMessage)
     } catch (const EDatabaseError& e) {
         EXPECT_STREQ(e.what(), "'1\\x00x' is not a valid value for field DATAVERSION");
     }
+}
+
+// SQLite's length() of a text stops at its first zero byte, so a file may hold any length in a short
+// field; the rows read keep one character more than a field takes or a message shows: enough to show
+// such a value cut.
+TEST(Cursor, TextPastAZeroByteIsReadOnlyUpToWhatCanBeShown)
+{
+    TDM dm(OrmalixVariant());
+    OpenNewProject(dm, "", OrmalixVariant());
+    AddDevice(dm, "A");
+    const std::string xs = "replace(hex(zeroblob(3000)), '0', 'x')";
+    dm.ProjectDatabase()->Exec("UPDATE devices SET SERIALNO = 'A' || char(0) || " + xs + ", DESC = CAST(zeroblob(" +
+                               std::to_string(8 << 20) + ") AS TEXT)");
+    dm.nxTDevices.Refresh();
+    const std::size_t longest = MaxShownValue + 1;
+    EXPECT_EQ(dm.nxTDevices.AsString("SERIALNO"), std::string("A\0", 2) + std::string(longest - 2, 'x'));
+    EXPECT_EQ(dm.nxTDevices.AsString("DESC"), std::string(longest, '\0'));
+
+    // A row read back after its post is bounded the same way.
+    dm.nxTDevices.Edit();
+    dm.nxTDevices.SetValue("MODEL", std::string("V4"));
+    dm.nxTDevices.Post();
+    EXPECT_EQ(dm.nxTDevices.AsString("SERIALNO").size(), longest);
 }

@@ -32,6 +32,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,7 +47,8 @@ protected:
     {
         TMainOptions options;
         options.Variant = &Variant;
-        options.CommandLine = ParseCommandLine(Arguments, Variant);
+        options.CommandLine =
+            RawArguments.isEmpty() ? ParseCommandLine(Arguments, Variant) : ParseRawCommandLine(RawArguments, Variant);
         options.Prompts = &Prompts;
         options.Link = &Link;
         options.ShowSplash = Splash;
@@ -57,6 +60,7 @@ protected:
         return main;
     }
 
+    QByteArrayList RawArguments;  // when set, Make takes the command line as the system's bytes
     void WriteIni(const QString& Program, const QByteArray& Text)
     {
         QDir().mkpath(Home.SettingsFolder(Program.toLatin1()));
@@ -344,6 +348,32 @@ TEST_F(MainWindow, ARefusedSettingsFileIsToldOnce)
     EXPECT_TRUE(QFileInfo(file).isDir());
 }
 
+// The notice takes the room the status bar's panels leave: its text never widens the window.
+TEST_F(MainWindow, ARefusedSettingsFilesNoticeLeavesTheWindowsLeastWidth)
+{
+    int least = 0;
+    {
+        auto main = Make();
+        main->show();
+        main->FormShow();
+        least = main->minimumSizeHint().width();
+        ASSERT_TRUE(main->close());
+    }
+    ASSERT_TRUE(QFile::remove(Home.SettingsFolder() + "ORMALIX.ini"));
+    ASSERT_TRUE(QDir().mkpath(Home.SettingsFolder() + "ORMALIX.ini"));
+    testing::internal::CaptureStderr();
+    auto main = Make();
+    main->show();
+    main->FormShow();
+    QCoreApplication::processEvents();
+    testing::internal::GetCapturedStderr();
+    const QLabel* notice = main->StatusBar()->SettingsNotice();
+    EXPECT_TRUE(notice->isVisible());
+    // It keeps room for an ellipsis, far less than its text.
+    EXPECT_LT(main->minimumSizeHint().width() - least, notice->fontMetrics().horizontalAdvance(notice->text()) / 4);
+    EXPECT_GT(notice->width(), 0);
+}
+
 TEST_F(MainWindow, SettingsAreReadAndClampedAndWrittenBackAtClose)
 {
     WriteIni("ORMALIX", "[Main]\nStyle=2\nBuild=0.9\n[Report]\nShowWindChart=0\nShowLifetime=7\n"
@@ -430,6 +460,41 @@ TEST_F(MainWindow, ProjectWithUpperCaseExtensionOpensAtStartAndNextStart)
     next->FormShow();
     EXPECT_TRUE(Prompts.Shown.empty());
     EXPECT_EQ(Project->OpenFileName(), file);
+}
+
+// A project named on the command line by bytes that are not UTF-8 is told so, instead of "not found"
+// or the last project; given another name as advised, it opens.
+TEST_F(MainWindow, CommandLineProjectWhoseNameIsNotUtf8IsToldSoAndOpensRenamed)
+{
+    WriteIni("ORMALIX", "[Project]\nName=/p/last\n");
+    QTemporaryDir dir;
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/caf\xE9.kd3";
+    {
+        TDM made(OrmalixVariant());
+        OpenNewProject(made, raw.toStdString(), OrmalixVariant());
+    }
+    {
+        RawArguments = {raw};
+        auto main = Make();
+        RawArguments.clear();
+        main->FormShow();
+        ASSERT_EQ(Prompts.Shown.size(), 1u);
+        EXPECT_EQ(Prompts.Shown[0].Kind, "Warning");
+        EXPECT_EQ(Prompts.Shown[0].Text.toStdString(),
+                  ("Cannot open database:\r" + dir.path() + QString::fromUtf8("/caf\xEF\xBF\xBD.kd3") +
+                   "\r\rIts name holds bytes that are not UTF-8 text, so the file cannot be found by it. Give the "
+                   "file another name, for example in the file manager, and open it again.")
+                      .toStdString());
+        EXPECT_TRUE(Project->IsScratchProject());
+        ASSERT_TRUE(main->close());
+    }
+    Prompts.Shown.clear();
+    const QString renamed = dir.filePath("cafe.kd3");
+    ASSERT_EQ(::rename(raw.constData(), QFile::encodeName(renamed).constData()), 0);
+    auto main = Make(OrmalixVariant(), {renamed});
+    main->FormShow();
+    EXPECT_TRUE(Prompts.Shown.empty());
+    EXPECT_EQ(Project->OpenFileName(), renamed);
 }
 
 TEST_F(MainWindow, StartUpOpensTheNamedProjectOrTheScratchProject)

@@ -93,6 +93,24 @@ TEST_F(FormSize, NeverRestoredOffTheDesktop)
     }
 }
 
+// Stored narrower than the window can now be, against the right edge: restored at its least width,
+// still on the desktop.
+TEST_F(FormSize, StoredNarrowerThanTheWindowCanBeIsRestoredOnTheDesktop)
+{
+    // The least width comes from the layout, which sets it only when the window is first shown.
+    auto* content = new QWidget;
+    content->setMinimumWidth(Desktop.width() / 2);
+    Window.setCentralWidget(content);
+    const int least = Window.minimumSizeHint().width();
+    const QMargins f = WindowFrame(Window);
+    const int right = Desktop.x() + Desktop.width() - f.right();
+    Store(right - (least - 7), 40, right, 340, false);
+    Size->Restore();
+    Window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Window.geometry(), QRect(right - least, 40, least, 300));
+}
+
 // Stored on a larger screen (1600 x 975 on a 1366 x 768 one): the title bar and the status bar with
 // the link lights stay on the screen, and the window fills it rather than shrinking further.
 TEST_F(FormSize, RestoredOnASmallerScreenKeepsItsFrameAndStatusBarOnIt)
