@@ -313,7 +313,9 @@ void BM_WriteRowsIntoNewProject(benchmark::State& State)
         State.PauseTiming();
         faults += MinorFaults() - faultsBefore;
         peak = std::max(peak, memory.Megabytes());
-        megabytes = double(dm.ProjectDatabase()->Image().Size) / (1024 * 1024);
+        megabytes = double(std::get<std::int64_t>(dm.ProjectDatabase()->Scalar("PRAGMA page_count")) *
+                           std::get<std::int64_t>(dm.ProjectDatabase()->Scalar("PRAGMA page_size"))) /
+                    (1024 * 1024);
         State.ResumeTiming();
     }
     State.counters["file_MB"] = megabytes;
