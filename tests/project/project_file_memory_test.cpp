@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,65 @@ void ExpectOpenedOrTooLittleMemory(const std::string& Outcome, const std::string
     EXPECT_EQ(Outcome.find("damaged ("), std::string::npos) << Outcome;
 }
 
+// SQLite's memory refused from the first statement whose text holds Marker on, in the connections
+// opened while it is installed.
+class TMemoryRefusedFrom {
+public:
+    explicit TMemoryRefusedFrom(const char* Marker)
+    {
+        Text = Marker;
+        Reached = false;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Install));
+    }
+    ~TMemoryRefusedFrom()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Install));
+        sqlite3_hard_heap_limit64(0);
+    }
+    static bool WasReached() { return Reached; }
+
+private:
+    static int Install(sqlite3* Db, char**, const sqlite3_api_routines*)
+    {
+        sqlite3_trace_v2(Db, SQLITE_TRACE_STMT, &Started, nullptr);
+        return SQLITE_OK;
+    }
+    static int Started(unsigned, void*, void* Statement, void*)
+    {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(Statement));
+        if (!Reached && sql && std::string(sql).find(Text) != std::string::npos) {
+            Reached = true;
+            sqlite3_hard_heap_limit64(std::max<sqlite3_int64>(1, sqlite3_memory_used()));
+        }
+        return 0;
+    }
+    static inline std::string Text;
+    static inline bool Reached = false;
+};
+
 }  // namespace
+
+TEST_F(LifeCycle, MemoryRefusedInTheChecksOfAFileIsSaidAsSuchAndNeverAsDamage)
+{
+    MakeSavedProject();
+    ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+    const std::string file = Doc("A.kd3").toStdString();
+    // The quick check, the check of the tables, of the row IDs and of the rows' links.
+    for (const char* step : {"quick_check", "pragma_table_info", "FROM sqlite_sequence WHERE seq", "NOT IN (SELECT"}) {
+        SCOPED_TRACE(step);
+        std::string outcome;
+        {
+            const TMemoryRefusedFrom refused(step);
+            outcome = Project.OpenProject(Doc("A.kd3"))
+                ? "opened"
+                : "refused: " + Project.CannotOpenMessage(Doc("A.kd3")).simplified().toStdString();
+            EXPECT_TRUE(TMemoryRefusedFrom::WasReached());
+        }
+        EXPECT_EQ(outcome.rfind("refused: Cannot open database: " + file + " " + NotEnoughMemory, 0), 0u) << outcome;
+        EXPECT_TRUE(Project.IsScratchProject());
+    }
+    ASSERT_TRUE(Project.OpenProject(Doc("A.kd3")));
+}
 
 TEST_F(LifeCycle, MemoryRefusedAtAnyStepOfOpeningIsSaidAsSuchAndNeverAsDamage)
 {
@@ -66,18 +125,26 @@ TEST_F(LifeCycle, MemoryRefusedAtAnyStepOfOpeningIsSaidAsSuchAndNeverAsDamage)
     ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
     const std::string file = Doc("A.kd3").toStdString();
     int refused = 0, opened = 0;
-    for (sqlite3_int64 room = 0; room <= 2 << 20; room += 8 << 10) {
-        sqlite3_hard_heap_limit64(sqlite3_memory_used() + room);
+    const auto openWithin = [&](sqlite3_int64 Room) {
+        sqlite3_hard_heap_limit64(sqlite3_memory_used() + Room);
         const bool open = Project.OpenProject(Doc("A.kd3"));
         const std::string outcome =
             open ? "opened" : "refused: " + Project.CannotOpenMessage(Doc("A.kd3")).simplified().toStdString();
         sqlite3_hard_heap_limit64(0);
-        SCOPED_TRACE(room);
+        SCOPED_TRACE(Room);
         ExpectOpenedOrTooLittleMemory(outcome, file);
         (open ? opened : refused) += 1;
         if (open)
-            ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
-    }
+            EXPECT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+        return open;
+    };
+    // In large steps up to the least room that opens it, then in small ones below that: the last
+    // steps of opening need the least memory beyond what the first ones left.
+    sqlite3_int64 least = 0;
+    while (least <= 4 << 20 && !openWithin(least))
+        least += 16 << 10;
+    for (sqlite3_int64 room = std::max<sqlite3_int64>(0, least - (32 << 10)); room < least; room += 128)
+        openWithin(room);
     EXPECT_GT(refused, 0);
     EXPECT_GT(opened, 0);
     // With the memory there, the same file opens whole.
