@@ -192,16 +192,23 @@ TEST_F(LifeCycle, AProjectIsNotHeldInMemoryWhileOpenedEditedSavedAndSavedAs)
     MakeSavedProject();
     ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
     const QString file = Doc("A.kd3");
+    // The same steps on the small project measure what the program takes whatever the project.
+    ASSERT_TRUE(QFile::copy(file, Doc("small.kd3")));
     // 300 MB of stored blobs in rows of 1 MB.
     OtherProgram(file, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
                        "INSERT INTO matrices (DEVICEID, DESC, DATA) SELECT (SELECT min(ID) FROM devices), 'filler', "
                        "zeroblob(1000000) FROM n");
     const qint64 size = QFileInfo(file).size();
     ASSERT_GT(size, 300'000'000);
-    const std::string outcome = Child(file, "peak", Doc("B.kd3"));
-    ASSERT_EQ(outcome.rfind("peak ", 0), 0u) << outcome;
-    const long kilobytes = std::stol(outcome.substr(5));
-    EXPECT_LT(kilobytes * 1024, size / 4) << kilobytes << " KiB at most for a file of " << size << " bytes";
+    const auto peakKilobytes = [this](const QString& File, const QString& Target) {
+        const std::string outcome = Child(File, "peak", Doc(Target));
+        EXPECT_EQ(outcome.rfind("peak ", 0), 0u) << outcome;
+        return outcome.rfind("peak ", 0) == 0 ? std::stoll(outcome.substr(5)) : -1;
+    };
+    const long long small = peakKilobytes(Doc("small.kd3"), "C.kd3");
+    const long long big = peakKilobytes(file, "B.kd3");
+    ASSERT_GT(small, 0);
+    EXPECT_LT((big - small) * 1024, size / 10) << big << " KiB at most against " << small << " KiB for a small one";
     EXPECT_GT(QFileInfo(Doc("B.kd3")).size(), size);
 }
 
