@@ -78,14 +78,13 @@ struct TBigProject {
         db->Commit();
         dm.TakeEditsAsSaved();
     }
-    // Stored matrices of 1 MB each, added as another program would.
+    // Stored blobs of 1 MB each, added as another program would, after the matrices that are read.
     void Grow(int Rows)
     {
         TDatabase db(QFile::encodeName(File).toStdString(), false);
         db.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(Rows) +
                 ") INSERT INTO matrices (DEVICEID, DESC, DATA) SELECT (SELECT min(ID) FROM devices), 'grown', "
                 "randomblob(1000000) FROM n");
-        Matrices += Rows;
     }
     double Megabytes() const { return double(QFileInfo(File).size()) / (1024 * 1024); }
 };

@@ -192,6 +192,8 @@ TProjectFile::TProjectFile(TDM& DM, TUserPrompts& Prompts, QObject* Parent)
 {
     ProgramFileName = QString::fromStdString(DM.Variant().ProgramName);
     ApplicationTitle = QString::fromStdString(DM.Variant().Title);
+    // A program killed with a project open left its working copy behind.
+    RemoveLeftoverWorkingCopies();
 }
 
 QString TProjectFile::Extension() const
