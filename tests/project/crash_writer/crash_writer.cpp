@@ -83,14 +83,27 @@ void Named(TDM& DM, const std::string& Name, int Batch)
     DM.nxTProjects.Post();
 }
 
+// The program's data module and project life cycle with a settings folder of its own; "Save as"
+// answered with SaveAs.
+struct TInstance {
+    QTemporaryDir Settings;
+    TDM DM{OrmalixVariant()};
+    TReportedPrompts Prompts;
+    TProjectFile Project{DM, Prompts};
+
+    explicit TInstance(const char* SaveAs = "")
+    {
+        Prompts.SaveAs = QString::fromLocal8Bit(SaveAs);
+        Project.DatabaseFolder = Settings.path();
+    }
+};
+
 int AnotherInstance(const char* File, const char* Target, const std::string& Name)
 {
-    QTemporaryDir settings;
-    TDM dm(OrmalixVariant());
-    TReportedPrompts prompts;
-    prompts.SaveAs = QString::fromLocal8Bit(Target);
-    TProjectFile project(dm, prompts);
-    project.DatabaseFolder = settings.path();
+    TInstance instance(Target);
+    TDM& dm = instance.DM;
+    TReportedPrompts& prompts = instance.Prompts;
+    TProjectFile& project = instance.Project;
     if (!project.OpenConductorLibrary() || !project.OpenProject(QString::fromLocal8Bit(File)))
         return 1;
     Named(dm, Name, 1);
@@ -141,11 +154,8 @@ rlim_t MappedNow()
 // Opens File as the program does, once Limit is set: "opened" or "refused: <message>".
 int OpenUnder(const char* File, const std::function<bool()>& Limit)
 {
-    QTemporaryDir settings;
-    TDM dm(OrmalixVariant());
-    TReportedPrompts prompts;
-    TProjectFile project(dm, prompts);
-    project.DatabaseFolder = settings.path();
+    TInstance instance;
+    TProjectFile& project = instance.Project;
     if (!project.OpenConductorLibrary() || !Limit())
         return 1;
     const QString file = QString::fromLocal8Bit(File);
@@ -181,12 +191,10 @@ int OpenWithThreads(const char* File, const char* Count)
 
 int PeakMemory(const char* File, const char* Target)
 {
-    QTemporaryDir settings;
-    TDM dm(OrmalixVariant());
-    TReportedPrompts prompts;
-    prompts.SaveAs = QString::fromLocal8Bit(Target);
-    TProjectFile project(dm, prompts);
-    project.DatabaseFolder = settings.path();
+    TInstance instance(Target);
+    TDM& dm = instance.DM;
+    TReportedPrompts& prompts = instance.Prompts;
+    TProjectFile& project = instance.Project;
     const QString file = QString::fromLocal8Bit(File);
     if (!project.OpenConductorLibrary())
         return 1;
