@@ -24,8 +24,9 @@ const char* const NamePrefix = "working-copy-";
 const char* const NameDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
 constexpr std::size_t SuffixLength = 12;
 const char* const JournalSuffix = "-journal";
-// Large enough that a system call's cost vanishes beside the bytes it moves, small beside a project.
-constexpr std::int64_t Piece = std::int64_t{4} << 20;
+// Large enough that a system call's cost vanishes beside the bytes it moves, small beside a project
+// and few pages to take from the system for its buffer.
+constexpr std::int64_t Piece = std::int64_t{1} << 20;
 
 std::string RandomName()
 {
@@ -295,10 +296,11 @@ void ReadDatabaseInPieces(TDatabase& Source,
     // The working copy is kept committed: its file holds its last commit.
     const TReadLock lock(*from);
     const std::int64_t size = DatabaseSize(*from);
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min(Piece, size)));
+    // Not cleared first: every byte is read before it is handed on.
+    const std::unique_ptr<unsigned char[]> buffer(new unsigned char[static_cast<std::size_t>(std::min(Piece, size))]);
     for (std::int64_t at = 0; at < size; at += Piece) {
         const std::int64_t n = std::min(Piece, size - at);
-        from->ReadFileBytes(buffer.data(), n, at);
-        Take(buffer.data(), n, at);
+        from->ReadFileBytes(buffer.get(), n, at);
+        Take(buffer.get(), n, at);
     }
 }
