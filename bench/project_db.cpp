@@ -1,6 +1,7 @@
 // Project file speed and memory at three sizes: about 5, 56 and 500 MB (one recorder with 100, 1,000
 // or 9,000 matrices and 10, 100 or 900 wind/temperature histories of 35,040 entries each).
-// Goals: saving one change costs about the same at 5 MB as at 500 MB (at most 1.5 times a bare SQLite
+// The project past 2 GiB (argument 2300) is made only when asked for: it takes a few minutes and 7 GB
+// of disk. Goals: saving one change costs about the same at 5 MB as at 500 MB (at most 1.5 times a bare SQLite
 // commit of that change, BM_BareCommitOfOneChange; BM_SaveBesideBareCommit pairs the two); "Save as" at most 1.5 times a cp and sync of the
 // file (BM_CopyAndSyncOfTheFile); opening the 56 MB project stays under 100 ms; filling a new, never
 // saved project (BM_WriteRowsIntoNewProject) takes about one page from the system per 4 KiB of rows.
@@ -24,8 +25,10 @@
 
 namespace {
 
-// Tenths of the 56 MB project, by benchmark argument.
-const std::map<int, int> TenthsOfSize = {{5, 1}, {56, 10}, {113, 20}, {500, 90}};
+// Tenths of the 56 MB project, by benchmark argument. The project past 2 GiB is the 5 MB one with
+// 2,300 more stored matrices of 1 MB each (a season of read-outs with their time histories).
+const std::map<int, int> TenthsOfSize = {{5, 1}, {56, 10}, {113, 20}, {500, 90}, {2300, 1}};
+constexpr int PastTwoGibibytes = 2300;
 
 // One recorder's rows into the open project: 100 matrices and 10 wind/temperature histories a tenth.
 void AppendRecorderRows(TDM& dm, int Tenths)
@@ -75,6 +78,14 @@ struct TBigProject {
         db->Commit();
         dm.TakeEditsAsSaved();
     }
+    // Stored blobs of 1 MB each, added as another program would, after the matrices that are read.
+    void Grow(int Rows)
+    {
+        TDatabase db(QFile::encodeName(File).toStdString(), false);
+        db.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(Rows) +
+                ") INSERT INTO matrices (DEVICEID, DESC, DATA) SELECT (SELECT min(ID) FROM devices), 'grown', "
+                "randomblob(1000000) FROM n");
+    }
     double Megabytes() const { return double(QFileInfo(File).size()) / (1024 * 1024); }
 };
 
@@ -82,8 +93,11 @@ TBigProject& BigProject(int Megabytes)
 {
     static std::map<int, std::unique_ptr<TBigProject>> projects;
     auto& project = projects[Megabytes];
-    if (!project)
+    if (!project) {
         project = std::make_unique<TBigProject>(TenthsOfSize.at(Megabytes));
+        if (Megabytes == PastTwoGibibytes)
+            project->Grow(PastTwoGibibytes);
+    }
     return *project;
 }
 
@@ -134,6 +148,7 @@ void BM_OpenProjectAndReadOneMatrix(benchmark::State& State)
     State.counters["peak_MB"] = peak;
 }
 BENCHMARK(BM_OpenProjectAndReadOneMatrix)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(113)->Arg(500);
+BENCHMARK(BM_OpenProjectAndReadOneMatrix)->Unit(benchmark::kMillisecond)->Arg(PastTwoGibibytes)->Iterations(3);
 
 void BM_SaveAfterOneChange(benchmark::State& State)
 {
@@ -157,6 +172,7 @@ void BM_SaveAfterOneChange(benchmark::State& State)
     State.counters["peak_MB"] = peak;
 }
 BENCHMARK(BM_SaveAfterOneChange)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(113)->Arg(500);
+BENCHMARK(BM_SaveAfterOneChange)->Unit(benchmark::kMillisecond)->Arg(PastTwoGibibytes)->Iterations(10);
 
 // What the user waits for after typing one change: the row posted (its table not read again) and saved.
 void BM_EditAndSaveOneChange(benchmark::State& State)
@@ -278,7 +294,20 @@ void BM_CopyAndSyncOfTheFile(benchmark::State& State)
     }
     State.counters["file_MB"] = big.Megabytes();
 }
-BENCHMARK(BM_CopyAndSyncOfTheFile)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(500)->Iterations(3);
+BENCHMARK(BM_CopyAndSyncOfTheFile)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(500)->Arg(PastTwoGibibytes)->Iterations(3);
+
+// The floor for opening: SQLite's quick check of the file, on a connection of its own.
+void BM_QuickCheckOfTheFile(benchmark::State& State)
+{
+    TBigProject& big = BigProject(static_cast<int>(State.range(0)));
+    for (auto _ : State) {
+        TDatabase db(QFile::encodeName(big.File).toStdString(), TOpenMode::Inspect);
+        if (db.QuickCheck() != "ok")
+            State.SkipWithError("the project is damaged");
+    }
+    State.counters["file_MB"] = big.Megabytes();
+}
+BENCHMARK(BM_QuickCheckOfTheFile)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(500)->Arg(PastTwoGibibytes)->Iterations(3);
 
 // A new project never saved, filled with a recorder's rows as a read-out stores them: each row
 // committed as it is posted (second argument 0) or all in one commit (1). Counters: file_MB, the
@@ -313,7 +342,9 @@ void BM_WriteRowsIntoNewProject(benchmark::State& State)
         State.PauseTiming();
         faults += MinorFaults() - faultsBefore;
         peak = std::max(peak, memory.Megabytes());
-        megabytes = double(dm.ProjectDatabase()->Image().Size) / (1024 * 1024);
+        megabytes = double(std::get<std::int64_t>(dm.ProjectDatabase()->Scalar("PRAGMA page_count")) *
+                           std::get<std::int64_t>(dm.ProjectDatabase()->Scalar("PRAGMA page_size"))) /
+                    (1024 * 1024);
         State.ResumeTiming();
     }
     State.counters["file_MB"] = megabytes;
@@ -341,6 +372,6 @@ void BM_SaveProjectAs(benchmark::State& State)
     State.counters["file_MB"] = program.Big.Megabytes();
     State.counters["peak_MB"] = peak;
 }
-BENCHMARK(BM_SaveProjectAs)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(500)->Iterations(3);
+BENCHMARK(BM_SaveProjectAs)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(56)->Arg(500)->Arg(PastTwoGibibytes)->Iterations(3);
 
 }  // namespace

@@ -5,12 +5,19 @@
 #include "project/database/project_content_check.h"
 #include "project/database/schema.h"
 #include "project/save_advice.h"
+#include "project/database/working_copy.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
+
+#include <new>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,16 +117,28 @@ QString WithItsLog(const QString& Real, bool Linked)
     return what;
 }
 
-// The whole project is read into memory: one larger than the memory the program may use cannot be
-// opened, which is no fault of the file.
-QString NotEnoughMemory(const QString& File)
+// The project is worked on in a file of the program's own: what opening it takes of memory does not
+// grow with the project, and memory refused is no fault of the file.
+QString NotEnoughMemory()
 {
-    // Decimal megabytes, as file managers and media state sizes.
-    const qint64 megabytes = (QFileInfo(File).size() + 500'000) / 1'000'000;
-    return QStringLiteral("There was not enough memory to open a project of this size (%1 MB). The file itself is "
-                          "not damaged: it was left as it is. Close other programs and open it again.")
-        .arg(megabytes);
+    return QStringLiteral("There was not enough memory to open the project. The file itself is not damaged: it was "
+                          "left as it is. Close other programs and open it again.");
 }
+
+// A descriptor of the file held from before SQLite opens it until after SQLite closed it: closing a
+// descriptor of a file drops every lock this process holds on it.
+class TFileHeld {
+public:
+    explicit TFileHeld(const QString& File) : Fd(::open(QFile::encodeName(File).constData(), O_RDONLY | O_CLOEXEC)) {}
+    ~TFileHeld()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    TFileHeld(const TFileHeld&) = delete;
+    TFileHeld& operator=(const TFileHeld&) = delete;
+    int Fd;
+};
 
 // Why SQLite could not read the file or check its copy, in the user's terms.
 QString WhyNotRead(const QString& File, const EDatabaseError& Error, bool& FormatFault)
@@ -154,7 +173,7 @@ QString WhyNotRead(const QString& File, const EDatabaseError& Error, bool& Forma
     if (Error.IsWriteRefused())
         return QStringLiteral("It cannot be read (") + reason + QStringLiteral(").");
     if (Error.IsOutOfMemory())
-        return NotEnoughMemory(File);
+        return NotEnoughMemory();
     FormatFault = true;
     return QStringLiteral("The file is damaged (") + reason + QStringLiteral(").");
 }
@@ -182,6 +201,8 @@ TProjectFile::TProjectFile(TDM& DM, TUserPrompts& Prompts, QObject* Parent)
 {
     ProgramFileName = QString::fromStdString(DM.Variant().ProgramName);
     ApplicationTitle = QString::fromStdString(DM.Variant().Title);
+    // A program killed with a project open left its working copy behind.
+    RemoveLeftoverWorkingCopies();
 }
 
 QString TProjectFile::Extension() const
@@ -308,8 +329,24 @@ std::optional<TProjectFile::TReadProject> TProjectFile::ReadProjectFile(const QS
         return std::nullopt;
     }
     const TWaitCursor busy;
+    try {
+        return ReadSoundProject(File, Problem, *FormatFault);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::system_error&) {
+    }
+    *FormatFault = false;
+    Problem = NotEnoughMemory() + notOpened;
+    return std::nullopt;
+}
+
+std::optional<TProjectFile::TReadProject> TProjectFile::ReadSoundProject(const QString& File, QString& Problem,
+                                                                         bool& FormatFault) const
+{
+    const QString program = QString::fromStdString(DM.Variant().ProgramName);
+    const QString notOpened = QStringLiteral(" It was not opened, so nothing can be stored into it.");
     TReadProject read;
     try {
+        const TFileHeld held(File);
         TDatabase disk(FileSystemName(File), TOpenMode::Inspect, static_cast<int>(LockWait.count()));
         if (disk.Scalar("PRAGMA application_id") != TValue{std::int64_t{ProjectFileMark(DM.Variant())}}) {
             Problem = QStringLiteral("It is not a project file of ") + program + QLatin1Char('.');
@@ -323,19 +360,23 @@ std::optional<TProjectFile::TReadProject> TProjectFile::ReadProjectFile(const QS
         // One read lock: the version names exactly the content copied.
         const TReadLock lock(disk);
         read.Version = ContentVersion(disk);
-        read.Copy = disk.MemoryCopy();
+        read.Copy = MakeWorkingCopy(disk, held.Fd);
+    } catch (const EWorkingCopyNotMade& e) {
+        FormatFault = false;
+        Problem = FromFileSystem(e.what()) + QLatin1Char('.') + notOpened;
+        return std::nullopt;
     } catch (const EDatabaseError& e) {
-        Problem = WhyNotRead(File, e, *FormatFault) + notOpened;
+        Problem = WhyNotRead(File, e, FormatFault) + notOpened;
         return std::nullopt;
     }
-    // Checked in memory: the file is read once.
+    // Checked in the working copy: the file is read once.
     TDatabase& copy = *read.Copy;
-    const std::string check = copy.QuickCheck();
-    if (check != "ok") {
-        Problem = QStringLiteral("The file is damaged (") + FromFileSystem(check) + QStringLiteral(").") + notOpened;
-        return std::nullopt;
-    }
     try {
+        const std::string check = copy.QuickCheck();
+        if (check != "ok") {
+            Problem = QStringLiteral("The file is damaged (") + FromFileSystem(check) + QStringLiteral(").") + notOpened;
+            return std::nullopt;
+        }
         if (const std::string why = WhyNotProjectDatabase(copy, DM.Variant()); !why.empty()) {
             Problem = QStringLiteral("Its tables are not those of a project file of ") + program +
                       QStringLiteral(". ") + FromFileSystem(why) + notOpened;
@@ -346,7 +387,7 @@ std::optional<TProjectFile::TReadProject> TProjectFile::ReadProjectFile(const QS
             return std::nullopt;
         }
     } catch (const EDatabaseError& e) {
-        Problem = WhyNotRead(File, e, *FormatFault) + notOpened;
+        Problem = WhyNotRead(File, e, FormatFault) + notOpened;
         return std::nullopt;
     }
     return read;
@@ -384,7 +425,7 @@ bool TProjectFile::OpenProject(const QString& Path, const std::function<void()>&
 
 bool TProjectFile::TakeProject(const QString& File, const TReadProject& Read, const std::function<void()>& BeforeSwitch)
 {
-    // The session works on a copy in memory: a save writes only its changes into the file, in one
+    // The session works on a working copy: a save writes only its changes into the file, in one
     // transaction, so a failed save or a crash leaves the file as last saved.
     if (BeforeSwitch)
         BeforeSwitch();
@@ -401,8 +442,16 @@ bool TProjectFile::TakeProject(const QString& File, const TReadProject& Read, co
         OpenFile = File;
         OpenFileVersion = Read.Version;
         DM.SetProjectNotWritable(WhyNotWritable(FileSystemName(File)));
-    } catch (const EDatabaseError&) {
+    } catch (const EDatabaseError& e) {
         DM.CloseProjectTables();
+        if (e.IsOutOfMemory())
+            OpenProblem = NotEnoughMemory();
+    } catch (const std::bad_alloc&) {
+        DM.CloseProjectTables();
+        OpenProblem = NotEnoughMemory();
+    } catch (const std::system_error&) {
+        DM.CloseProjectTables();
+        OpenProblem = NotEnoughMemory();
     }
     UpdateCaption();
     if (!AllTablesOpen())

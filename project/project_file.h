@@ -54,7 +54,8 @@ public:
     bool CreateProjectFile(const QString& Path);
     // Path with or without the extension. A file that is not a project of this program, or a damaged
     // one, is refused before anything is closed, so the open project stays usable. The session works
-    // on a copy of the file in memory; a file that cannot be written is said at once.
+    // on a working copy of the file (project/database/working_copy.h); a file that cannot be written
+    // is said at once.
     // BeforeSwitch runs once the file has proved to be a readable project, just before the open
     // one is closed (the File commands close the chart windows there).
     bool OpenProject(const QString& Path, const std::function<void()>& BeforeSwitch = {});
@@ -91,7 +92,7 @@ private:
     QString ProjectNameOf(const QString& Path) const;
     bool IsOpenProjectFile(const QString& File) const;
     bool PostPendingEdits();
-    // A project file read into memory and found sound, with the version of the content read.
+    // A project file copied into a working copy and found sound, with the version of the content read.
     struct TReadProject {
         std::shared_ptr<TDatabase> Copy;
         std::string Version;
@@ -100,6 +101,8 @@ private:
     // why and FormatFault whether the file itself is at fault (not a project, damaged) rather than
     // access to it. The open project stays as it is either way.
     std::optional<TReadProject> ReadProjectFile(const QString& File, QString& Problem, bool* FormatFault = nullptr) const;
+    // ReadProjectFile once the file is known to start as a database; memory refused throws.
+    std::optional<TReadProject> ReadSoundProject(const QString& File, QString& Problem, bool& FormatFault) const;
     // Takes a read file as the open project.
     bool TakeProject(const QString& File, const TReadProject& Read, const std::function<void()>& BeforeSwitch);
     // "Save as" when it is done: the working copy now is the file Target, written with content version

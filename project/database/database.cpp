@@ -8,42 +8,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <limits>
-#include <thread>
-#include <vector>
 
-#include <malloc.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 
 namespace {
-
-// A project read into memory touches every page of its buffer at once: taking them from the system
-// in one call each costs a fraction of a fault each, and a few threads share the work. Only a hint;
-// an older system ignores it.
-void TakePagesAtOnce(unsigned char* Buffer, std::size_t Size)
-{
-#ifndef MADV_POPULATE_WRITE
-    constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14
-#endif
-    constexpr std::size_t pageSize = 4096;
-    constexpr std::size_t minPart = std::size_t{16} << 20;
-    const std::size_t parts = std::clamp<std::size_t>(Size / minPart, 1, 4);
-    const std::size_t part = (Size / parts + pageSize - 1) / pageSize * pageSize;
-    const auto populate = [&](std::size_t From) {
-        const auto start = reinterpret_cast<std::uintptr_t>(Buffer + From) & ~(pageSize - 1);
-        const auto end = reinterpret_cast<std::uintptr_t>(Buffer + std::min(Size, From + part));
-        if (end > start)
-            ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-    };
-    std::vector<std::thread> helpers;
-    for (std::size_t i = 1; i < parts; ++i)
-        helpers.emplace_back(populate, i * part);
-    populate(0);
-    for (std::thread& helper : helpers)
-        helper.join();
-}
 
 // The system's reason for a failed write or open, when it gives one: the number may be left over
 // from an earlier call that failed on purpose (a missing journal looked for).
@@ -88,37 +58,27 @@ int ErrorCode(sqlite3* Db)
     return Db ? sqlite3_extended_errcode(Db) : SQLITE_NOMEM;
 }
 
+// The quick check names a page it could not have, rather than stopping, when memory for it was
+// refused. Its number was checked against the file's size first, so its bytes are there; only the
+// page that SQLite keeps for its locks (at 1 GiB) is refused for damage.
+bool PageRefusedForMemory(const std::string& Findings, std::int64_t PageSize)
+{
+    const std::string errorCode = "unable to get the page. error code=";
+    if (const std::size_t at = Findings.find(errorCode); at != std::string::npos) {
+        const int code = std::atoi(Findings.c_str() + at + errorCode.size());
+        return code == SQLITE_NOMEM || code == SQLITE_IOERR_NOMEM;
+    }
+    const std::string notHad = "failed to get page ";
+    if (const std::size_t at = Findings.find(notHad); at != std::string::npos && PageSize > 0) {
+        const long long page = std::atoll(Findings.c_str() + at + notHad.size());
+        return page != (std::int64_t{1} << 30) / PageSize + 1;
+    }
+    return false;
+}
+
 [[noreturn]] void Fail(sqlite3* Db, const std::string& What)
 {
     throw EDatabaseError(What + ": " + ConnectionError(Db), ErrorCode(Db));
-}
-
-// Pages in a block of their own no longer grow the heap as rows are written, so the top of the heap is
-// often the buffers of the row just written, freed: by default the C library gives that back to the
-// system and takes it again for the next row, a page fault for every 4 KiB of each row. Buffers of a
-// row (a history is about 0.5 MB) stay in the heap for reuse, up to 16 MB of them; blocks from 4 MB
-// on, the growing pages among them, are mapped apart and grow without a copy.
-void ReuseRowBuffers()
-{
-    static const bool once = [] {
-        mallopt(M_MMAP_THRESHOLD, 4 << 20);
-        mallopt(M_TRIM_THRESHOLD, 16 << 20);
-        return true;
-    }();
-    (void)once;
-}
-
-// Db's main database becomes Size bytes at Image (sqlite3_malloc'd, Room bytes long, owned by Db from
-// here on, also when this fails), growing up to any size. SQLite grows the block itself, to twice the
-// size a write needs, by a reallocation that a mapped block takes without a copy.
-void HoldPagesInOnePiece(sqlite3* Db, unsigned char* Image, std::int64_t Size, std::int64_t Room)
-{
-    ReuseRowBuffers();
-    if (sqlite3_deserialize(Db, "main", Image, Size, Room,
-                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK)
-        throw EDatabaseError("Cannot hold a database in memory: " + ConnectionError(Db), ErrorCode(Db));
-    sqlite3_int64 limit = std::numeric_limits<sqlite3_int64>::max();
-    sqlite3_file_control(Db, "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
 }
 
 // The first Characters characters of a UTF-8 text.
@@ -248,9 +208,6 @@ TDatabase::TDatabase(const std::string& FileName, TOpenMode Mode, int BusyMillis
     sqlite3_db_config(Db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(Db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     try {
-        // Pages in one piece are written to a file as they lie (Image), without a copy.
-        if (FileName == ":memory:")
-            HoldPagesInOnePiece(Db, nullptr, 0, 0);
         // The first statement also proves the file is a database at all.
         if (Mode == TOpenMode::Inspect) {
             // Closing the last connection would move another program's log into the file; an empty
@@ -350,9 +307,13 @@ std::string TDatabase::QuickCheck()
     const int prepared = sqlite3_prepare_v2(Db, "PRAGMA quick_check(1)", -1, &raw, nullptr);
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> check(raw, sqlite3_finalize);
     const int rc = prepared == SQLITE_OK ? sqlite3_step(raw) : prepared;
+    if ((rc & 0xff) == SQLITE_NOMEM)
+        Fail(Db, "Cannot check \"" + Name + "\"");
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         return ConnectionError(Db);
     const auto* text = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)) : nullptr;
+    if (!text && rc == SQLITE_ROW)
+        throw EDatabaseError("Cannot check \"" + Name + "\": out of memory", SQLITE_NOMEM);
     if (!text)
         return "no result";
     // "*** in database main ***" heads the findings; only the findings say anything.
@@ -360,6 +321,9 @@ std::string TDatabase::QuickCheck()
     const std::string heading = "*** in database main ***\n";
     if (findings.rfind(heading, 0) == 0)
         findings.erase(0, heading.size());
+    if (PageRefusedForMemory(findings, std::get<std::int64_t>(Scalar("PRAGMA page_size"))))
+        throw EDatabaseError("Cannot check \"" + Name + "\": " + ShownSqliteText(findings.c_str()) + " (out of memory)",
+                             SQLITE_NOMEM);
     return ShownSqliteText(findings.c_str());
 }
 
@@ -377,70 +341,6 @@ void TDatabase::ReadFileBytes(void* Buffer, std::int64_t Size, std::int64_t Offs
         if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
             throw EDatabaseError("Cannot read \"" + Name + "\": " + sqlite3_errstr(rc));
     }
-}
-
-std::shared_ptr<TDatabase> TDatabase::MemoryCopy()
-{
-    auto copy = std::make_shared<TDatabase>(":memory:", true);
-    const TReadLock lock(*this);
-    // A write-ahead log holds committed pages outside the file: only SQLite's own copy sees them.
-    if (Scalar("PRAGMA journal_mode") == TValue{std::string("wal")}) {
-        TDatabaseImage image = Image();
-        unsigned char* pages = image.Owned.release();
-        if (!pages) {
-            pages = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(image.Size)));
-            if (!pages)
-                throw EDatabaseError("Cannot read \"" + Name + "\": out of memory", SQLITE_NOMEM);
-            std::memcpy(pages, image.Data, static_cast<std::size_t>(image.Size));
-        }
-        // The copy's header still names the log, which memory has none of: it becomes a database
-        // with a rollback journal (the file format versions at offset 18).
-        pages[18] = pages[19] = 1;
-        HoldPagesInOnePiece(copy->Db, pages, image.Size, image.Size);
-        copy->Exec("PRAGMA foreign_keys=ON");
-        return copy;
-    }
-    const auto pages = std::get<std::int64_t>(Scalar("PRAGMA page_count"));
-    const auto pageSize = std::get<std::int64_t>(Scalar("PRAGMA page_size"));
-    const std::int64_t size = pages * pageSize;
-    // Room to grow without moving the pages: memory not written to is never taken from the system.
-    const std::int64_t room = size * 2 + (std::int64_t{16} << 20);
-    auto* image = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(room)));
-    if (!image)
-        throw EDatabaseError("Cannot read \"" + Name + "\": out of memory", SQLITE_NOMEM);
-    TakePagesAtOnce(image, static_cast<std::size_t>(size));
-    try {
-        ReadFileBytes(image, size, 0);
-    } catch (...) {
-        sqlite3_free(image);
-        throw;
-    }
-    HoldPagesInOnePiece(copy->Db, image, size, room);
-    copy->Exec("PRAGMA foreign_keys=ON");
-    return copy;
-}
-
-TDatabaseImage TDatabase::Image()
-{
-    TDatabaseImage image;
-    sqlite3_int64 size = 0;
-    if (!InTransaction()) {
-        image.Data = sqlite3_serialize(Db, "main", &size, SQLITE_SERIALIZE_NOCOPY);
-        image.Size = size;
-        if (image.Data)
-            return image;
-    }
-    // Pages held elsewhere (a file, the page cache): read into one piece.
-    unsigned char* copy = sqlite3_serialize(Db, "main", &size, 0);
-    // A failed read leaves its error on the connection; the memory for the copy refused leaves none.
-    if (!copy && sqlite3_errcode(Db) == SQLITE_OK)
-        throw EDatabaseError("Cannot read \"" + Name + "\": out of memory", SQLITE_NOMEM);
-    if (!copy)
-        Fail(Db, "Cannot read \"" + Name + "\"");
-    image.Owned = {copy, sqlite3_free};
-    image.Data = copy;
-    image.Size = size;
-    return image;
 }
 
 TReadLock::TReadLock(TDatabase& Db) : Db(Db), Own(!Db.InTransaction())

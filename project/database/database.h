@@ -76,17 +76,9 @@ enum class TOpenMode {
     Inspect,
 };
 
-// A database's bytes in one piece, as a file of it holds them. Owned is set when they were copied.
-struct TDatabaseImage {
-    const unsigned char* Data = nullptr;
-    std::int64_t Size = 0;
-    std::unique_ptr<unsigned char, void (*)(void*)> Owned{nullptr, nullptr};
-};
-
 class TDatabase {
 public:
-    // Opens a file, or an in-memory database for ":memory:" (its pages in one piece of memory), in
-    // SQLite's defensive mode and without trusting the file's schema. Throws EDatabaseError when the file cannot be opened.
+    // Opens a file, or an in-memory database for ":memory:", in SQLite's defensive mode and without trusting the file's schema. Throws EDatabaseError when the file cannot be opened.
     // BusyMilliseconds: how long a statement waits for another process's lock before it fails.
     TDatabase(const std::string& FileName, TOpenMode Mode, int BusyMilliseconds = 2000);
     TDatabase(const std::string& FileName, bool Create)
@@ -118,14 +110,10 @@ public:
     bool HasTable(const std::string& Table);
     // SQL that would run of its own accord when tables are read or written; no file of ours has any.
     bool HoldsTriggersOrViews();
-    // "ok", or the first damage SQLite's quick check finds (an unreadable file included).
+    // "ok", or the first damage SQLite's quick check finds (an unreadable file included). A check that
+    // memory stopped, or whose pages could not be had for want of it, throws EDatabaseError: that is
+    // no fault of the file.
     std::string QuickCheck();
-    // A copy of this file's database in memory, read in one piece. Throws EDatabaseError.
-    std::shared_ptr<TDatabase> MemoryCopy();
-    // The database as its last commit left it, as a file would hold it: an in-memory database's own
-    // pages, not copied, outside a transaction; a copy otherwise. Valid until the next change.
-    // Throws EDatabaseError.
-    TDatabaseImage Image();
     // Reads Size bytes at Offset of the database file through the connection's own descriptor (opening
     // another one and closing it would drop every lock SQLite holds on the file in this process); what
     // lies beyond the end of the file reads as zeros. Throws EDatabaseError.

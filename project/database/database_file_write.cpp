@@ -5,6 +5,7 @@
 #include "project/database/part_file.h"
 #include "project/database/save_as_moments.h"
 #include "project/database/write_refusal.h"
+#include "project/database/working_copy.h"
 
 #include <sqlite3.h>
 
@@ -286,22 +287,29 @@ void WriteDatabaseCopy(TDatabase& Source, const std::string& Target, std::string
     if (HeldByAConnection(real))
         throw InUseByAnotherProgram(Target);
     RemoveLeftoverParts(real);
-    const TDatabaseImage image = Source.Image();
     constexpr std::int64_t headerSize = 100;
-    if (image.Size < headerSize)
-        throw EDatabaseError("Cannot write \"" + Target + "\": the project is empty");
-    unsigned char header[headerSize];
-    std::memcpy(header, image.Data, sizeof header);
-    // Every file this program writes is one file with a rollback journal (the file format versions),
-    // with a save stamp of its own.
-    header[18] = header[19] = 1;
-    const auto stamp = static_cast<std::uint32_t>(NewSaveStamp());
-    for (int i = 0; i < 4; ++i)
-        header[60 + i] = static_cast<unsigned char>(stamp >> (24 - 8 * i));
+    unsigned char header[headerSize] = {};
     try {
         TPartFile part(real, Target);
-        part.Write(header, headerSize, 0);
-        part.Write(image.Data + headerSize, image.Size - headerSize, headerSize);
+        std::int64_t written = 0;
+        ReadDatabaseInPieces(Source, [&](const unsigned char* Data, std::int64_t Size, std::int64_t At) {
+            if (At == 0 && Size >= headerSize) {
+                std::memcpy(header, Data, sizeof header);
+                // Every file this program writes is one file with a rollback journal (the file format
+                // versions), with a save stamp of its own.
+                header[18] = header[19] = 1;
+                const auto stamp = static_cast<std::uint32_t>(NewSaveStamp());
+                for (int i = 0; i < 4; ++i)
+                    header[60 + i] = static_cast<unsigned char>(stamp >> (24 - 8 * i));
+                part.Write(header, headerSize, 0);
+                part.Write(Data + headerSize, Size - headerSize, headerSize);
+            } else if (At > 0) {
+                part.Write(Data, Size, At);
+            }
+            written += Size;
+        });
+        if (written < headerSize)
+            throw EDatabaseError("Cannot write \"" + Target + "\": the project is empty");
         TakeOverAccess(real, part.Name());
         part.Flush();
         ClearTheWayFor(real, Target);

@@ -14,6 +14,8 @@
 
 #include <deque>
 
+#include <sys/stat.h>
+
 // Answers the questions and dialogs from prepared lists and keeps every message shown.
 class TScriptedPrompts : public TUserPrompts {
 public:
@@ -81,6 +83,8 @@ protected:
     QTemporaryDir Dir;
     QString Settings = QDir(Dir.path()).filePath("settings");
     QString Docs = QDir(Dir.path()).filePath("docs");
+    // The working copies of this test's projects (and of its child processes) stay with the test.
+    QString Cache = QDir(Dir.path()).filePath("cache");
     TDM DM{OrmalixVariant()};
     TScriptedPrompts Prompts;
     TProjectFile Project{DM, Prompts};
@@ -90,6 +94,11 @@ protected:
     {
         QDir().mkpath(Settings);
         QDir().mkpath(Docs);
+        // Tests that drop root's rights make working copies there too.
+        QDir().mkpath(Cache + "/ORMALIX");
+        for (const QString& folder : {Cache, Cache + "/ORMALIX"})
+            ::chmod(QFile::encodeName(folder).constData(), 0777);
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(Cache));
         Project.DatabaseFolder = Settings;
         Project.DocumentsFolder = Docs;
         Project.CloseAllCharts = [this] { ++ChartsClosed; };

@@ -1,4 +1,4 @@
-// Works on a project file as the program does (a working copy in memory, saved into the file) until
+// Works on a project file as the program does (a working copy, saved into the file) until
 // it is killed, telling its parent on stdout what it has done; or holds it open as another program.
 //   crash_writer FILE hold    one unsaved batch, then "written" and wait to be killed
 //   crash_writer FILE commit  batches 1, 2, ... each saved, then "committed N"
@@ -13,8 +13,12 @@
 //       written, "holding", held until its input ends and then rolled back
 //   crash_writer FILE open-within MEGABYTES  the program with only MEGABYTES of address space more
 //       than it has once started: FILE opened, "opened" or "refused: <message>"
+//   crash_writer FILE open-with-threads N  the same with at most N processes and threads of the user
+//   crash_writer FILE peak TARGET  FILE opened, a batch saved, saved as TARGET and reopened from
+//       there: "peak <kilobytes>", the most memory the process held, or "refused: <message>"
 // A batch is five stored matrices of one recorder and the project NAME "batch N".
 #include "project/database/database_file_write.h"
+#include "project/database/working_copy.h"
 #include "project/dm.h"
 #include "project/project_file.h"
 
@@ -26,7 +30,12 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <functional>
+
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -74,14 +83,27 @@ void Named(TDM& DM, const std::string& Name, int Batch)
     DM.nxTProjects.Post();
 }
 
+// The program's data module and project life cycle with a settings folder of its own; "Save as"
+// answered with SaveAs.
+struct TInstance {
+    QTemporaryDir Settings;
+    TDM DM{OrmalixVariant()};
+    TReportedPrompts Prompts;
+    TProjectFile Project{DM, Prompts};
+
+    explicit TInstance(const char* SaveAs = "")
+    {
+        Prompts.SaveAs = QString::fromLocal8Bit(SaveAs);
+        Project.DatabaseFolder = Settings.path();
+    }
+};
+
 int AnotherInstance(const char* File, const char* Target, const std::string& Name)
 {
-    QTemporaryDir settings;
-    TDM dm(OrmalixVariant());
-    TReportedPrompts prompts;
-    prompts.SaveAs = QString::fromLocal8Bit(Target);
-    TProjectFile project(dm, prompts);
-    project.DatabaseFolder = settings.path();
+    TInstance instance(Target);
+    TDM& dm = instance.DM;
+    TReportedPrompts& prompts = instance.Prompts;
+    TProjectFile& project = instance.Project;
     if (!project.OpenConductorLibrary() || !project.OpenProject(QString::fromLocal8Bit(File)))
         return 1;
     Named(dm, Name, 1);
@@ -129,24 +151,71 @@ rlim_t MappedNow()
     return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
 }
 
-int OpenWithin(const char* File, const char* Megabytes)
+// Opens File as the program does, once Limit is set: "opened" or "refused: <message>".
+int OpenUnder(const char* File, const std::function<bool()>& Limit)
 {
-    QTemporaryDir settings;
-    TDM dm(OrmalixVariant());
-    TReportedPrompts prompts;
-    TProjectFile project(dm, prompts);
-    project.DatabaseFolder = settings.path();
-    if (!project.OpenConductorLibrary())
-        return 1;
-    const rlim_t bytes = MappedNow() + (static_cast<rlim_t>(std::stoll(Megabytes)) << 20);
-    const rlimit limit{bytes, bytes};
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
+    TInstance instance;
+    TProjectFile& project = instance.Project;
+    if (!project.OpenConductorLibrary() || !Limit())
         return 1;
     const QString file = QString::fromLocal8Bit(File);
     if (project.OpenProject(file))
         std::printf("opened\n");
     else
         std::printf("refused: %s\n", project.CannotOpenMessage(file).simplified().toLocal8Bit().constData());
+    return 0;
+}
+
+int OpenWithin(const char* File, const char* Megabytes)
+{
+    return OpenUnder(File, [&] {
+        const rlim_t bytes = MappedNow() + (static_cast<rlim_t>(std::stoll(Megabytes)) << 20);
+        const rlimit limit{bytes, bytes};
+        return setrlimit(RLIMIT_AS, &limit) == 0;
+    });
+}
+
+int OpenWithThreads(const char* File, const char* Count)
+{
+    return OpenUnder(File, [&] {
+        const auto count = static_cast<rlim_t>(std::stoll(Count));
+        const rlimit limit{count, count};
+        if (setrlimit(RLIMIT_NPROC, &limit) != 0)
+            return false;
+        // Root's processes are not counted against the limit while it may raise it.
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        return geteuid() != 0 || syscall(SYS_capset, &header, data) == 0;
+    });
+}
+
+int PeakMemory(const char* File, const char* Target)
+{
+    TInstance instance(Target);
+    TDM& dm = instance.DM;
+    TReportedPrompts& prompts = instance.Prompts;
+    TProjectFile& project = instance.Project;
+    const QString file = QString::fromLocal8Bit(File);
+    if (!project.OpenConductorLibrary())
+        return 1;
+    bool done = project.OpenProject(file);
+    if (done) {
+        dm.nxTDevices.First();
+        WriteBatch(dm, 1);
+        done = project.SaveProject();
+    }
+    if (done) {
+        WriteBatch(dm, 2);
+        done = project.SaveProjectAs(true) && project.OpenProject(prompts.SaveAs);
+    }
+    if (!done) {
+        std::printf("refused: %s %s\n", project.CannotOpenMessage(file).simplified().toLocal8Bit().constData(),
+                    prompts.Last.simplified().toLocal8Bit().constData());
+        return 0;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak %ld\n", usage.ru_maxrss);
     return 0;
 }
 
@@ -164,16 +233,24 @@ int main(int argc, char** argv)
         return AnotherProgram(argv[1], mode);
     if (mode == "open-within" && argc == 4)
         return OpenWithin(argv[1], argv[3]);
+    if (mode == "open-with-threads" && argc == 4)
+        return OpenWithThreads(argv[1], argv[3]);
+    if (mode == "peak" && argc == 4)
+        return PeakMemory(argv[1], argv[3]);
     if (argc != 3)
         return 2;
     TDM dm(OrmalixVariant());
     std::string version;
     std::shared_ptr<TDatabase> workingCopy;
     {
-        TDatabase file(argv[1], TOpenMode::Inspect);
-        const TReadLock lock(file);
-        version = ContentVersion(file);
-        workingCopy = file.MemoryCopy();
+        const int held = ::open(argv[1], O_RDONLY | O_CLOEXEC);
+        {
+            TDatabase file(argv[1], TOpenMode::Inspect);
+            const TReadLock lock(file);
+            version = ContentVersion(file);
+            workingCopy = MakeWorkingCopy(file, held);
+        }
+        ::close(held);
     }
     dm.OpenProjectTables(workingCopy, "P");
     dm.nxTDevices.First();
