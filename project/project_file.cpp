@@ -4,6 +4,7 @@
 #include "project/database/database_file_write.h"
 #include "project/database/project_content_check.h"
 #include "project/database/schema.h"
+#include "records/shown_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +64,7 @@ QString NothingLostOfBoth()
 
 QString NotConfirmed(const QString& File, const EDatabaseError& Error)
 {
-    return QStringLiteral("Cannot confirm that the project was saved:\r") + File + QStringLiteral("\r\r") +
+    return QStringLiteral("Cannot confirm that the project was saved:\r") + ShownFileName(File) + QStringLiteral("\r\r") +
            QString::fromLocal8Bit(Error.what()) +
            QStringLiteral("\r\rThe file holds every change, but the system did not confirm that it reached the "
                           "disk for good. Check the medium, and keep a copy on another one (\"Save as\").");
@@ -343,7 +344,7 @@ std::optional<TProjectFile::TReadProject> TProjectFile::ReadProjectFile(const QS
 QString TProjectFile::CannotOpenMessage(const QString& File) const
 {
     // The file as it was looked for: a project named without its extension is shown with it.
-    QString text = QStringLiteral("Cannot open database:\r") + ResolveFile(File);
+    QString text = QStringLiteral("Cannot open database:\r") + ShownFileName(ResolveFile(File));
     if (!OpenProblem.isEmpty())
         text += QStringLiteral("\r\r") + OpenProblem;
     return text;
@@ -440,7 +441,7 @@ bool TProjectFile::PostPendingEdits()
             table->CheckBrowseMode();
         return true;
     } catch (const EDatabaseError& e) {
-        Prompts.Error(QStringLiteral("Cannot save database:\r") + OpenFile + QStringLiteral("\r\r") +
+        Prompts.Error(QStringLiteral("Cannot save database:\r") + ShownFileName(OpenFile) + QStringLiteral("\r\r") +
                       QString::fromLocal8Bit(e.what()));
         return false;
     }
@@ -453,7 +454,7 @@ bool TProjectFile::SaveProject()
     if (!PostPendingEdits())
         return false;
     // The file gets the session's changes first; only then does the working copy take them as saved.
-    const QString cannotSave = QStringLiteral("Cannot save database:\r") + OpenFile + QStringLiteral("\r\r");
+    const QString cannotSave = QStringLiteral("Cannot save database:\r") + ShownFileName(OpenFile) + QStringLiteral("\r\r");
     try {
         if (!OpenFile.isEmpty()) {
             const TWaitCursor busy;
@@ -480,7 +481,7 @@ bool TProjectFile::SaveProject()
         Prompts.Error(cannotSave + QString::fromLocal8Bit(e.what()) + QStringLiteral(".") + NothingLostGone());
         return false;
     } catch (const EDatabaseError& e) {
-        Prompts.Error(QStringLiteral("Cannot save database:\r") + OpenFile + QStringLiteral("\r\r") +
+        Prompts.Error(QStringLiteral("Cannot save database:\r") + ShownFileName(OpenFile) + QStringLiteral("\r\r") +
                       QString::fromLocal8Bit(e.what()) + NothingLost());
         return false;
     }
@@ -539,7 +540,7 @@ bool TProjectFile::SaveProjectAs(bool ReopenAfterSave)
     }
     if (!PostPendingEdits())
         return false;
-    const QString cannotCreate = QStringLiteral("Cannot create database:\r") + chosen + QStringLiteral("\r\r");
+    const QString cannotCreate = QStringLiteral("Cannot create database:\r") + ShownFileName(chosen) + QStringLiteral("\r\r");
     std::string version;
     try {
         const TWaitCursor busy;
@@ -600,7 +601,7 @@ QString TProjectFile::Caption() const
 {
     if (!AllTablesOpen() || IsScratchProject())
         return ApplicationTitle;
-    return ApplicationTitle + QStringLiteral(" - ") + QDir::toNativeSeparators(OpenFile);
+    return ApplicationTitle + QStringLiteral(" - ") + ShownFileName(QDir::toNativeSeparators(OpenFile));
 }
 
 void TProjectFile::UpdateCaption()
@@ -639,7 +640,7 @@ void TProjectFile::FileNewClick()
     if (CloseAllCharts)
         CloseAllCharts();
     if (!CreateProjectFile(ScratchPath()))
-        Prompts.Error(QStringLiteral("Cannot create database:\r") + ScratchPath());
+        Prompts.Error(QStringLiteral("Cannot create database:\r") + ShownFileName(ScratchPath()));
 }
 
 void TProjectFile::FileOpenClick()
@@ -674,7 +675,7 @@ void TProjectFile::FileSaveAsClick()
 void TProjectFile::MRUListItemClick(const QString& Entry)
 {
     if (!QFileInfo::exists(ResolveFile(Entry))) {
-        Prompts.Error(Entry + QStringLiteral("\n\r") + QStringLiteral("File not found."), QStringLiteral("Open"));
+        Prompts.Error(ShownFileName(Entry) + QStringLiteral("\n\r") + QStringLiteral("File not found."), QStringLiteral("Open"));
         return;
     }
     if (!Settle())
@@ -699,7 +700,7 @@ void TProjectFile::HandleDropFiles(const QStringList& Files)
     const std::optional<TReadProject> read = ReadProjectFile(resolved, problem, &formatFault);
     if (!read) {
         Prompts.Warning((formatFault ? QStringLiteral("Invalid file format:\r") : QStringLiteral("Cannot open database:\r")) +
-                        file + (problem.isEmpty() ? QString() : QStringLiteral("\r\r") + problem));
+                        ShownFileName(file) + (problem.isEmpty() ? QString() : QStringLiteral("\r\r") + problem));
         return;
     }
     // The open project itself may be saved by the question: then it is read again.
@@ -709,7 +710,7 @@ void TProjectFile::HandleDropFiles(const QStringList& Files)
     const QString remembered = !AllTablesOpen() ? QString() : IsScratchProject() ? ScratchPath() : OpenFile;
     OpenProblem.clear();
     if (reread ? !OpenProject(resolved) : !TakeProject(resolved, *read, {})) {
-        Prompts.Warning(QStringLiteral("Invalid file format:\r") + file +
+        Prompts.Warning(QStringLiteral("Invalid file format:\r") + ShownFileName(file) +
                         (OpenProblem.isEmpty() ? QString() : QStringLiteral("\r\r") + OpenProblem));
         if (!AllTablesOpen() && !remembered.isEmpty())
             OpenProject(remembered);
