@@ -17,8 +17,9 @@ std::string ShownBytes(std::string_view Bytes, std::size_t MaxShown);
 // project keeps (80 characters), so that only a value another tool stored longer is cut.
 constexpr std::size_t MaxShownValue = 80;
 
-// How much of a file's name a message shows: the longest usual path, while it still fits a box.
-constexpr std::size_t MaxShownFileName = 160;
+// How much of a file's name a message shows: as much as of a value, since a name without spaces
+// cannot be wrapped and would run off the box.
+constexpr std::size_t MaxShownFileName = MaxShownValue;
 // A file's name (a path) shown as ShownBytes shows bytes; a longer one keeps its beginning and its
 // end, where the file's own name is, with "..." between them.
 std::string ShownFileName(std::string_view Path);

@@ -410,7 +410,7 @@ TEST_F(LifeCycle, FileNamesAreShownEscapedAndCutInEveryBox)
     for (const QString& box : boxes) {
         SCOPED_TRACE(box.left(300).toStdString());
         EXPECT_FALSE(box.contains(override));
-        EXPECT_TRUE(box.contains("nnn...nnn"));
+        EXPECT_TRUE(box.contains("...nnn"));
         EXPECT_TRUE(box.contains("\\xE2\\x80\\xAE3dk.txt.kd3"));
         for (const QString& line : box.split(QRegularExpression("[\r\n]")))
             EXPECT_LT(line.size(), 400);

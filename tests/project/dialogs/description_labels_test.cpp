@@ -1,24 +1,14 @@
 // The description dialogs name the recorder by the serial number and model that another tool may
 // have stored: their labels show them as plain text, escaped and cut, and the dialog keeps its width.
 #include "project/dialogs/frm_description_dialogs.h"
-#include "project/user_prompts.h"
 #include "tests/project/project_fixture.h"
+#include "tests/shell/fake_prompts.h"
 #include "tests/support/hostile_values.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct TNoPrompts : TUserPrompts {
-    void Message(const QString&) override {}
-    void Information(const QString&, const QString&) override {}
-    void Warning(const QString&, const QString&) override {}
-    void Error(const QString&, const QString&) override {}
-    TPromptAnswer Question(const QString&, bool, const QString&) override { return TPromptAnswer::No; }
-    QString OpenFileName(const TFileDialogOptions&) override { return {}; }
-    QString SaveFileName(const TFileDialogOptions&) override { return {}; }
-};
 
 // The dialogs' widths with the recorder row given by SQL; its labels checked when Value is given.
 std::pair<int, int> DialogWidths(const std::string& Sql, const THostileValue* Value = nullptr)
@@ -27,7 +17,7 @@ std::pair<int, int> DialogWidths(const std::string& Sql, const THostileValue* Va
     OpenNewProject(dm, "", OrmalixVariant());
     AddRawDevice(dm, Sql, Sql);
     dm.nxTMatrices.Append();  // the measurement just stored
-    TNoPrompts prompts;
+    TFakePrompts prompts;
     TfrmEditRecDesc recorder(dm, prompts);
     TfrmEditMeasDesc measurement(dm);
     if (Value) {
@@ -64,7 +54,7 @@ TEST(DescriptionLabels, AnOrdinarySerialNumberIsShownAsItIs)
     TDM dm(OrmalixVariant());
     OpenNewProject(dm, "", OrmalixVariant());
     AddRawDevice(dm, "'A-12 M\xC3\xBCller'", "'KD300'");
-    TNoPrompts prompts;
+    TFakePrompts prompts;
     TfrmEditRecDesc recorder(dm, prompts);
     EXPECT_EQ(recorder.SerialNo->text(), QString::fromUtf8("A-12 M\xC3\xBCller"));
     EXPECT_EQ(recorder.Model->text(), "KD300");

@@ -13,8 +13,7 @@ TEST(SettingsNotice, TheToolTipNamesTheFileEscapedAndCutAndShowsItAsItIs)
     const QString file = "/home/<b>field</b>/" + QString(6000, 's') + QChar(0x202E) + "ini.txt";
     bar.ShowSettingsNotice(file, QStringLiteral("it is not a regular file"));
     const QString shown = ToolTipShows(bar.SettingsNotice()->toolTip());
-    EXPECT_TRUE(shown.startsWith("/home/<b>field</b>/sss")) << shown.left(200).toStdString();
-    EXPECT_TRUE(shown.contains("sss...sss"));
+    EXPECT_TRUE(shown.startsWith("/home/<b>field</b>/s...sss")) << shown.left(200).toStdString();
     EXPECT_TRUE(shown.contains("sss\\xE2\\x80\\xAEini.txt\nit is not a regular file.\n"))
         << shown.left(400).toStdString();
     EXPECT_FALSE(shown.contains(QChar(0x202E)));
