@@ -101,9 +101,9 @@ QString WithItsLog(const QString& File)
     const QString log = File + QStringLiteral("-wal"), shared = File + QStringLiteral("-shm");
     if (QFileInfo(log).size() == 0)
         return QStringLiteral("the file");
-    QString what = QStringLiteral("the file together with its log \"") + log + QLatin1Char('"');
+    QString what = QStringLiteral("the file together with its log \"") + ShownFileName(log) + QLatin1Char('"');
     if (QFileInfo::exists(shared))
-        what += QStringLiteral(" and its shared-memory file \"") + shared + QLatin1Char('"');
+        what += QStringLiteral(" and its shared-memory file \"") + ShownFileName(shared) + QLatin1Char('"');
     return what;
 }
 
@@ -122,7 +122,7 @@ QString WhyNotRead(const QString& File, const EDatabaseError& Error, bool& Forma
 {
     // SQLite's own reason, without the file's name that the message names already.
     QString reason = FromFileSystem(Error.what());
-    const QString opening = QStringLiteral("Cannot open \"") + File + QStringLiteral("\": ");
+    const QString opening = QStringLiteral("Cannot open \"") + ShownFileName(File) + QStringLiteral("\": ");
     if (reason.startsWith(opening))
         reason = reason.mid(opening.size());
     FormatFault = false;
@@ -131,15 +131,15 @@ QString WhyNotRead(const QString& File, const EDatabaseError& Error, bool& Forma
                QStringLiteral("). Close that program, or wait until it is done, and open the file again.");
     const QString journal = File + QStringLiteral("-journal");
     if (QFileInfo::exists(journal) && Error.IsWriteRefused())
-        return QStringLiteral("A save that did not finish left its journal \"") + journal +
+        return QStringLiteral("A save that did not finish left its journal \"") + ShownFileName(journal) +
                QStringLiteral("\" beside the file (") + reason +
                QStringLiteral("). Only with write access to the file and its folder can the file be brought back to "
                               "its last saved state: make both writable, or copy the file together with its "
                               "journal into a folder you can write, and open it there.");
     if (InWriteAheadLogMode(File) && Error.IsWriteRefused())
-        return QStringLiteral("The file is in write-ahead-log mode, and its log \"") + File +
-               QStringLiteral("-wal\" or shared-memory file \"") + File +
-               QStringLiteral("-shm\" cannot be opened beside it (") + reason +
+        return QStringLiteral("The file is in write-ahead-log mode, and its log \"") + ShownFileName(File + "-wal") +
+               QStringLiteral("\" or shared-memory file \"") + ShownFileName(File + "-shm") +
+               QStringLiteral("\" cannot be opened beside it (") + reason +
                QStringLiteral("). Make the folder writable, or copy ") + WithItsLog(File) +
                QStringLiteral(" into a folder you can write and open it there.");
     if (Error.IsWriteRefused())

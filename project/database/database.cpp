@@ -222,7 +222,7 @@ TDatabase::TDatabase(const std::string& FileName, TOpenMode Mode, int BusyMillis
         const std::string message = ConnectionError(Db);
         const int code = ErrorCode(Db);
         sqlite3_close(Db);
-        throw EDatabaseError("Cannot open \"" + FileName + "\": " + message, code);
+        throw EDatabaseError("Cannot open \"" + ShownFileName(FileName) + "\": " + message, code);
     }
     sqlite3_extended_result_codes(Db, 1);
     sqlite3_busy_timeout(Db, BusyMilliseconds);
@@ -252,7 +252,7 @@ TDatabase::TDatabase(const std::string& FileName, TOpenMode Mode, int BusyMillis
     } catch (const EDatabaseError& e) {
         sqlite3_close(Db);
         Db = nullptr;
-        throw EDatabaseError("Cannot open \"" + FileName + "\": " + e.what(), e.Code());
+        throw EDatabaseError("Cannot open \"" + ShownFileName(FileName) + "\": " + e.what(), e.Code());
     }
 }
 
@@ -350,7 +350,7 @@ void TDatabase::ReadFileBytes(void* Buffer, std::int64_t Size, std::int64_t Offs
 {
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(Db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
-        throw EDatabaseError("Cannot read \"" + Name + "\": it is not open");
+        throw EDatabaseError("Cannot read \"" + ShownFileName(Name) + "\": it is not open");
     auto* at = static_cast<unsigned char*>(Buffer);
     // The file's own read takes an int: large files are read in pieces.
     constexpr std::int64_t piece = 1 << 30;
@@ -358,7 +358,7 @@ void TDatabase::ReadFileBytes(void* Buffer, std::int64_t Size, std::int64_t Offs
         const int n = static_cast<int>(std::min(piece, Size - done));
         const int rc = file->pMethods->xRead(file, at + done, n, Offset + done);
         if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
-            throw EDatabaseError("Cannot read \"" + Name + "\": " + sqlite3_errstr(rc));
+            throw EDatabaseError("Cannot read \"" + ShownFileName(Name) + "\": " + sqlite3_errstr(rc));
     }
 }
 
@@ -373,7 +373,7 @@ std::shared_ptr<TDatabase> TDatabase::MemoryCopy()
         if (!pages) {
             pages = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(image.Size)));
             if (!pages)
-                throw EDatabaseError("Cannot read \"" + Name + "\": out of memory", SQLITE_NOMEM);
+                throw EDatabaseError("Cannot read \"" + ShownFileName(Name) + "\": out of memory", SQLITE_NOMEM);
             std::memcpy(pages, image.Data, static_cast<std::size_t>(image.Size));
         }
         // The copy's header still names the log, which memory has none of: it becomes a database
@@ -390,7 +390,7 @@ std::shared_ptr<TDatabase> TDatabase::MemoryCopy()
     const std::int64_t room = size * 2 + (std::int64_t{16} << 20);
     auto* image = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(room)));
     if (!image)
-        throw EDatabaseError("Cannot read \"" + Name + "\": out of memory", SQLITE_NOMEM);
+        throw EDatabaseError("Cannot read \"" + ShownFileName(Name) + "\": out of memory", SQLITE_NOMEM);
     TakePagesAtOnce(image, static_cast<std::size_t>(size));
     try {
         ReadFileBytes(image, size, 0);
@@ -417,9 +417,9 @@ TDatabaseImage TDatabase::Image()
     unsigned char* copy = sqlite3_serialize(Db, "main", &size, 0);
     // A failed read leaves its error on the connection; the memory for the copy refused leaves none.
     if (!copy && sqlite3_errcode(Db) == SQLITE_OK)
-        throw EDatabaseError("Cannot read \"" + Name + "\": out of memory", SQLITE_NOMEM);
+        throw EDatabaseError("Cannot read \"" + ShownFileName(Name) + "\": out of memory", SQLITE_NOMEM);
     if (!copy)
-        Fail(Db, "Cannot read \"" + Name + "\"");
+        Fail(Db, "Cannot read \"" + ShownFileName(Name) + "\"");
     image.Owned = {copy, sqlite3_free};
     image.Data = copy;
     image.Size = size;
