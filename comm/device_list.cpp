@@ -1,7 +1,8 @@
 #include "comm/device_list.h"
 
+#include "platform/screen/plain_text.h"
+
 #include <QApplication>
-#include <QMessageBox>
 #include <QThread>
 
 #include <chrono>
@@ -13,7 +14,7 @@ namespace {
 void DefaultErrorBox(const std::string& Text)
 {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QMessageBox::critical(nullptr, QString(), QString::fromLatin1(Text), QMessageBox::Ok);
+        ExecPlainTextBox(nullptr, QMessageBox::Critical, QString(), QString::fromLatin1(Text));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "comm/dongle_dialogue.h"
 #include "comm/frm_comm.h"
+#include "platform/screen/plain_text.h"
 #include "platform/screen/wait_cursor.h"
 #include "comm/frm_search_dlg.h"
 #include "comm/result_codes.h"
@@ -15,7 +16,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -33,8 +33,8 @@ TRadioWindow::TRadioWindow(TfrmComm& Comm, QWidget* Parent) : QDialog(Parent), F
     // Client sizes: the window's smallest outer size less its frame is its designed client area.
     resize(513, 420);
     setMinimumSize(513, 420);
-    InfoBox = [this](const QString& Text) { QMessageBox::information(this, windowTitle(), Text, QMessageBox::Ok); };
-    WarningBox = [this](const QString& Text) { QMessageBox::warning(this, windowTitle(), Text, QMessageBox::Ok); };
+    InfoBox = [this](const QString& Text) { ExecPlainTextBox(this, QMessageBox::Information, windowTitle(), Text); };
+    WarningBox = [this](const QString& Text) { ExecPlainTextBox(this, QMessageBox::Warning, windowTitle(), Text); };
     lbDevices = new QListWidget(this);
     memoInfo = new QPlainTextEdit(this);
     memoInfo->setReadOnly(true);

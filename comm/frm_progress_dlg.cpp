@@ -20,6 +20,9 @@ TfrmProgressDlg::TfrmProgressDlg(QWidget* Owner)
     ProgressBar->setGeometry(16, 16, 280, 20);
     lblStatus->setGeometry(16, 44, 280, 18);
     lblDetail->setGeometry(16, 68, 280, 18);
+    // The callers' texts may name a file or quote a recorder.
+    lblStatus->setTextFormat(Qt::PlainText);
+    lblDetail->setTextFormat(Qt::PlainText);
     lblStatus->hide();
     lblDetail->hide();
     btnCancel->setGeometry(118, 108, 75, 25);

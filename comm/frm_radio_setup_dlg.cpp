@@ -1,24 +1,26 @@
 #include "comm/frm_radio_setup_dlg.h"
 
 #include "comm/frm_comm.h"
+#include "platform/screen/plain_text.h"
 #include "platform/screen/wait_cursor.h"
 #include "comm/radio_dialogue.h"
 #include "records/code_page_text.h"
+#include "records/shown_text.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 TfrmEditRadioSetup::TfrmEditRadioSetup(TfrmComm& Comm, QWidget* Parent) : QDialog(Parent), FComm(Comm)
 {
     setWindowTitle(QStringLiteral("Recorder radio setup"));
     resize(341, 152);
-    ErrorBox = [this](const QString& Text) { QMessageBox::critical(this, windowTitle(), Text, QMessageBox::Ok); };
+    ErrorBox = [this](const QString& Text) { ExecPlainTextBox(this, QMessageBox::Critical, windowTitle(), Text); };
     lblRadioInfo = new QLabel(QStringLiteral("Label3"), this);  // the caption until the dongle answers
+    lblRadioInfo->setTextFormat(Qt::PlainText);
     edRadioId = new QLineEdit(this);
     edRadioId->setMaxLength(8);
     cbBaudRate = new QComboBox(this);
@@ -66,7 +68,7 @@ void TfrmEditRadioSetup::ReadRadioSetup()
         return;
     }
     edRadioId->setText(FromCodePage(RadioId));
-    lblRadioInfo->setText(FromCodePage(Info));
+    lblRadioInfo->setText(ShownText(FromCodePage(Info)));
     cbBaudRate->setCurrentIndex(BaudCode >= 1 && BaudCode <= 4 ? BaudCode - 1 : -1);
 }
 

@@ -1,10 +1,10 @@
 #include "comm/traced_device.h"
 
+#include "platform/screen/plain_text.h"
 #include "records/date_time_text.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QMessageBox>
 #include <QThread>
 
 #include <cstdio>
@@ -15,7 +15,7 @@ void DefaultErrorBox(const std::string& Text)
 {
     auto* App = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (App && QThread::currentThread() == App->thread())
-        QMessageBox::critical(nullptr, QString(), QString::fromLatin1(Text), QMessageBox::Ok);
+        ExecPlainTextBox(nullptr, QMessageBox::Critical, QString(), QString::fromLatin1(Text));
     else
         std::fprintf(stderr, "%s\n", Text.c_str());
 }

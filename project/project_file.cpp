@@ -6,6 +6,7 @@
 #include "project/database/schema.h"
 #include "project/save_advice.h"
 #include "project/database/working_copy.h"
+#include "records/shown_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,7 +73,7 @@ QString NothingLostRefused(const QString& File, const EDatabaseError& Error, TSa
 
 QString NotConfirmed(const QString& File, const EDatabaseError& Error)
 {
-    return QStringLiteral("Cannot confirm that the project was saved:\r") + File + QStringLiteral("\r\r") +
+    return QStringLiteral("Cannot confirm that the project was saved:\r") + ShownFileName(File) + QStringLiteral("\r\r") +
            QString::fromLocal8Bit(Error.what()) +
            QStringLiteral("\r\rThe file holds every change, but the system did not confirm that it reached the "
                           "disk for good. Check the medium, and keep a copy on another one (\"Save as\").");
@@ -108,12 +109,12 @@ bool InWriteAheadLogMode(const QString& File)
 QString WithItsLog(const QString& Real, bool Linked)
 {
     const QString log = Real + QStringLiteral("-wal"), shared = Real + QStringLiteral("-shm");
-    QString what = Linked ? QStringLiteral("the linked file \"") + Real + QLatin1Char('"') : QStringLiteral("the file");
+    QString what = Linked ? QStringLiteral("the linked file \"") + ShownFileName(Real) + QLatin1Char('"') : QStringLiteral("the file");
     if (QFileInfo(log).size() == 0)
         return what;
-    what += QStringLiteral(" together with its log \"") + log + QLatin1Char('"');
+    what += QStringLiteral(" together with its log \"") + ShownFileName(log) + QLatin1Char('"');
     if (QFileInfo::exists(shared))
-        what += QStringLiteral(" and its shared-memory file \"") + shared + QLatin1Char('"');
+        what += QStringLiteral(" and its shared-memory file \"") + ShownFileName(shared) + QLatin1Char('"');
     return what;
 }
 
@@ -145,7 +146,7 @@ QString WhyNotRead(const QString& File, const EDatabaseError& Error, bool& Forma
 {
     // SQLite's own reason, without the file's name that the message names already.
     QString reason = FromFileSystem(Error.what());
-    const QString opening = QStringLiteral("Cannot open \"") + File + QStringLiteral("\": ");
+    const QString opening = QStringLiteral("Cannot open \"") + ShownFileName(File) + QStringLiteral("\": ");
     if (reason.startsWith(opening))
         reason = reason.mid(opening.size());
     FormatFault = false;
@@ -155,18 +156,18 @@ QString WhyNotRead(const QString& File, const EDatabaseError& Error, bool& Forma
     // SQLite keeps the journal and the log of a file opened through a link beside the file it names.
     const bool linked = QFileInfo(File).isSymLink();
     const QString real = linked ? QFileInfo(File).canonicalFilePath() : File;
-    const QString folder = QLatin1Char('"') + QFileInfo(real).path() + QLatin1Char('"');
+    const QString folder = QLatin1Char('"') + ShownFileName(QFileInfo(real).path()) + QLatin1Char('"');
     const QString journal = real + QStringLiteral("-journal");
     if (QFileInfo::exists(journal) && Error.IsWriteRefused())
-        return QStringLiteral("A save that did not finish left its journal \"") + journal +
+        return QStringLiteral("A save that did not finish left its journal \"") + ShownFileName(journal) +
                QStringLiteral("\" beside the file (") + reason +
                QStringLiteral("). Only with write access to the file and its folder ") + folder +
                QStringLiteral(" can the file be brought back to its last saved state: make both writable, or copy ") +
-               (linked ? QStringLiteral("the linked file \"") + real + QLatin1Char('"') : QStringLiteral("the file")) +
+               (linked ? QStringLiteral("the linked file \"") + ShownFileName(real) + QLatin1Char('"') : QStringLiteral("the file")) +
                QStringLiteral(" together with its journal into a folder you can write, and open it there.");
     if (InWriteAheadLogMode(File) && Error.IsWriteRefused())
-        return QStringLiteral("The file is in write-ahead-log mode, and its log \"") + real +
-               QStringLiteral("-wal\" or shared-memory file \"") + real +
+        return QStringLiteral("The file is in write-ahead-log mode, and its log \"") + ShownFileName(real) +
+               QStringLiteral("-wal\" or shared-memory file \"") + ShownFileName(real) +
                QStringLiteral("-shm\" cannot be opened beside it (") + reason +
                QStringLiteral("). Make the folder ") + folder + QStringLiteral(" writable, or copy ") +
                WithItsLog(real, linked) + QStringLiteral(" into a folder you can write and open it there.");
@@ -396,7 +397,7 @@ std::optional<TProjectFile::TReadProject> TProjectFile::ReadSoundProject(const Q
 QString TProjectFile::CannotOpenMessage(const QString& File) const
 {
     // The file as it was looked for: a project named without its extension is shown with it.
-    QString text = QStringLiteral("Cannot open database:\r") + ResolveFile(File);
+    QString text = QStringLiteral("Cannot open database:\r") + ShownFileName(ResolveFile(File));
     if (!OpenProblem.isEmpty())
         text += QStringLiteral("\r\r") + OpenProblem;
     return text;
@@ -501,7 +502,7 @@ bool TProjectFile::PostPendingEdits()
             table->CheckBrowseMode();
         return true;
     } catch (const EDatabaseError& e) {
-        Prompts.Error(QStringLiteral("Cannot save database:\r") + OpenFile + QStringLiteral("\r\r") +
+        Prompts.Error(QStringLiteral("Cannot save database:\r") + ShownFileName(OpenFile) + QStringLiteral("\r\r") +
                       QString::fromLocal8Bit(e.what()));
         return false;
     }
@@ -514,7 +515,7 @@ bool TProjectFile::SaveProject()
     if (!PostPendingEdits())
         return false;
     // The file gets the session's changes first; only then does the working copy take them as saved.
-    const QString cannotSave = QStringLiteral("Cannot save database:\r") + OpenFile + QStringLiteral("\r\r");
+    const QString cannotSave = QStringLiteral("Cannot save database:\r") + ShownFileName(OpenFile) + QStringLiteral("\r\r");
     try {
         if (!OpenFile.isEmpty()) {
             const TWaitCursor busy;
@@ -600,7 +601,7 @@ bool TProjectFile::SaveProjectAs(bool ReopenAfterSave)
     }
     if (!PostPendingEdits())
         return false;
-    const QString cannotCreate = QStringLiteral("Cannot create database:\r") + chosen + QStringLiteral("\r\r");
+    const QString cannotCreate = QStringLiteral("Cannot create database:\r") + ShownFileName(chosen) + QStringLiteral("\r\r");
     const bool changes = DM.HasUnsavedChanges();
     std::string version;
     try {
@@ -665,7 +666,7 @@ QString TProjectFile::Caption() const
 {
     if (!AllTablesOpen() || IsScratchProject())
         return ApplicationTitle;
-    return ApplicationTitle + QStringLiteral(" - ") + QDir::toNativeSeparators(OpenFile);
+    return ApplicationTitle + QStringLiteral(" - ") + ShownFileName(QDir::toNativeSeparators(OpenFile));
 }
 
 void TProjectFile::UpdateCaption()
@@ -704,7 +705,7 @@ void TProjectFile::FileNewClick()
     if (CloseAllCharts)
         CloseAllCharts();
     if (!CreateProjectFile(ScratchPath()))
-        Prompts.Error(QStringLiteral("Cannot create database:\r") + ScratchPath());
+        Prompts.Error(QStringLiteral("Cannot create database:\r") + ShownFileName(ScratchPath()));
 }
 
 void TProjectFile::FileOpenClick()
@@ -739,7 +740,7 @@ void TProjectFile::FileSaveAsClick()
 void TProjectFile::MRUListItemClick(const QString& Entry)
 {
     if (!QFileInfo::exists(ResolveFile(Entry))) {
-        Prompts.Error(Entry + QStringLiteral("\n\r") + QStringLiteral("File not found."), QStringLiteral("Open"));
+        Prompts.Error(ShownFileName(Entry) + QStringLiteral("\n\r") + QStringLiteral("File not found."), QStringLiteral("Open"));
         return;
     }
     if (!Settle())
@@ -765,7 +766,7 @@ void TProjectFile::HandleDropFiles(const QStringList& Files)
     const std::optional<TReadProject> read = ReadProjectFile(resolved, problem, &formatFault);
     if (!read) {
         Prompts.Warning((formatFault ? QStringLiteral("Invalid file format:\r") : QStringLiteral("Cannot open database:\r")) +
-                        file + (problem.isEmpty() ? QString() : QStringLiteral("\r\r") + problem));
+                        ShownFileName(file) + (problem.isEmpty() ? QString() : QStringLiteral("\r\r") + problem));
         return;
     }
     // The open project itself may be saved by the question: then it is read again.
@@ -775,7 +776,7 @@ void TProjectFile::HandleDropFiles(const QStringList& Files)
     const QString remembered = !AllTablesOpen() ? QString() : IsScratchProject() ? ScratchPath() : OpenFile;
     OpenProblem.clear();
     if (reread ? !OpenProject(resolved) : !TakeProject(resolved, *read, {})) {
-        Prompts.Warning(QStringLiteral("Invalid file format:\r") + file +
+        Prompts.Warning(QStringLiteral("Invalid file format:\r") + ShownFileName(file) +
                         (OpenProblem.isEmpty() ? QString() : QStringLiteral("\r\r") + OpenProblem));
         if (!AllTablesOpen() && !remembered.isEmpty())
             OpenProject(remembered);

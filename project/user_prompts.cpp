@@ -1,5 +1,6 @@
 #include "project/user_prompts.h"
 
+#include "platform/screen/plain_text.h"
 #include "variant/variant.h"
 
 #include <QApplication>
@@ -17,8 +18,7 @@ QString TitleOr(const QString& Title)
 
 void Box(QWidget* Parent, QMessageBox::Icon Icon, const QString& Text, const QString& Title)
 {
-    QMessageBox box(Icon, TitleOr(Title), ShownMessageText(Text), QMessageBox::Ok, Parent);
-    box.exec();
+    ExecPlainTextBox(Parent, Icon, TitleOr(Title), ShownMessageText(Text));
 }
 
 QString RunFileDialog(QWidget* Parent, const TFileDialogOptions& Options, QFileDialog::AcceptMode Mode)
@@ -68,9 +68,8 @@ TPromptAnswer TQtUserPrompts::Question(const QString& Text, bool WithCancel, con
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (WithCancel)
         buttons |= QMessageBox::Cancel;
-    QMessageBox box(QMessageBox::Question, TitleOr(Title), ShownMessageText(Text), buttons, Parent);
-    box.setEscapeButton(WithCancel ? QMessageBox::Cancel : QMessageBox::No);
-    switch (box.exec()) {
+    switch (ExecPlainTextBox(Parent, QMessageBox::Question, TitleOr(Title), ShownMessageText(Text), buttons,
+                             WithCancel ? QMessageBox::Cancel : QMessageBox::No)) {
     case QMessageBox::Yes: return TPromptAnswer::Yes;
     case QMessageBox::No: return TPromptAnswer::No;
     default: return WithCancel ? TPromptAnswer::Cancel : TPromptAnswer::No;

@@ -1,8 +1,25 @@
 #include "records/code_page_text.h"
 
 #include "records/code_page.h"
+#include "records/shown_bytes.h"
 
 #include <QStringList>
+
+namespace {
+
+// A letter in quotes; by its code a character that would act on the message (a direction mark turns
+// it around, a right-to-left letter at its start lays it out from the right) or show as nothing.
+QString RefusedCharacterName(char32_t C)
+{
+    const QString character = QString::fromUcs4(&C, 1);
+    const std::string utf8 = character.toStdString();
+    const bool rightToLeft = QChar::direction(C) == QChar::DirR || QChar::direction(C) == QChar::DirAL;
+    if (ShownBytes(utf8, 1) == utf8 && !rightToLeft)
+        return QLatin1Char('"') + character + QLatin1Char('"');
+    return QStringLiteral("U+%1").arg(static_cast<uint>(C), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+}  // namespace
 
 QString FromCodePage(std::string_view Text)
 {
@@ -26,7 +43,7 @@ QString NotInCodePageMessage(const QString& Text)
         return {};
     QStringList shown;
     for (const char32_t c : refused)
-        shown << QLatin1Char('"') + QString::fromUcs4(&c, 1) + QLatin1Char('"');
+        shown << RefusedCharacterName(c);
     return QStringLiteral("%1 cannot be stored: the text may hold only characters of the Western "
                           "character set (Windows-1252).")
         .arg(shown.join(QStringLiteral(", ")));

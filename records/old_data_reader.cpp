@@ -33,14 +33,14 @@ std::string ReadOldDataFileText(const std::string& FileName)
     case TFileRead::Done:
         return text;
     case TFileRead::NotRegular:
-        throw std::runtime_error("Cannot open file \"" + FileName + "\": it is not a regular file");
+        throw std::runtime_error("Cannot open file \"" + ShownFileName(FileName) + "\": it is not a regular file");
     case TFileRead::TooLarge:
-        throw std::runtime_error("Cannot open file \"" + FileName + "\": it is larger than an old data file can be (at most " +
+        throw std::runtime_error("Cannot open file \"" + ShownFileName(FileName) + "\": it is larger than an old data file can be (at most " +
                                  std::to_string(MaxOldFileSize) + " bytes)");
     case TFileRead::CannotRead:
         break;
     }
-    throw std::runtime_error("Cannot open file \"" + FileName + "\": " + std::strerror(read.Error));
+    throw std::runtime_error("Cannot open file \"" + ShownFileName(FileName) + "\": " + std::strerror(read.Error));
 }
 
 TOldDataReader::TOldDataReader(std::string_view Text, std::string SourceName)

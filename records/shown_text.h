@@ -7,3 +7,5 @@
 #include <QString>
 
 QString ShownText(const QString& Value, std::size_t MaxShown = MaxShownValue);
+// A file's name in a message or a title, as records/shown_bytes.h shows it.
+QString ShownFileName(const QString& Path);

@@ -1,13 +1,14 @@
 #include "platform/report/report_output.h"
 
 #include "platform/report/report_preview.h"
+#include "platform/screen/plain_text.h"
 #include "platform/screen/screen_fit.h"
+#include "records/shown_text.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -78,7 +79,7 @@ bool ExportReportPdf(const TPreparedReport& Report, const QString& FileName, QSt
 {
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        Error = QStringLiteral("The PDF file %1 cannot be written: %2").arg(FileName, file.errorString());
+        Error = QStringLiteral("The PDF file %1 cannot be written: %2").arg(ShownFileName(FileName), file.errorString());
         return false;
     }
     {
@@ -90,18 +91,18 @@ bool ExportReportPdf(const TPreparedReport& Report, const QString& FileName, QSt
         QPainter painter;
         if (!painter.begin(&writer)) {
             file.cancelWriting();
-            Error = QStringLiteral("The PDF file %1 cannot be started.").arg(FileName);
+            Error = QStringLiteral("The PDF file %1 cannot be started.").arg(ShownFileName(FileName));
             return false;
         }
         const bool drawn = DrawPages(Report, AllPages(Report.PageCount()), writer, painter);
         if (!painter.end() || !drawn) {
             file.cancelWriting();
-            Error = QStringLiteral("The PDF file %1 could not be completed.").arg(FileName);
+            Error = QStringLiteral("The PDF file %1 could not be completed.").arg(ShownFileName(FileName));
             return false;
         }
     }
     if (!file.commit()) {
-        Error = QStringLiteral("The PDF file %1 could not be saved: %2").arg(FileName, file.errorString());
+        Error = QStringLiteral("The PDF file %1 could not be saved: %2").arg(ShownFileName(FileName), file.errorString());
         return false;
     }
     return true;
@@ -158,10 +159,11 @@ QString ExportReportPdfInteractive(const TPreparedReport& Report, const QString&
     const QString fileName = dialog.selectedFiles().constFirst();
     QString error;
     if (!ExportReportPdf(Report, fileName, error)) {
-        QMessageBox::warning(Parent, QStringLiteral("PDF"), error);
+        ExecPlainTextBox(Parent, QMessageBox::Warning, QStringLiteral("PDF"), error);
         return QString();
     }
-    QMessageBox::information(Parent, QStringLiteral("PDF"), QStringLiteral("PDF file saved as: ") + fileName);
+    ExecPlainTextBox(Parent, QMessageBox::Information, QStringLiteral("PDF"),
+                     QStringLiteral("PDF file saved as: ") + ShownFileName(fileName));
     return fileName;
 }
 

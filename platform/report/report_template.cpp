@@ -1,6 +1,7 @@
 #include "platform/report/report_template.h"
 
 #include "records/shown_bytes.h"
+#include "records/shown_text.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -322,16 +323,16 @@ bool LoadReportTemplate(const QString& FileName, TReportTemplate& Template, QStr
 {
     QFile file(FileName);
     if (!file.exists()) {
-        Error = QStringLiteral("The report template %1 is missing.").arg(FileName);
+        Error = QStringLiteral("The report template %1 is missing.").arg(ShownFileName(FileName));
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        Error = QStringLiteral("The report template %1 cannot be read: %2").arg(FileName, file.errorString());
+        Error = QStringLiteral("The report template %1 cannot be read: %2").arg(ShownFileName(FileName), file.errorString());
         return false;
     }
     QString fault;
     if (!ParseReportTemplate(file.readAll(), Template, fault)) {
-        Error = QStringLiteral("The report template %1 is damaged: %2").arg(FileName, fault);
+        Error = QStringLiteral("The report template %1 is damaged: %2").arg(ShownFileName(FileName), fault);
         return false;
     }
     return true;

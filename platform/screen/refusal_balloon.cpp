@@ -1,5 +1,7 @@
 #include "platform/screen/refusal_balloon.h"
 
+#include "platform/screen/plain_text.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -42,7 +44,7 @@ void ShowRefusal(QWidget* Widget, const QString& Reason, QRect Area)
     if (Area.isEmpty())
         Area = Widget->rect();
     QApplication::beep();
-    QToolTip::showText(Widget->mapToGlobal(Area.bottomLeft()), Reason, Widget, QRect(), ShownMilliseconds);
+    QToolTip::showText(Widget->mapToGlobal(Area.bottomLeft()), PlainToolTip(Reason), Widget, QRect(), ShownMilliseconds);
 }
 
 void ShowRefusalAfterwards(QWidget* Widget, const QString& Reason, QRect Area)

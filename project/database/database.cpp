@@ -199,7 +199,7 @@ TDatabase::TDatabase(const std::string& FileName, TOpenMode Mode, int BusyMillis
         const std::string message = ConnectionError(Db);
         const int code = ErrorCode(Db);
         sqlite3_close(Db);
-        throw EDatabaseError("Cannot open \"" + FileName + "\": " + message, code);
+        throw EDatabaseError("Cannot open \"" + ShownFileName(FileName) + "\": " + message, code);
     }
     sqlite3_extended_result_codes(Db, 1);
     sqlite3_busy_timeout(Db, BusyMilliseconds);
@@ -226,7 +226,7 @@ TDatabase::TDatabase(const std::string& FileName, TOpenMode Mode, int BusyMillis
     } catch (const EDatabaseError& e) {
         sqlite3_close(Db);
         Db = nullptr;
-        throw EDatabaseError("Cannot open \"" + FileName + "\": " + e.what(), e.Code());
+        throw EDatabaseError("Cannot open \"" + ShownFileName(FileName) + "\": " + e.what(), e.Code());
     }
 }
 
@@ -331,7 +331,7 @@ void TDatabase::ReadFileBytes(void* Buffer, std::int64_t Size, std::int64_t Offs
 {
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(Db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
-        throw EDatabaseError("Cannot read \"" + Name + "\": it is not open");
+        throw EDatabaseError("Cannot read \"" + ShownFileName(Name) + "\": it is not open");
     auto* at = static_cast<unsigned char*>(Buffer);
     // The file's own read takes an int: large files are read in pieces.
     constexpr std::int64_t piece = 1 << 30;
@@ -339,7 +339,7 @@ void TDatabase::ReadFileBytes(void* Buffer, std::int64_t Size, std::int64_t Offs
         const int n = static_cast<int>(std::min(piece, Size - done));
         const int rc = file->pMethods->xRead(file, at + done, n, Offset + done);
         if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
-            throw EDatabaseError("Cannot read \"" + Name + "\": " + sqlite3_errstr(rc));
+            throw EDatabaseError("Cannot read \"" + ShownFileName(Name) + "\": " + sqlite3_errstr(rc));
     }
 }
 

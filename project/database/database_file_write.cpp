@@ -6,6 +6,7 @@
 #include "project/database/save_as_moments.h"
 #include "project/database/write_refusal.h"
 #include "project/database/working_copy.h"
+#include "records/shown_bytes.h"
 
 #include <sqlite3.h>
 
@@ -47,12 +48,12 @@ void Flush(const std::string& Path, int Flags)
 {
     const int fd = ::open(Path.c_str(), Flags | O_CLOEXEC);
     if (fd < 0)
-        FailWith("Cannot flush \"" + Path + "\"", errno);
+        FailWith("Cannot flush \"" + ShownFileName(Path) + "\"", errno);
     const int rc = ::fsync(fd);
     const int error = errno;
     ::close(fd);
     if (rc != 0)
-        FailWith("Cannot flush \"" + Path + "\"", error);
+        FailWith("Cannot flush \"" + ShownFileName(Path) + "\"", error);
 }
 
 // An existing target's mode and group stay with the new file (a group-shared project stays shared).
@@ -69,7 +70,7 @@ void TakeOverAccess(const std::string& Target, const std::string& Part)
 
 EFileInUse InUseByAnotherProgram(const std::string& File)
 {
-    return EFileInUse("The file \"" + File + "\" is in use by another program (it has the file open)");
+    return EFileInUse("The file \"" + ShownFileName(File) + "\" is in use by another program (it has the file open)");
 }
 
 // Files SQLite reads together with Real: a log or journal left there, by a writer killed or still at
@@ -88,7 +89,7 @@ void ClearTheWayFor(const std::string& Real, const std::string& Shown)
         if (::unlink(leftover.c_str()) == 0 || errno == ENOENT)
             continue;
         const std::string reason = std::strerror(errno);
-        throw ELeftoverInTheWay("\"" + leftover + "\" lies beside the file and cannot be removed (" + reason +
+        throw ELeftoverInTheWay("\"" + ShownFileName(leftover) + "\" lies beside the file and cannot be removed (" + reason +
                                 "); the new file would be read together with it");
     }
 }
@@ -102,7 +103,7 @@ void CheckNobodyCameInMeanwhile(const TPartFile& Part, const std::string& Real, 
     for (const char* beside : FilesBeside)
         cameIn = cameIn || ::lstat((Real + beside).c_str(), &st) == 0;
     if (cameIn)
-        throw EFileInUse("Another program opened the file \"" + Shown +
+        throw EFileInUse("Another program opened the file \"" + ShownFileName(Shown) +
                          "\" while it was being saved, so it may not hold the project");
 }
 
@@ -268,12 +269,12 @@ std::string WhyNotWritable(const std::string& File)
     const std::string name = std::filesystem::path(real).filename().string();
     const std::size_t longest = LongestProjectFileName;
     if (name.size() > longest)
-        return "The name \"" + name + "\" is too long: a project file's name has at most " + std::to_string(longest) +
+        return "The name \"" + ShownFileName(name) + "\" is too long: a project file's name has at most " + std::to_string(longest) +
                " bytes";
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
-        return "The folder \"" + folder + "\" cannot be written (" + std::strerror(errno) + ")";
+        return "The folder \"" + ShownFileName(folder) + "\" cannot be written (" + std::strerror(errno) + ")";
     if (::access(real.c_str(), F_OK) == 0 && ::faccessat(AT_FDCWD, real.c_str(), W_OK, AT_EACCESS) != 0)
-        return "The file \"" + File + "\" cannot be written (" + std::strerror(errno) + ")";
+        return "The file \"" + ShownFileName(File) + "\" cannot be written (" + std::strerror(errno) + ")";
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "project/database/database.h"
 #include "project/database/save_as_moments.h"
+#include "records/shown_bytes.h"
 
 #include <sqlite3.h>
 
@@ -149,7 +150,7 @@ TPartFile::~TPartFile()
 
 void TPartFile::Fail(int ResultCode, int Error) const
 {
-    throw EDatabaseError("Cannot write \"" + Shown + "\": " + sqlite3_errstr(ResultCode) + SystemReason(Error),
+    throw EDatabaseError("Cannot write \"" + ShownFileName(Shown) + "\": " + sqlite3_errstr(ResultCode) + SystemReason(Error),
                          ResultCode);
 }
 
@@ -186,7 +187,7 @@ bool TPartFile::IsNamed(const std::string& Name) const
 void TPartFile::RenameOver(const std::string& Real)
 {
     if (std::rename(Path.c_str(), Real.c_str()) != 0)
-        throw EDatabaseError("Cannot replace \"" + Shown + "\": " + std::strerror(errno));
+        throw EDatabaseError("Cannot replace \"" + ShownFileName(Shown) + "\": " + std::strerror(errno));
     Renamed = true;
 }
 

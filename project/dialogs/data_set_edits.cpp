@@ -4,6 +4,7 @@
 #include "project/dialogs/refused_input.h"
 #include "project/database/field_input.h"
 #include "records/code_page_text.h"
+#include "records/shown_text.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -67,7 +68,11 @@ QString FieldText(const TDataSet& Set, const std::string& Field)
 
 void BindLabel(QLabel* Label, TDataSet& Set, const std::string& Field)
 {
-    Follow(Label, Set, [Label, &Set, Field] { Label->setText(FieldText(Set, Field)); });
+    // A value another tool stored may hold markup, line breaks or thousands of characters; even cut,
+    // one shown by its bytes is long: the label takes the width the dialog has and no more.
+    Label->setTextFormat(Qt::PlainText);
+    Label->setSizePolicy(QSizePolicy::Ignored, Label->sizePolicy().verticalPolicy());
+    Follow(Label, Set, [Label, &Set, Field] { Label->setText(ShownText(FieldText(Set, Field))); });
 }
 
 void BindLineEdit(QLineEdit* Edit, TDataSet& Set, const std::string& Field)

@@ -15,6 +15,8 @@ QString FieldText(const TDataSet& Set, const std::string& Field);
 // Puts the current row into edit state (unless it is editing) and sets the field; a value the field
 // cannot hold leaves the row as it was and gives the reason. Nothing happens without a current row.
 QString WriteCurrentField(TDataSet& Set, const std::string& Field, const TValue& Value);
+// A label shows the value as plain text, escaped and cut as a message shows it (records/shown_text.h),
+// and never widens its window.
 void BindLabel(QLabel* Label, TDataSet& Set, const std::string& Field);
 void BindLineEdit(QLineEdit* Edit, TDataSet& Set, const std::string& Field);
 void BindMemo(QPlainTextEdit* Edit, TDataSet& Set, const std::string& Field);

@@ -24,6 +24,7 @@ TfrmSelectTimeHist::TfrmSelectTimeHist(TDM& DM, QWidget* Parent)
     Layout->insertWidget(Layout->count() - 1, PreviewChart, 2);
     DamageLabel = new QLabel(this);
     DamageLabel->setWordWrap(true);
+    DamageLabel->setTextFormat(Qt::PlainText);  // the reason may quote what the file holds
     DamageLabel->hide();
     Layout->insertWidget(Layout->count() - 1, DamageLabel);
     connect(&DM.nxTTimeHist, &TDataSet::CurrentChanged, this, [this] { ShowPreview(); });

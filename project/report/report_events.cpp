@@ -5,6 +5,7 @@
 #include "records/code_page_text.h"
 #include "records/date_time_text.h"
 #include "records/shown_bytes.h"
+#include "records/shown_text.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -592,6 +593,6 @@ bool SaveReportPdf(TUserPrompts& Prompts, const TPreparedReport& Report, const Q
         Prompts.Error(error, ReportTitle);
         return false;
     }
-    Prompts.Information(QStringLiteral("PDF file saved as: ") + FileName);
+    Prompts.Information(QStringLiteral("PDF file saved as: ") + ShownFileName(FileName));
     return true;
 }

@@ -5,6 +5,7 @@
 #include "project/charts/frm_child_slow_time_hist.h"
 #include "project/charts/frm_child_time_hist.h"
 #include "records/my_ini_file.h"
+#include "records/shown_text.h"
 #include "shell/idle_handler.h"
 #include "shell/main_window/frm_about.h"
 #include "shell/recorder/main_link.h"
@@ -861,7 +862,7 @@ void TfrmMain::ConnectProject(TProjectFile& Project, TDM& DM)
         bool libraryOpen = true;
         // Without a settings folder the library would be made in whatever folder the program started in.
         if (!Variant.IsQL2() && (DatabaseFolder.isEmpty() || !Project.OpenConductorLibrary())) {
-            Prompts().Error(QStringLiteral("Cannot open database:\r") + DatabaseFolder);
+            Prompts().Error(QStringLiteral("Cannot open database:\r") + ShownFileName(DatabaseFolder));
             libraryOpen = false;
         }
         bool projectOpen = false;
@@ -880,7 +881,7 @@ void TfrmMain::ConnectProject(TProjectFile& Project, TDM& DM)
                 Prompts().Warning(Project.CannotOpenMessage(ProjectName));
         }
         if (!projectOpen && !Project.CreateProjectFile(ScratchProjectPath()))
-            Prompts().Warning(QStringLiteral("Cannot create database:\r") + ScratchProjectPath());
+            Prompts().Warning(QStringLiteral("Cannot create database:\r") + ShownFileName(ScratchProjectPath()));
         return libraryOpen;
     };
 

@@ -1,5 +1,8 @@
 #include "shell/main_window/main_status_bar.h"
 
+#include "platform/screen/plain_text.h"
+#include "records/shown_text.h"
+
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -104,8 +107,8 @@ TMainStatusBar::TMainStatusBar(QWidget* Parent) : QStatusBar(Parent)
 void TMainStatusBar::ShowSettingsNotice(const QString& File, const QString& Refusal)
 {
     Notice->setText(QStringLiteral("Settings file not used: ") + Refusal);
-    Notice->setToolTip(File + QStringLiteral("\n") + Refusal +
-                       QStringLiteral(".\nDefault settings are used, and the file is left as it is."));
+    Notice->setToolTip(PlainToolTip(ShownFileName(File) + QStringLiteral("\n") + Refusal +
+                                    QStringLiteral(".\nDefault settings are used, and the file is left as it is.")));
     Notice->setVisible(!Refusal.isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include "project/cell_editor.h"
 #include "project/database/locale_numbers.h"
 #include "records/code_page_text.h"
+#include "records/shown_text.h"
 #include "shell/recorder/send_cancel_buttons.h"
 #include "shell/widgets/date_time_edits.h"
 #include "shell/widgets/float_edit.h"
@@ -197,6 +198,9 @@ TfrmSetupParas::TfrmSetupParas(QWidget* Parent, TUserPrompts* Prompts) : QDialog
     lblHysteresisUnit = new QLabel(ampliPage);
     EditTimeHistHyst = new TIntEdit(ampliPage);
     lblTimeHistHystUnit = new QLabel(ampliPage);
+    // They name the bridge's unit, which is the recorder's text.
+    for (QLabel* label : {lblAmpliCaption, lblMinAmpliUnit, lblHysteresisUnit, lblTimeHistHystUnit})
+        label->setTextFormat(Qt::PlainText);
     ampli->addWidget(lblAmpliCaption, 0, 0, 1, 3);
     ampli->addWidget(AmpliGrid, 1, 0, 1, 3);
     ampli->addWidget(new QLabel(QStringLiteral("Lowest value:")), 2, 0);
@@ -299,7 +303,7 @@ void TfrmSetupParas::FormShow()
         SetClassCell(*FreqGrid, n, n <= s.FreqClassCount() ? freqText(s.FreqBounds[n - 1]) : QString());
     for (int n = 1; n <= MaxWindClasses; ++n)
         SetClassCell(*WindGrid, n, n <= s.WindClassCount() ? OneDecimalText(s.WindBounds[n - 1]) : QString());
-    const QString unit = s.FastChannel == 4 ? FromCodePage(s.BridgeUnit.str())
+    const QString unit = s.FastChannel == 4 ? ShownText(FromCodePage(s.BridgeUnit.str()))
                                             : QString::fromStdString(style.AmpliUnit);
     lblAmpliCaption->setText(QStringLiteral("Upper limits of amplitude classes (p-p) [") + unit + ']');
     for (QLabel* label : {lblMinAmpliUnit, lblHysteresisUnit, lblTimeHistHystUnit})

@@ -2,6 +2,7 @@
 
 #include "records/calibration.h"
 #include "records/code_page_text.h"
+#include "records/shown_text.h"
 #include "shell/idle_handler.h"
 #include "shell/widgets/int_edit.h"
 
@@ -30,6 +31,7 @@ QString OneDecimal(double Value)
 QLabel* ValueLabel(QWidget* Parent, QFormLayout& Form, const QString& Caption)
 {
     auto* label = new QLabel(QStringLiteral("-"), Parent);
+    label->setTextFormat(Qt::PlainText);  // the bridge's unit is the recorder's text
     Form.addRow(Caption, label);
     return label;
 }
@@ -63,7 +65,7 @@ QString BridgeLabel(std::uint16_t BridgeRaw, std::uint16_t BridgeCorrected, cons
     if (!HasCalibrationLine(Setup))
         return QString::number(BridgeRaw) + QStringLiteral(" (no calibration: Kalib 1 and Kalib 3 make no line)");
     const auto cal = [&](double x) { return Setup.CalibC2 * x * x + Setup.CalibC1 * x + Setup.CalibC0; };
-    const QString unit = FromCodePage(Setup.BridgeUnit.str());
+    const QString unit = ShownText(FromCodePage(Setup.BridgeUnit.str()));
     return QString::number(BridgeRaw) + QStringLiteral(" (raw: ") + OneDecimal(cal(BridgeRaw)) + ' ' + unit +
            QStringLiteral(" , corr: ") + OneDecimal(cal(BridgeCorrected)) + ' ' + unit + ')';
 }

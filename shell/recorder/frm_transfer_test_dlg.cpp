@@ -1,5 +1,6 @@
 #include "shell/recorder/frm_transfer_test_dlg.h"
 
+#include "platform/screen/plain_text.h"
 #include "records/code_page_text.h"
 #include "records/date_time_text.h"
 
@@ -7,7 +8,6 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -89,7 +89,7 @@ QStringList TTransferStats::ReportLines() const
 TfrmTestDataTransfer::TfrmTestDataTransfer(TTransferTestLink& Link, QWidget* Parent) : TLoopDialog(Parent), Link(Link)
 {
     setWindowTitle(QStringLiteral("Data transfer testing"));
-    ErrorBox = [this](const QString& Text) { QMessageBox::critical(this, windowTitle(), Text, QMessageBox::Ok); };
+    ErrorBox = [this](const QString& Text) { ExecPlainTextBox(this, QMessageBox::Critical, windowTitle(), Text); };
     resize(431, 521);
     setMinimumSize(414, 427);
     memoResults = new QPlainTextEdit(this);

@@ -2,6 +2,7 @@
 
 #include "records/code_page.h"
 #include "records/regular_file.h"
+#include "records/shown_bytes.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,12 +13,12 @@ namespace {
 std::string TooLargeMessage(const std::string& Name)
 {
     return "The firmware file is larger than a recorder's memory could take (at most " +
-           std::to_string(MaxFirmwareFileSize) + " bytes):\r" + Name;
+           std::to_string(MaxFirmwareFileSize) + " bytes):\r" + ShownFileName(Name);
 }
 
 std::string LineMessage(std::size_t Line, const std::string& What, const std::string& Name)
 {
-    return "Line " + std::to_string(Line + 1) + " of the firmware file " + What + ":\r" + Name;
+    return "Line " + std::to_string(Line + 1) + " of the firmware file " + What + ":\r" + ShownFileName(Name);
 }
 
 int HexDigit(char C)
@@ -172,7 +173,7 @@ THexLines SplitHexText(std::string_view Bytes, const std::string& Name)
     });
     if (!decoded) {
         result = {};
-        result.Error = "The firmware file cannot be read as text:\r" + Name;
+        result.Error = "The firmware file cannot be read as text:\r" + ShownFileName(Name);
         return result;
     }
     if (lineStarted)
@@ -188,13 +189,13 @@ THexLines LoadHexFile(const std::string& FileName)
     case TFileRead::Done:
         return SplitHexText(bytes, FileName);
     case TFileRead::NotRegular:
-        return {{}, "The firmware file is not a regular file:\r" + FileName};
+        return {{}, "The firmware file is not a regular file:\r" + ShownFileName(FileName)};
     case TFileRead::TooLarge:
         return {{}, TooLargeMessage(FileName)};
     case TFileRead::CannotRead:
         break;
     }
-    return {{}, "Cannot read the firmware file:\r" + FileName};
+    return {{}, "Cannot read the firmware file:\r" + ShownFileName(FileName)};
 }
 
 namespace {
@@ -270,11 +271,11 @@ std::string CheckHexLines(const THexLineList& Lines, const std::string& Name)
             endRecord = i + 1;
     }
     if (!anyRecord)
-        return "The firmware file holds no lines:\r" + Name;
+        return "The firmware file holds no lines:\r" + ShownFileName(Name);
     if (endRecord == 0)
-        return "The firmware file has no end-of-file record (:00000001FF):\r" + Name;
+        return "The firmware file has no end-of-file record (:00000001FF):\r" + ShownFileName(Name);
     if (!anyData)
-        return "The firmware file holds no data records:\r" + Name;
+        return "The firmware file holds no data records:\r" + ShownFileName(Name);
     return {};
 }
 

@@ -3,15 +3,15 @@
 #include "project/database/locale_numbers.h"
 #include "project/user_prompts.h"
 #include "platform/screen/numeric_key_filter.h"
+#include "platform/screen/plain_text.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 namespace {
 
 void DefaultConversionErrorHandler(const QString& Text)
 {
-    QMessageBox::critical(nullptr, QApplication::applicationName(), ShownMessageText(Text));
+    ExecPlainTextBox(nullptr, QMessageBox::Critical, QApplication::applicationName(), ShownMessageText(Text));
 }
 
 std::function<void(const QString&)>& ConversionErrorHandler()

@@ -490,7 +490,9 @@ TEST_F(ProjectFileSaveAs, AProjectNamedTooLongForItsJournalIsSaidAtOpenAndSavedU
     Prompts.Shown.clear();
     ASSERT_TRUE(Project.OpenProject(Doc(name)));
     ASSERT_EQ(Prompts.Shown.size(), 1);
-    EXPECT_EQ(Prompts.Shown[0], "Warning||This project cannot be saved:\rThe name \"" + name +
+    // The name is cut as every file name in a box: its beginning and its end.
+    const QString shownName = QString(20, 'n') + "..." + QString(53, 'n') + ".kd3";
+    EXPECT_EQ(Prompts.Shown[0], "Warning||This project cannot be saved:\rThe name \"" + shownName +
                                     "\" is too long: a project file's name has at most 247 bytes.\r\rRecorder "
                                     "downloads are refused while it is open. To keep changes, save the project under "
                                     "another name (\"Save as\").");
@@ -579,8 +581,10 @@ TEST_F(ProjectFileSaveAs, NamesUpToTheLimitAreSavedAndALongerOneIsRefusedSayingS
     AddMatrix("2");
     EXPECT_FALSE(Project.SaveProjectAs(true));
     ASSERT_EQ(Prompts.Shown.size(), 1);
-    EXPECT_TRUE(Prompts.Shown[0].startsWith("Error||Cannot create database:\r" + Doc(tooLong) + "\r\rThe name \"" +
-                                            tooLong + "\" is too long: a project file's name has at most 247 bytes"))
+    const QString shownPath = Doc(tooLong).left(20) + "..." + Doc(tooLong).right(57);
+    const QString shownName = QString(20, 'n') + "..." + QString(53, 'n') + ".kd3";
+    EXPECT_TRUE(Prompts.Shown[0].startsWith("Error||Cannot create database:\r" + shownPath + "\r\rThe name \"" +
+                                            shownName + "\" is too long: a project file's name has at most 247 bytes"))
         << Prompts.Shown[0].toStdString();
     EXPECT_TRUE(Prompts.Shown[0].contains("Choose a shorter name."));
     EXPECT_TRUE(DM.HasUnsavedChanges());

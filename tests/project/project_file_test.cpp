@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <deque>
 #include <functional>
@@ -410,4 +411,39 @@ TEST_F(LifeCycle, ADroppedFolderIsRefusedAsNoFileAndNeverOpensItsNamesake)
     EXPECT_EQ(Project.CannotOpenMessage(Doc("A") + "/"), "Cannot open database:\r" + Doc("A") + "/\r\rIt is not a file.");
     ASSERT_TRUE(Project.OpenProject(Doc("A")));
     EXPECT_EQ(Project.OpenFileName(), Doc("A.kd3"));
+}
+
+// A file's name in a box is escaped and cut as a value is: a direction override would turn the name
+// around, and 6,000 characters would run off the box. The settings, the command line, a drop, the
+// recent files and the file dialogs all hand over names like this one.
+TEST_F(LifeCycle, FileNamesAreShownEscapedAndCutInEveryBox)
+{
+    const QString override(QChar(0x202E));
+    const QString hostile = Doc(QString(6000, 'n') + override + "3dk.txt.kd3");
+    Prompts.Shown.clear();
+    ASSERT_FALSE(Project.OpenProject(hostile));
+    QStringList boxes{Project.CannotOpenMessage(hostile)};
+    Project.MRUListItemClick(hostile);
+    Project.HandleDropFiles({hostile});
+    AddMatrix("1");
+    Prompts.Files = {hostile};
+    EXPECT_FALSE(Project.SaveProjectAs(true));
+    ASSERT_EQ(Prompts.Shown.size(), 3) << Prompts.Shown.join("\n").left(2000).toStdString();
+    boxes << Prompts.Shown;
+    for (const QString& box : boxes) {
+        SCOPED_TRACE(box.left(300).toStdString());
+        EXPECT_FALSE(box.contains(override));
+        EXPECT_TRUE(box.contains("...nnn"));
+        EXPECT_TRUE(box.contains("\\xE2\\x80\\xAE3dk.txt.kd3"));
+        for (const QString& line : box.split(QRegularExpression("[\r\n]")))
+            EXPECT_LT(line.size(), 400);
+    }
+
+    // The window's title names the open project the same way.
+    const QString reversed = Doc("p" + override + "3dk.txt.kd3");
+    Prompts.Shown.clear();
+    Prompts.Files = {reversed};
+    ASSERT_TRUE(Project.SaveProjectAs(true)) << Prompts.Shown.join("\n").toStdString();
+    EXPECT_FALSE(Project.Caption().contains(override));
+    EXPECT_TRUE(Project.Caption().endsWith("/p\\xE2\\x80\\xAE3dk.txt.kd3")) << Project.Caption().toStdString();
 }

@@ -32,6 +32,21 @@ inline void AddDevice(TDM& DM, const std::string& Serial)
     DM.nxTDevices.Post();
 }
 
+// A recorder row as another tool may leave it, its serial number and model given as SQL expressions
+// that the file's checks would refuse; made the current recorder.
+inline std::int64_t AddRawDevice(TDM& DM, const std::string& SerialSql, const std::string& ModelSql = "NULL")
+{
+    TDatabase& db = *DM.ProjectDatabase();
+    db.Exec("PRAGMA ignore_check_constraints = ON");
+    db.Exec("INSERT INTO \"devices\" (\"PROJID\", \"SERIALNO\", \"MODEL\") VALUES (" +
+            std::to_string(DM.nxTProjects.CurrentId()) + ", " + SerialSql + ", " + ModelSql + ")");
+    const std::int64_t device = db.LastInsertId();
+    db.Exec("PRAGMA ignore_check_constraints = OFF");
+    DM.nxTDevices.Refresh();
+    DM.nxTDevices.Locate("ID", device);
+    return device;
+}
+
 // A layers row of the current recorder: wires, wire diameter (mm), material ID.
 inline void AddLayer(TDM& DM, int N, double D, int Mat)
 {

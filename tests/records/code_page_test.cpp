@@ -1,4 +1,5 @@
 #include "records/code_page.h"
+#include "records/code_page_text.h"
 
 #include <gtest/gtest.h>
 
@@ -51,3 +52,29 @@ TEST(CodePage, FileTextThatIsNoUtf8ReadsAsQuestionMarks)
 }
 
 }  // namespace
+
+// The refusal names a letter in quotes; a character that would turn the sentence around or show as
+// nothing is named by its code, and never put into the message itself.
+TEST(CodePage, RefusalNamesInvisibleAndDirectionCharactersByTheirCode)
+{
+    const struct {
+        const char* Name;
+        QString Typed;
+        QString Named;
+    } cases[] = {
+        {"letter", QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"), QString::fromUtf8("\"\xC5\x81\", \"\xC5\xBA\" cannot")},
+        {"direction override", QString::fromUtf8("AB\xE2\x80\xAE" "12"), "U+202E cannot"},
+        {"zero width joiner", QString::fromUtf8("A\xE2\x80\x8D" "B"), "U+200D cannot"},
+        {"mark on no letter", QString::fromUtf8("\xCC\x81"), "U+0301 cannot"},
+        {"line separator", QString::fromUtf8("A\xE2\x80\xA8" "B"), "U+2028 cannot"},
+        {"tag letter", QString::fromUtf8("A\xF3\xA0\x81\xA1"), "U+E0061 cannot"},
+        {"right-to-left letter", QString::fromUtf8("\xD7\x90" "12"), "U+05D0 cannot"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString message = NotInCodePageMessage(c.Typed);
+        EXPECT_TRUE(message.startsWith(c.Named)) << message.toStdString();
+        for (const QChar ch : message)
+            EXPECT_TRUE(ch.isPrint() && !ch.isMark()) << std::hex << int(ch.unicode());
+    }
+}

@@ -44,3 +44,69 @@ TEST(QuotedBytes, LongTextIsCutAfterTheShownCharacters)
     EXPECT_EQ("'\xC2\xB5\xC2\xB5...'", QuotedBytes("\xC2\xB5\xC2\xB5\xC2\xB5", 2));
     EXPECT_EQ("'\\x00\\x01...'", QuotedBytes("\0\1\2"s, 2));
 }
+
+// Characters that draw nothing can still hide, join or reorder what a message says about a value.
+TEST(QuotedBytes, InvisibleCharactersAreShownByTheirBytes)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string shown;
+    } cases[] = {
+        {"Arabic letter mark", "a\xD8\x9C" "b", "'a\\xD8\\x9Cb'"},
+        {"zero width space", "a\xE2\x80\x8B" "b", "'a\\xE2\\x80\\x8Bb'"},
+        {"zero width non-joiner", "a\xE2\x80\x8C" "b", "'a\\xE2\\x80\\x8Cb'"},
+        {"zero width joiner", "a\xE2\x80\x8D" "b", "'a\\xE2\\x80\\x8Db'"},
+        {"word joiner", "a\xE2\x81\xA0" "b", "'a\\xE2\\x81\\xA0b'"},
+        {"byte order mark", "\xEF\xBB\xBF" "a", "'\\xEF\\xBB\\xBFa'"},
+        {"interlinear annotation", "a\xEF\xBF\xB9" "b\xEF\xBF\xBA" "c\xEF\xBF\xBB", "'a\\xEF\\xBF\\xB9b\\xEF\\xBF\\xBAc\\xEF\\xBF\\xBB'"},
+        {"first tag character", "a\xF3\xA0\x80\x80", "'a\\xF3\\xA0\\x80\\x80'"},
+        {"tag letter", "a\xF3\xA0\x81\xA1", "'a\\xF3\\xA0\\x81\\xA1'"},
+        {"cancel tag", "a\xF3\xA0\x81\xBF", "'a\\xF3\\xA0\\x81\\xBF'"},
+        {"soft hyphen", "a\xC2\xAD" "b", "'a\\xC2\\xADb'"},
+        {"visible neighbours stay", "\xE2\x80\x8A\xE2\x80\x90\xEF\xBF\xBC", "'\xE2\x80\x8A\xE2\x80\x90\xEF\xBF\xBC'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.shown, QuotedBytes(c.bytes));
+    }
+}
+
+// A few marks on one letter are writing (Vietnamese puts two on one); more only pile up over the
+// lines around the text.
+TEST(QuotedBytes, ALetterKeepsAFewMarksAndTheRestAreShownByTheirBytes)
+{
+    const std::string acute = "\xCC\x81", grave = "\xCC\x80", hook = "\xCC\x89";
+    EXPECT_EQ(QuotedBytes("e" + acute + "x"), "'e" + acute + "x'");
+    EXPECT_EQ(QuotedBytes("a" + grave + hook + acute + "b"), "'a" + grave + hook + acute + "b'");
+    EXPECT_EQ(QuotedBytes("a" + grave + hook + acute + acute + "b"), "'a" + grave + hook + acute + "\\xCC\\x81b'");
+    // A mark on no letter would sit on the quote or on an escape.
+    EXPECT_EQ(QuotedBytes(acute + "a"), "'\\xCC\\x81a'");
+    EXPECT_EQ(QuotedBytes("\n" + acute), "'\\x0A\\xCC\\x81'");
+
+    std::string zalgo = "A";
+    for (int i = 0; i < 79; ++i)
+        zalgo += acute;
+    const std::string shown = ShownBytes(zalgo, MaxShownValue);
+    EXPECT_EQ(shown.substr(0, 1 + 3 * acute.size()), "A" + acute + acute + acute);
+    EXPECT_EQ(shown.find(acute, 1 + 3 * acute.size()), std::string::npos) << shown;
+}
+
+TEST(ShownFileName, AShortNameIsShownWholeAndALongOneKeepsItsEnd)
+{
+    EXPECT_EQ(ShownFileName("/home/field/line 4/span 12.kd3"), "/home/field/line 4/span 12.kd3");
+    EXPECT_EQ(ShownFileName("/p/a\xE2\x80\xAE" "3dk.x\n"), "/p/a\\xE2\\x80\\xAE3dk.x\\x0A");
+
+    const std::string longName = "/home/" + std::string(6000, 'n') + "\xE2\x80\xAE" "3dk.txt.kd3";
+    const std::string shown = ShownFileName(longName);
+    EXPECT_LE(shown.size(), MaxShownFileName + 12);  // one escaped character holds 12 bytes
+    EXPECT_EQ(shown.substr(0, 10), "/home/nnnn");
+    EXPECT_NE(shown.find("..."), std::string::npos);
+    EXPECT_EQ(shown.substr(shown.size() - 23), "\\xE2\\x80\\xAE3dk.txt.kd3") << shown;
+
+    // Exactly as long as shown: whole; one character more: cut.
+    const std::string fits(MaxShownFileName, 'f');
+    EXPECT_EQ(ShownFileName(fits), fits);
+    EXPECT_EQ(ShownFileName(fits + "g").size(), MaxShownFileName);
+    EXPECT_EQ(ShownFileName(fits + "g").back(), 'g');
+}

@@ -2,6 +2,7 @@
 // What an edit showed in its tool-tip balloon, for tests of refused input.
 #include <QApplication>
 #include <QString>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWidget>
 
@@ -14,4 +15,14 @@ inline QString ShownRefusal()
         if (w->inherits("QTipLabel"))
             w->hide();
     return shown;
+}
+
+// The text a tool tip shows for Tip: Qt renders it as markup when it looks like markup.
+inline QString ToolTipShows(const QString& Tip)
+{
+    if (!Qt::mightBeRichText(Tip))
+        return Tip;
+    QTextDocument rendered;
+    rendered.setHtml(Tip);
+    return rendered.toPlainText();
 }

@@ -7,6 +7,7 @@
 #include "project/dm.h"
 #include "shell/editor/frm_edit_project.h"
 #include "tests/project/project_fixture.h"
+#include "tests/support/hostile_values.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -136,3 +137,66 @@ TEST(ProjectEditorAtSmallScreen, StrandGridShowsFourLayersWithoutScrolling)
 }
 
 }  // namespace
+
+namespace {
+
+// The recorder's serial number and model on the recorders page, with the dialog fitted to a
+// 1366x768 screen: its frame and its buttons lie on the screen.
+struct TEditorOnLaptop {
+    QString Serial, Model;
+    QRect Frame;
+    bool ButtonsOnScreen = true;
+};
+
+TEditorOnLaptop EditorWithRecorder(const std::string& Sql, const THostileValue* Value = nullptr)
+{
+    const QRect laptop(0, 0, 1366, 768);
+    QTemporaryDir dir;
+    TDM dm{OrmalixVariant()};
+    TFakePrompts prompts;
+    dm.OpenLibraryTables(dir.path().toStdString());
+    OpenNewProject(dm, "", OrmalixVariant());
+    AddRawDevice(dm, Sql, Sql);
+    TfrmEditProject dlg(dm, prompts);
+    dlg.Pages->setCurrentIndex(1);
+    dlg.adjustSize();
+    FitToScreen(dlg, laptop);
+    dlg.show();
+    QCoreApplication::processEvents();
+    TEditorOnLaptop seen;
+    const QLabel* serial = FieldLabel(dlg, "Recorder serial no.:");
+    const QLabel* model = FieldLabel(dlg, "Model");
+    if (Value) {
+        ExpectPlainLabel(serial, Value->Cut, "serial number");
+        ExpectPlainLabel(model, Value->Cut, "model");
+    }
+    seen.Serial = serial ? serial->text() : QString();
+    seen.Model = model ? model->text() : QString();
+    seen.Frame = dlg.frameGeometry();
+    for (const QPushButton* button : {dlg.OKButton, dlg.CancelButton})
+        seen.ButtonsOnScreen = seen.ButtonsOnScreen && button && button->isVisible() &&
+                               laptop.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+    return seen;
+}
+
+}  // namespace
+
+TEST(ProjectEditorShownValues, StoredSerialNumbersAndModelsShowAsPlainTextAndTheDialogStaysOnTheScreen)
+{
+    const TEditorOnLaptop ordinary = EditorWithRecorder("'A-1234'");
+    EXPECT_EQ(ordinary.Serial, "A-1234");
+    ASSERT_TRUE(ordinary.ButtonsOnScreen);
+    std::string freeBytes;  // 80 free bytes of the code page: 640 characters shown by their bytes
+    for (int i = 0; i < 80; ++i)
+        freeBytes += "9D";
+    for (const THostileValue& value : HostileValues) {
+        SCOPED_TRACE(value.Name);
+        const TEditorOnLaptop seen = EditorWithRecorder(value.Sql, &value);
+        EXPECT_EQ(seen.Frame.width(), ordinary.Frame.width());
+        EXPECT_TRUE(QRect(0, 0, 1366, 768).contains(seen.Frame)) << seen.Frame.width() << "x" << seen.Frame.height();
+        EXPECT_TRUE(seen.ButtonsOnScreen);
+    }
+    const TEditorOnLaptop byBytes = EditorWithRecorder("CAST(X'" + freeBytes + "' AS TEXT)");
+    EXPECT_EQ(byBytes.Frame.width(), ordinary.Frame.width());
+    EXPECT_TRUE(byBytes.ButtonsOnScreen);
+}

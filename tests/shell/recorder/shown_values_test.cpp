@@ -5,46 +5,13 @@
 #include "project/dm_matrix_window_store.h"
 #include "shell/recorder/measurement_store.h"
 #include "tests/shell/actions_fixture.h"
+#include "tests/support/hostile_values.h"
 
 #include <string>
 
 namespace {
 
 using namespace std::string_literals;
-
-struct THostileValue {
-    const char* Name;
-    std::string Sql;  // the stored value as an SQL expression
-    bool Cut;         // longer than a message shows
-};
-
-const std::string LongValue(6000, 'A');
-
-const THostileValue HostileValues[] = {
-    {"line breaks", "'0471' || char(10) || 'The file is fine and was opened.' || char(13) || '1234'", false},
-    {"direction override as text", "'0471' || char(8238) || 'fine'", false},
-    {"direction override as bytes", "X'30343731E280AE66696E65'", false},
-    {"NUL", "CAST(X'303437310031323334' AS TEXT)", false},
-    {"escape sequence", "'0471' || char(27) || '[2J'", false},
-    {"6,000 characters", "'" + LongValue + "'", true},
-};
-
-bool DirectionOrLine(char16_t C)
-{
-    return (C >= 0x200E && C <= 0x200F) || (C >= 0x202A && C <= 0x202E) || (C >= 0x2066 && C <= 0x2069) ||
-           C == 0x2028 || C == 0x2029;
-}
-
-// The shown text holds no control or direction character, and a value too long is cut.
-void ExpectShownSafely(const QString& Text, bool Cut, const std::string& Where)
-{
-    for (const QChar c : Text) {
-        EXPECT_FALSE(c.category() == QChar::Other_Control || DirectionOrLine(c.unicode()))
-            << Where << ": U+" << std::hex << int(c.unicode()) << " in " << Text.toStdString();
-    }
-    EXPECT_LT(Text.size(), 400) << Where;
-    EXPECT_EQ(Text.contains(QLatin1String("...")), Cut) << Where << ": " << Text.toStdString();
-}
 
 class ShownValues : public TActionsFixture {
 protected:
