@@ -3,6 +3,7 @@
 #include "as_ordinary_user.h"
 #include "failing_vfs.h"
 #include "project_file_fixture.h"
+#include "records/shown_text.h"
 
 #include <gtest/gtest.h>
 
@@ -219,7 +220,7 @@ TEST_F(SaveRefusal, SaveAsSaysWhyAndItsAdviceWorks)
                 EXPECT_FALSE(Project.SaveProjectAs(true));
                 ASSERT_EQ(Prompts.Shown.size(), 1);
                 const QString& shown = Prompts.Shown[0];
-                EXPECT_TRUE(shown.startsWith("Error||Cannot create database:\r" + c.File + "\r\r"))
+                EXPECT_TRUE(shown.startsWith("Error||Cannot create database:\r" + ShownFileName(c.File) + "\r\r"))
                     << shown.toStdString();
                 EXPECT_TRUE(shown.contains(c.Reason)) << shown.toStdString();
                 const QString nothingLost = changes ? "Nothing was lost: every change is still in the open project. "
