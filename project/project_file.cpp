@@ -61,6 +61,15 @@ QString NothingLostOfBoth()
                           "project under another name (\"Save as\"); or discard the changes and open the file again.");
 }
 
+// Said when a failed save could not set the file back at once.
+QString JournalStays(const EJournalLeft& Error)
+{
+    return QStringLiteral("\r\rThe file could not be set back to the project as last saved: the journal \"%1\" "
+                          "beside it holds the way back and must stay with it. Copy or move the file only "
+                          "together with it; the file's next opening sets it back.")
+        .arg(FromFileSystem(Error.Journal()));
+}
+
 QString NotConfirmed(const QString& File, const EDatabaseError& Error)
 {
     return QStringLiteral("Cannot confirm that the project was saved:\r") + File + QStringLiteral("\r\r") +
@@ -478,6 +487,9 @@ bool TProjectFile::SaveProject()
         return false;
     } catch (const EFileGone& e) {
         Prompts.Error(cannotSave + QString::fromLocal8Bit(e.what()) + QStringLiteral(".") + NothingLostGone());
+        return false;
+    } catch (const EJournalLeft& e) {
+        Prompts.Error(cannotSave + QString::fromLocal8Bit(e.what()) + JournalStays(e) + NothingLost());
         return false;
     } catch (const EDatabaseError& e) {
         Prompts.Error(QStringLiteral("Cannot save database:\r") + OpenFile + QStringLiteral("\r\r") +
