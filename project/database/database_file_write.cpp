@@ -382,6 +382,7 @@ void WriteDatabaseCopy(TDatabase& Source, const std::string& Target, std::string
         } catch (const EDatabaseError& e) {
             throw EWriteNotConfirmed(e.what());
         }
+        AtSaveAsMoment(TSaveAsMoment::Flushed, real);
         // Once more, a flush later: a program that had opened the replaced file but not yet read it
         // at the first look has taken its lock or written its log by now.
         CheckNobodyCameInMeanwhile(part, replaced, real, Target);

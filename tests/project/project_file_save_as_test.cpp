@@ -633,6 +633,30 @@ TEST_P(SaveAsOntoAnOldTarget, StoppedAtAnyMomentLeavesItAsBeforeOrAsTheNewProjec
                        EXPECT_EQ(BesideTarget(), QStringList{"target.kd3"});
                        return content == GetParam().ReadsAs ? "old" : content == "renamed with 3 matrices" ? "new" : content;
                    });
+    // And at each moment at which it lets go of the files.
+    for (const TSaveAsMoment moment : {TSaveAsMoment::PartFileOpened, TSaveAsMoment::BeforeLastLook,
+                                       TSaveAsMoment::BeforeRename, TSaveAsMoment::Renamed, TSaveAsMoment::Flushed}) {
+        SCOPED_TRACE(static_cast<int>(moment));
+        LeaveTarget();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetSaveAsMomentAction([&](TSaveAsMoment Moment, const std::string&) {
+                if (Moment == moment)
+                    kill(getpid(), SIGKILL);
+            });
+            Prompts.Files = {Target};
+            Project.SaveProjectAs(true);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        const bool replaced = moment == TSaveAsMoment::Renamed || moment == TSaveAsMoment::Flushed;
+        EXPECT_EQ(Content(Target), replaced ? "renamed with 3 matrices" : GetParam().ReadsAs);
+        RemoveLeftoverParts(Native(Target));
+        EXPECT_EQ(BesideTarget(), QStringList{"target.kd3"});
+    }
 }
 
 // The rename refused: another user's file in a folder all users share, or the new file gone from
@@ -720,10 +744,13 @@ TEST_F(ProjectFileSaveAs, WhatIsMovedAsideGoesBackWhenTheTargetIsNotReplaced)
     ASSERT_EQ(Prompts.Shown.size(), 1);
     EXPECT_TRUE(Prompts.Shown[0].contains("Cannot replace")) << Prompts.Shown[0].toStdString();
     asBefore();
-    // Stopped after moving them aside: the next Save as's clean-up puts them back first.
+    // Another writer's clean-up while they are aside leaves them to their live writer; the writer
+    // stopped after moving them aside, the next clean-up puts them back, and after the rename it
+    // removes them.
     SetSaveAsMomentAction([&](TSaveAsMoment Moment, const std::string&) {
         if (Moment != TSaveAsMoment::BeforeRename)
             return;
+        RemoveLeftoverParts(Native(Target));
         const QStringList aside = QDir(Docs).entryList({"target.kd3.part-*"}, QDir::Files);
         EXPECT_EQ(aside.size(), 3) << aside.join(" ").toStdString();
         for (const QString& name : aside)
@@ -732,12 +759,58 @@ TEST_F(ProjectFileSaveAs, WhatIsMovedAsideGoesBackWhenTheTargetIsNotReplaced)
     Prompts.Shown.clear();
     SaveAsTarget();
     SetSaveAsMomentAction({});
+    const auto restore = [&](bool WithTheNewFile) {
+        for (const QString& name : QDir(Docs).entryList({"kept-*"}, QDir::Files)) {
+            if (WithTheNewFile || name.endsWith("-wal") || name.endsWith("-shm"))
+                ASSERT_TRUE(QFile::copy(Doc(name), Doc(name.mid(5))));
+        }
+    };
+    restore(false);
+    RemoveLeftoverParts(Native(Target));
+    EXPECT_EQ(BesideTarget(), QStringList{"target.kd3"});
+    EXPECT_EQ(Content(Target), "renamed with 3 matrices");
     ASSERT_TRUE(QFile::remove(Target));
-    for (const QString& name : QDir(Docs).entryList({"kept-*"}, QDir::Files))
-        ASSERT_TRUE(QFile::rename(Doc(name), Doc(name.mid(5))));
+    restore(true);
     RemoveLeftoverParts(Native(Target));
     asBefore();
     EXPECT_TRUE(QDir(Docs).entryList({"target.kd3.part-*"}, QDir::Files).isEmpty());
+}
+
+// Another program that opened the target before the rename but reads it only after: it takes its
+// lock on the file it opened, which the new one replaced, before it looks for its log by the
+// target's name, beside the new file. Seen whether it reads before the first look after the rename or
+// before the second, a flush later.
+TEST_F(ProjectFileSaveAs, AProgramThatOpenedTheReplacedFileAndReadsItAfterTheRenameIsSeen)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithUnsavedEdits());
+    for (const TSaveAsMoment readsAt : {TSaveAsMoment::Renamed, TSaveAsMoment::Flushed}) {
+        SCOPED_TRACE(static_cast<int>(readsAt));
+        QFile::remove(Target);
+        ASSERT_TRUE(QFile::copy(Doc("A.kd3"), Target));
+        int opened = -1;
+        SetSaveAsMomentAction([&](TSaveAsMoment Moment, const std::string& File) {
+            if (Moment == TSaveAsMoment::BeforeRename)
+                opened = ::open(File.c_str(), O_RDONLY | O_CLOEXEC);
+            if (Moment != readsAt)
+                return;
+            // SQLite's shared lock, as its first read takes it.
+            struct flock shared {};
+            shared.l_type = F_RDLCK;
+            shared.l_whence = SEEK_SET;
+            shared.l_start = 0x40000000 + 2;
+            shared.l_len = 510;
+            EXPECT_EQ(fcntl(opened, F_OFD_SETLK, &shared), 0);
+        });
+        Prompts.Shown.clear();
+        Prompts.Files = {Target};
+        EXPECT_FALSE(Project.SaveProjectAs(true));
+        SetSaveAsMomentAction({});
+        ::close(opened);
+        ExpectRefusedAsInUse("Another program opened the file \"" + Target +
+                             "\" while it was being saved, so it may not hold the project");
+    }
+    SaveAsTarget();
+    CheckTargetHoldsTheWorkingCopy();
 }
 
 }  // namespace
