@@ -396,6 +396,34 @@ TEST_F(ProjectFileSave, AFullVolumeIsNamedAndSavingWorksOnceThereIsRoom)
 
 namespace {
 
+// A volume of 2 MB mounted for the test's lifetime, where the system lets it be.
+struct TSmallVolume {
+    QString Path;
+    bool Mounted;
+
+    explicit TSmallVolume(const QString& Folder) : Path(Folder)
+    {
+        QDir().mkpath(Path);
+        Mounted = ::mount("tmpfs", QFile::encodeName(Path).constData(), "tmpfs", 0, "size=2m") == 0;
+    }
+    ~TSmallVolume()
+    {
+        if (Mounted)
+            ::umount2(QFile::encodeName(Path).constData(), MNT_DETACH);
+    }
+    // Takes all room but Bytes.
+    void FillLeaving(qint64 Bytes) const
+    {
+        QFile filler(Path + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        for (const QByteArray block(1 << 16, 'x'); filler.write(block) > 0 && filler.flush();) {
+        }
+        filler.close();
+        ASSERT_TRUE(filler.resize(std::max<qint64>(0, filler.size() - Bytes)));
+    }
+    void Empty() const { QFile::remove(Path + "/filler"); }
+};
+
 class ProjectFileFailedSave : public ProjectFileSave {
 protected:
     QString File = Doc("A.kd3");
@@ -428,6 +456,12 @@ protected:
             ASSERT_TRUE(QFile::copy(Saved, File));
         }
         ASSERT_TRUE(Project.OpenProject(File));
+        ChangeToNewWithAGrownMatrix();
+    }
+
+    // The changes to "new" with 3 matrices, one of them large enough that the file grows.
+    void ChangeToNewWithAGrownMatrix()
+    {
         ChangeToNew();
         DM.nxTMatrices.Edit();
         DM.nxTMatrices.SetValue("DATA", RandomBytes(64 * 1024, 5));
@@ -506,40 +540,24 @@ TEST_F(ProjectFileFailedSave, AtAnyWriteTheFileAloneIsTheProjectAsLastSaved)
 // file alone as last saved, with nothing beside it.
 TEST_F(ProjectFileFailedSave, AVolumeThatFillsDuringTheSaveLeavesTheFileAloneAsLastSaved)
 {
-    const QString volume = QDir(Dir.path()).filePath("stick");
-    QDir().mkpath(volume);
-    if (::mount("tmpfs", QFile::encodeName(volume).constData(), "tmpfs", 0, "size=2m") != 0)
+    const TSmallVolume volume(QDir(Dir.path()).filePath("stick"));
+    if (!volume.Mounted)
         GTEST_SKIP() << "no small volume can be mounted here";
-    struct TUnmount {
-        QString Path;
-        ~TUnmount() { ::umount2(QFile::encodeName(Path).constData(), MNT_DETACH); }
-    } unmount{volume};
     ASSERT_NO_FATAL_FAILURE(OpenWithChanges(true));
     Project.DiscardChanges();
     ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
-    File = volume + "/A.kd3";
+    File = volume.Path + "/A.kd3";
     int refused = 0;
     for (int room = 4; room <= 96; room += 4) {
         SCOPED_TRACE(room);
         QFile::remove(File);
         ASSERT_TRUE(QFile::copy(Saved, File));
         ASSERT_TRUE(Project.OpenProject(File));
-        ChangeToNew();
-        DM.nxTMatrices.Edit();
-        DM.nxTMatrices.SetValue("DATA", RandomBytes(64 * 1024, 5));
-        DM.nxTMatrices.Post();
-        {
-            QFile filler(volume + "/filler");
-            ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-            const QByteArray block(4096, 'x');
-            while (filler.write(block) == block.size() && filler.flush()) {
-            }
-            filler.close();
-            ASSERT_TRUE(filler.resize(std::max<qint64>(0, filler.size() - room * 1024)));
-        }
+        ChangeToNewWithAGrownMatrix();
+        ASSERT_NO_FATAL_FAILURE(volume.FillLeaving(room * 1024));
         Prompts.Shown.clear();
         const bool saved = Project.SaveProject();
-        QFile::remove(volume + "/filler");
+        volume.Empty();
         if (saved) {
             EXPECT_EQ(Content(File), "new with 3 matrices");
         } else {
