@@ -396,7 +396,7 @@ TEST_F(ProjectFileSave, AFullVolumeIsNamedAndSavingWorksOnceThereIsRoom)
 
 namespace {
 
-// A volume of 2 MB mounted for the test's lifetime, where the system lets it be.
+// A volume of 16 MB mounted for the test's lifetime, where the system lets it be.
 struct TSmallVolume {
     QString Path;
     bool Mounted;
@@ -404,7 +404,7 @@ struct TSmallVolume {
     explicit TSmallVolume(const QString& Folder) : Path(Folder)
     {
         QDir().mkpath(Path);
-        Mounted = ::mount("tmpfs", QFile::encodeName(Path).constData(), "tmpfs", 0, "size=2m") == 0;
+        Mounted = ::mount("tmpfs", QFile::encodeName(Path).constData(), "tmpfs", 0, "size=16m") == 0;
     }
     ~TSmallVolume()
     {
@@ -456,16 +456,19 @@ protected:
             ASSERT_TRUE(QFile::copy(Saved, File));
         }
         ASSERT_TRUE(Project.OpenProject(File));
-        ChangeToNewWithAGrownMatrix();
+        ChangeToNewWithGrownMatrices();
     }
 
-    // The changes to "new" with 3 matrices, one of them large enough that the file grows.
-    void ChangeToNewWithAGrownMatrix()
+    // The changes to "new" with 2 + Count matrices, the new ones large enough that the file grows.
+    void ChangeToNewWithGrownMatrices(int Count = 1)
     {
-        ChangeToNew();
-        DM.nxTMatrices.Edit();
-        DM.nxTMatrices.SetValue("DATA", RandomBytes(64 * 1024, 5));
-        DM.nxTMatrices.Post();
+        SetProjectName("new");
+        for (int i = 0; i < Count; ++i) {
+            AddMatrix("1");
+            DM.nxTMatrices.Edit();
+            DM.nxTMatrices.SetValue("DATA", RandomBytes(64 * 1024, 5 + i));
+            DM.nxTMatrices.Post();
+        }
     }
 
     // How many writes a whole save of the changes takes.
@@ -548,18 +551,20 @@ TEST_F(ProjectFileFailedSave, AVolumeThatFillsDuringTheSaveLeavesTheFileAloneAsL
     ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
     File = volume.Path + "/A.kd3";
     int refused = 0;
-    for (int room = 4; room <= 96; room += 4) {
+    // More than SQLite keeps in memory: part of it reaches the file before the commit.
+    const int matrices = 60;
+    for (const int room : {64, 512, 1024, 2048, 3072}) {
         SCOPED_TRACE(room);
         QFile::remove(File);
         ASSERT_TRUE(QFile::copy(Saved, File));
         ASSERT_TRUE(Project.OpenProject(File));
-        ChangeToNewWithAGrownMatrix();
+        ChangeToNewWithGrownMatrices(matrices);
         ASSERT_NO_FATAL_FAILURE(volume.FillLeaving(room * 1024));
         Prompts.Shown.clear();
         const bool saved = Project.SaveProject();
         volume.Empty();
         if (saved) {
-            EXPECT_EQ(Content(File), "new with 3 matrices");
+            EXPECT_EQ(Content(File), "new with " + std::to_string(2 + matrices) + " matrices");
         } else {
             ++refused;
             EXPECT_TRUE(DM.HasUnsavedChanges());
