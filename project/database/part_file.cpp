@@ -29,8 +29,8 @@ constexpr std::int64_t WritePiece = 31 * 4096;
 const char* const PartInfix = ".part-";
 const char* const SuffixDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
 constexpr std::size_t SuffixLength = 10;
-// The files SQLite reads together with a database, in the order they are removed: a log without its
-// shared memory still reads whole, shared memory without its log is nothing.
+// The files SQLite reads together with a database, in the order they are removed and put back:
+// shared memory before its log, which reads whole without it.
 const char* const FilesBeside[] = {"-shm", "-wal", "-journal"};
 constexpr std::size_t LongestBeside = 8;  // "-journal"
 
@@ -245,8 +245,21 @@ int TPartFile::MoveAside(const std::string& Real, const char* Beside)
 
 void TPartFile::PutBack()
 {
-    for (auto moved = MovedAside.rbegin(); moved != MovedAside.rend(); ++moved)
-        PutBackOne(moved->To, moved->From);
+    LetGoOfMovedAside(true);
+}
+
+void TPartFile::LetGoOfMovedAside(bool Back)
+{
+    for (const char* beside : FilesBeside) {
+        for (const TMovedAside& moved : MovedAside) {
+            if (moved.To != AsideBase + beside)
+                continue;
+            if (Back)
+                PutBackOne(moved.To, moved.From);
+            else
+                ::unlink(moved.To.c_str());
+        }
+    }
     MovedAside.clear();
 }
 
@@ -256,11 +269,7 @@ void TPartFile::RenameOver(const std::string& Real)
         throw EDatabaseError("Cannot replace \"" + Shown + "\": " + std::strerror(errno));
     Renamed = true;
     // They belonged to the file just replaced.
-    for (const char* beside : FilesBeside)
-        for (const TMovedAside& moved : MovedAside)
-            if (moved.To == AsideBase + beside)
-                ::unlink(moved.To.c_str());
-    MovedAside.clear();
+    LetGoOfMovedAside(false);
 }
 
 void RemoveLeftoverParts(const std::string& Real)

@@ -43,6 +43,8 @@ private:
     };
 
     [[noreturn]] void Fail(int ResultCode, int Error) const;
+    // What was moved aside, back beside the target or removed.
+    void LetGoOfMovedAside(bool Back);
 
     std::string Path;
     std::string Shown;
