@@ -71,6 +71,15 @@ QString NothingLostRefused(const QString& File, const EDatabaseError& Error, TSa
     return NothingLost(Changes) + SaveAdvice(why, Way);
 }
 
+// Said when a failed save could not set the file back at once.
+QString JournalStays(const EJournalLeft& Error)
+{
+    return QStringLiteral("\r\rThe file could not be set back to the project as last saved: the journal \"%1\" "
+                          "beside it holds the way back and must stay with it. Copy or move the file only "
+                          "together with it; the file's next opening sets it back.")
+        .arg(ShownFileName(FromFileSystem(Error.Journal())));
+}
+
 QString NotConfirmed(const QString& File, const EDatabaseError& Error)
 {
     return QStringLiteral("Cannot confirm that the project was saved:\r") + ShownFileName(File) + QStringLiteral("\r\r") +
@@ -540,6 +549,10 @@ bool TProjectFile::SaveProject()
         return false;
     } catch (const EFileGone& e) {
         Prompts.Error(cannotSave + QString::fromLocal8Bit(e.what()) + QStringLiteral(".") + NothingLostGone());
+        return false;
+    } catch (const EJournalLeft& e) {
+        Prompts.Error(cannotSave + QString::fromLocal8Bit(e.what()) + JournalStays(e) +
+                      NothingLostRefused(OpenFile, e, TSaveWay::IntoTheFile, true));
         return false;
     } catch (const EDatabaseError& e) {
         Prompts.Error(cannotSave + QString::fromLocal8Bit(e.what()) + QStringLiteral(".") +

@@ -74,31 +74,75 @@ EFileInUse InUseByAnotherProgram(const std::string& File)
 }
 
 // Files SQLite reads together with Real: a log or journal left there, by a writer killed or still at
-// work, would be played over the new file by its next reader.
+// work, would be played over the new file by its next reader. In the order they are moved aside; the
+// first that cannot be is the one named.
 const char* const FilesBeside[] = {"-wal", "-shm", "-journal"};
 
-// The journal goes last: should another file stay, a hot journal still brings the old file back whole.
-void ClearTheWayFor(const std::string& Real, const std::string& Shown)
+// A log or a hot journal beside the target is part of what the target reads as. Played into it the
+// way any reader does (SQLite rolls a hot journal back, and the last connection moves the log into
+// the file and removes it), the target alone reads as before wherever this write stops from here on.
+// What cannot be played back is moved aside as it is, and put back the same.
+void PlayLeftoversIntoTarget(const std::string& Real)
+{
+    struct stat st {};
+    const auto holds = [&](const std::string& File) {
+        return ::lstat(File.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    };
+    if (!holds(Real) || (!holds(Real + "-wal") && !holds(Real + "-journal")))
+        return;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(Real.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// Moved aside, not removed: should the new file not take the target's place, they go back, and the
+// target reads as before.
+void ClearTheWayFor(TPartFile& Part, const std::string& Real, const std::string& Shown)
 {
     AtSaveAsMoment(TSaveAsMoment::BeforeLastLook, Real);
     if (HeldByAConnection(Real))
         throw InUseByAnotherProgram(Shown);
+    PlayLeftoversIntoTarget(Real);
     for (const char* beside : FilesBeside) {
-        const std::string leftover = Real + beside;
-        // unlink, not remove: a folder of that name is the user's, not a leftover to take away.
-        if (::unlink(leftover.c_str()) == 0 || errno == ENOENT)
-            continue;
-        const std::string reason = std::strerror(errno);
-        throw ELeftoverInTheWay("\"" + ShownFileName(leftover) + "\" lies beside the file and cannot be removed (" + reason +
-                                "); the new file would be read together with it");
+        if (const int error = Part.MoveAside(Real, beside); error != 0)
+            throw ELeftoverInTheWay("\"" + ShownFileName(Real + beside) + "\" lies beside the file and cannot be removed (" +
+                                    std::strerror(error) + "); the new file would be read together with it");
     }
 }
 
-// Another program that opened the target between the last look and the rename leaves its log or
-// journal beside the new file, or a file of its own in its place: readers would not see the project.
-void CheckNobodyCameInMeanwhile(const TPartFile& Part, const std::string& Real, const std::string& Shown)
+// The file the rename replaces, held open so that it is known after it lost its name.
+class TReplacedFile {
+public:
+    explicit TReplacedFile(const std::string& Real)
+        : Fd(::open(Real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY))
+    {
+    }
+    ~TReplacedFile()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    TReplacedFile(const TReplacedFile&) = delete;
+    TReplacedFile& operator=(const TReplacedFile&) = delete;
+
+    bool LockedByAConnection() const { return Fd >= 0 && DatabaseLockedThrough(Fd); }
+
+private:
+    int Fd;
+};
+
+// Another program that opened the target before the rename goes on with the file it replaced, but
+// finds its log, shared memory and journal by the target's name, beside the new file, where the next
+// reader would lay them over it. In log mode it holds a lock on the replaced file from its first read
+// for as long as it has it open, and once closed it leaves its log behind (SQLite does not move the
+// log of a moved file into it); in rollback-journal mode SQLite refuses it a journal for a moved file.
+// So it is seen by a lock on the replaced file, looked at first, or by a file beside the new one; one
+// that put a file of its own in the target's place, by that file.
+void CheckNobodyCameInMeanwhile(const TPartFile& Part, const TReplacedFile& Replaced, const std::string& Real,
+                                const std::string& Shown)
 {
-    bool cameIn = !Part.IsNamed(Real);
+    bool cameIn = !Part.IsNamed(Real) || Replaced.LockedByAConnection();
     struct stat st {};
     for (const char* beside : FilesBeside)
         cameIn = cameIn || ::lstat((Real + beside).c_str(), &st) == 0;
@@ -259,6 +303,24 @@ void LeaveWriteAheadLog(TDatabase& File, std::string& Version)
     Version = ContentVersion(File);
 }
 
+// A write that failed half way leaves the file with part of the save, and beside it the journal that
+// takes it back, which SQLite plays back at the file's next opening for writing. Done at once, the
+// file alone is the project as last saved, whoever copies it; where that fails too, Error is thrown
+// as EJournalLeft. No connection of this process may have File open.
+void SetBackAsLastSaved(const std::string& File, const EDatabaseError& Error)
+{
+    const std::string journal = RealFile(File) + "-journal";
+    if (::access(journal.c_str(), F_OK) != 0)
+        return;
+    try {
+        TDatabase(File, TOpenMode::Inspect);
+    } catch (const EDatabaseError&) {
+    }
+    // The journal of a transaction another program holds is that program's.
+    if (::access(journal.c_str(), F_OK) == 0 && !HeldByAConnection(File))
+        throw EJournalLeft(Error.what(), Error.Code(), journal);
+}
+
 }  // namespace
 
 std::string WhyNotWritable(const std::string& File)
@@ -313,24 +375,31 @@ void WriteDatabaseCopy(TDatabase& Source, const std::string& Target, std::string
             throw EDatabaseError("Cannot write \"" + Target + "\": the project is empty");
         TakeOverAccess(real, part.Name());
         part.Flush();
-        ClearTheWayFor(real, Target);
+        const TReplacedFile replaced(real);
+        ClearTheWayFor(part, real, Target);
         AtSaveAsMoment(TSaveAsMoment::BeforeRename, real);
         part.RenameOver(real);
         AtSaveAsMoment(TSaveAsMoment::Renamed, real);
-        CheckNobodyCameInMeanwhile(part, real, Target);
+        CheckNobodyCameInMeanwhile(part, replaced, real, Target);
+        Version = HeaderVersion(header);
+        // The rename itself reaches the disk only with its folder.
+        try {
+            Flush(FolderOf(real), O_RDONLY | O_DIRECTORY);
+        } catch (const EDatabaseError& e) {
+            throw EWriteNotConfirmed(e.what());
+        }
+        AtSaveAsMoment(TSaveAsMoment::Flushed, real);
+        // Once more, a flush later: a program that had opened the replaced file but not yet read it
+        // at the first look has taken its lock or written its log by now.
+        CheckNobodyCameInMeanwhile(part, replaced, real, Target);
     } catch (const EFileInUse&) {
         throw;
     } catch (const ELeftoverInTheWay&) {
         throw;
+    } catch (const EWriteNotConfirmed&) {
+        throw;
     } catch (const EDatabaseError& e) {
         RethrowNamingAFullVolume(e, Target);
-    }
-    Version = HeaderVersion(header);
-    // The rename itself reaches the disk only with its folder.
-    try {
-        Flush(FolderOf(real), O_RDONLY | O_DIRECTORY);
-    } catch (const EDatabaseError& e) {
-        throw EWriteNotConfirmed(e.what());
     }
 }
 
@@ -342,7 +411,7 @@ void SaveChangesInto(const std::string& File, std::string& Version, const TBytes
                         "removed, since it was opened");
     if (const std::string why = WhyNotWritable(File); !why.empty())
         throw EDatabaseError(why);
-    const std::unique_ptr<TDatabase> connection = OpenForSave(File, LockWait);
+    std::unique_ptr<TDatabase> connection = OpenForSave(File, LockWait);
     TDatabase& file = *connection;
     try {
         LeaveWriteAheadLog(file, Version);
@@ -352,15 +421,28 @@ void SaveChangesInto(const std::string& File, std::string& Version, const TBytes
             FailInUse(e);
         throw;
     }
+    // A connection that met an error of the disk keeps the file as far as it got until it is gone.
+    const auto giveUp = [&] {
+        try {
+            file.Rollback();
+        } catch (const EDatabaseError&) {
+        }
+        connection.reset();
+    };
     try {
         if (ContentVersion(file) != Version)
             throw ChangedMeanwhile();
         ApplyEdits(file, Changes, Working);
     } catch (const EDatabaseError& e) {
-        file.Rollback();
-        RethrowNamingAFullVolume(e, File);
+        giveUp();
+        try {
+            RethrowNamingAFullVolume(e, File);
+        } catch (const EDatabaseError& named) {
+            SetBackAsLastSaved(File, named);
+            throw;
+        }
     } catch (...) {
-        file.Rollback();
+        giveUp();
         throw;
     }
     try {
@@ -373,17 +455,20 @@ void SaveChangesInto(const std::string& File, std::string& Version, const TBytes
         }
         // SQLite gave the transaction up, or the commit landed and only its confirmation failed:
         // the file's content decides, once a crash's journal has been played back.
-        const std::string message = e.what();
+        connection.reset();
+        const EDatabaseError failed(e.what(), e.Code());
         std::string now;
         try {
             now = ContentVersion(File);
         } catch (const EDatabaseError&) {
-            throw EDatabaseError(message, e.Code());
+            SetBackAsLastSaved(File, failed);
+            throw failed;
         }
         if (now != Version) {
             Version = now;
-            throw EWriteNotConfirmed(message);
+            throw EWriteNotConfirmed(failed.what());
         }
+        SetBackAsLastSaved(File, failed);
         throw;
     }
     Version = ContentVersion(file);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 
 // Writes Source as its last commit left it into a new file beside Target, with a save stamp of its
 // own, flushes it to the disk and renames it over Target in one step, once nothing left beside Target
@@ -17,8 +18,10 @@
 // EDatabaseError names Target and says what went wrong: EFileInUse when another program has Target
 // open, or opened it while the new file took its place (then the new file is there, but its readers
 // may see another program's log or file instead); ELeftoverInTheWay when a file beside Target cannot
-// be removed; EWriteNotConfirmed when only the folder's flush failed. Target is untouched by any other
-// failure.
+// be removed; EWriteNotConfirmed when only the folder's flush failed. A log or hot journal beside
+// Target is played into it first, as any reader would; what is left beside it is moved aside until
+// the new file is in place, and put back when it is not: Target reads as before after any other
+// failure, and after a stop at any moment.
 void WriteDatabaseCopy(TDatabase& Source, const std::string& Target, std::string& Version);
 
 // A file beside the target (a journal, a log, its shared memory, or a folder of that name) that cannot
@@ -46,13 +49,29 @@ public:
     using EDatabaseError::EDatabaseError;
 };
 
+// A save that failed half way whose file could not be set back at once: the journal beside it holds
+// the way back to the project as last saved (SQLite takes it at the file's next opening for writing)
+// and must stay with the file.
+class EJournalLeft : public EDatabaseError {
+public:
+    EJournalLeft(const std::string& Message, int Code, std::string Journal)
+        : EDatabaseError(Message, Code), JournalName(std::move(Journal))
+    {
+    }
+    const std::string& Journal() const { return JournalName; }
+
+private:
+    std::string JournalName;
+};
+
 // Writes Changes (a changeset of Working's edits) and Working's AUTOINCREMENT counters into the
 // project file File in one transaction that SQLite's journal makes all or nothing, synced with its
 // folder. Version is File's content version as this session knows it: a file that holds anything
 // else throws EFileChangedMeanwhile and is left alone. Version follows every change of the file's
 // content made here, whether or not the save then succeeds. Other failures throw EFileInUse,
-// EFileGone or EDatabaseError with the file as it was, or EWriteNotConfirmed when the file took the
-// changes but the disk did not confirm them.
+// EFileGone or EDatabaseError with the file as it was (a journal that a failed write left is played
+// back before), EJournalLeft when that playback failed too, or EWriteNotConfirmed when the file took
+// the changes but the disk did not confirm them.
 // LockWait is how long another program's lock on the file is waited out.
 void SaveChangesInto(const std::string& File, std::string& Version, const TBytes& Changes, TDatabase& Working,
                      std::chrono::milliseconds LockWait = std::chrono::seconds(2));

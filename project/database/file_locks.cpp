@@ -12,17 +12,22 @@ constexpr off_t SharedMemoryLocksAt = 120, SharedMemoryLockBytes = 9;
 
 // An open-file-description probe sees the record locks of this process too, which a classic
 // F_GETLK would leave out.
-bool AnyLockOn(const std::string& File, off_t At, off_t Bytes)
+bool AnyLockThrough(int Fd, off_t At, off_t Bytes)
 {
-    const int fd = ::open(File.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return false;
     struct flock probe {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
     probe.l_start = At;
     probe.l_len = Bytes;
-    const bool held = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    return ::fcntl(Fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+bool AnyLockOn(const std::string& File, off_t At, off_t Bytes)
+{
+    const int fd = ::open(File.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    const bool held = AnyLockThrough(fd, At, Bytes);
     ::close(fd);
     return held;
 }
@@ -33,4 +38,9 @@ bool HeldByAConnection(const std::string& File)
 {
     return AnyLockOn(File, DatabaseLocksAt, DatabaseLockBytes) ||
            AnyLockOn(File + "-shm", SharedMemoryLocksAt, SharedMemoryLockBytes);
+}
+
+bool DatabaseLockedThrough(int Fd)
+{
+    return AnyLockThrough(Fd, DatabaseLocksAt, DatabaseLockBytes);
 }

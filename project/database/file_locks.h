@@ -8,3 +8,8 @@
 // opens and closes File: a connection of this process to File would lose its locks, so none may be
 // open.
 bool HeldByAConnection(const std::string& File);
+
+// True while a connection of another open file description holds a lock on the database file open
+// as Fd, which may have lost its name since (a connection in write-ahead-log mode holds one for as
+// long as it is open).
+bool DatabaseLockedThrough(int Fd);

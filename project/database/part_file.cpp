@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 
 #include <fcntl.h>
@@ -29,6 +30,10 @@ constexpr std::int64_t WritePiece = 31 * 4096;
 const char* const PartInfix = ".part-";
 const char* const SuffixDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
 constexpr std::size_t SuffixLength = 10;
+// The files SQLite reads together with a database, in the order they are removed and put back:
+// shared memory before its log, which reads whole without it.
+const char* const FilesBeside[] = {"-shm", "-wal", "-journal"};
+constexpr std::size_t LongestBeside = 8;  // "-journal"
 
 bool TakeMark(int Fd)
 {
@@ -49,15 +54,26 @@ std::string RandomSuffix()
     return suffix;
 }
 
-// The temporary file's name up to its suffix: the target's name, cut short (between characters)
-// where the whole name would pass the file system's limit.
-std::string PartNamePrefix(const std::string& TargetName)
+// The target's name cut short (between characters) to Room bytes, and the infix.
+std::string NamePrefix(const std::string& TargetName, std::size_t Room)
 {
-    const std::size_t room = NAME_MAX - std::strlen(PartInfix) - SuffixLength;
-    std::size_t keep = std::min(room, TargetName.size());
+    std::size_t keep = std::min(Room, TargetName.size());
     while (keep > 0 && keep < TargetName.size() && (static_cast<unsigned char>(TargetName[keep]) & 0xC0) == 0x80)
         --keep;
     return TargetName.substr(0, keep) + PartInfix;
+}
+
+// The temporary file's name up to its suffix: the target's name, cut short where the whole name
+// would pass the file system's limit.
+std::string PartNamePrefix(const std::string& TargetName)
+{
+    return NamePrefix(TargetName, NAME_MAX - std::strlen(PartInfix) - SuffixLength);
+}
+
+// The same for what is moved aside, whose names go on with the name beside the target.
+std::string AsideNamePrefix(const std::string& TargetName)
+{
+    return NamePrefix(TargetName, NAME_MAX - std::strlen(PartInfix) - SuffixLength - LongestBeside);
 }
 
 // Only the names this program makes: a file of the user's that merely starts alike is not one.
@@ -65,6 +81,29 @@ bool IsPartFileName(const std::string& Name, const std::string& Prefix)
 {
     return Name.size() == Prefix.size() + SuffixLength && Name.compare(0, Prefix.size(), Prefix) == 0 &&
            Name.find_first_not_of(SuffixDigits, Prefix.size()) == std::string::npos;
+}
+
+// The suffix and the name beside the target of a name that moved aside files get; empty when Name
+// is none.
+std::pair<std::string, const char*> AsideOf(const std::string& Name, const std::string& Prefix)
+{
+    for (const char* beside : FilesBeside) {
+        const std::size_t besideLength = std::strlen(beside);
+        if (Name.size() != Prefix.size() + SuffixLength + besideLength || Name.compare(0, Prefix.size(), Prefix) != 0 ||
+            Name.compare(Name.size() - besideLength, besideLength, beside) != 0)
+            continue;
+        const std::string suffix = Name.substr(Prefix.size(), SuffixLength);
+        if (suffix.find_first_not_of(SuffixDigits) == std::string::npos)
+            return {suffix, beside};
+    }
+    return {};
+}
+
+// Back where it lay, unless something has come there since: then it no longer belongs there.
+void PutBackOne(const std::string& Aside, const std::string& Original)
+{
+    if (::renameat2(AT_FDCWD, Aside.c_str(), AT_FDCWD, Original.c_str(), RENAME_NOREPLACE) != 0 && errno == EEXIST)
+        ::unlink(Aside.c_str());
 }
 
 // The system's reason, when the last call left a telling one.
@@ -101,8 +140,11 @@ TPartFile::TPartFile(const std::string& Real, const std::string& Shown) : Shown(
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
     const std::filesystem::path real = std::filesystem::absolute(Real);
     const std::string base = (real.parent_path() / PartNamePrefix(real.filename().string())).string();
+    const std::string asideBase = (real.parent_path() / AsideNamePrefix(real.filename().string())).string();
     for (int attempt = 0;; ++attempt) {
-        Path = base + RandomSuffix();
+        const std::string suffix = RandomSuffix();
+        Path = base + suffix;
+        AsideBase = asideBase + suffix;
         FileStorage = std::make_unique<unsigned char[]>(static_cast<std::size_t>(vfs->szOsFile));
         File = reinterpret_cast<sqlite3_file*>(FileStorage.get());
         errno = 0;
@@ -142,6 +184,9 @@ TPartFile::~TPartFile()
 {
     if (File)
         File->pMethods->xClose(File);
+    // Put back while this file is still there: a clean-up that finds them aside without it would
+    // take them for the leftovers of a replaced file.
+    PutBack();
     if (!Renamed)
         std::remove(Path.c_str());
     if (Mark >= 0)
@@ -184,11 +229,48 @@ bool TPartFile::IsNamed(const std::string& Name) const
     return Mark >= 0 && SameFile(Mark, Name);
 }
 
+int TPartFile::MoveAside(const std::string& Real, const char* Beside)
+{
+    const std::string from = Real + Beside;
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    const std::string to = AsideBase + Beside;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
+        return errno == ENOENT ? 0 : errno;
+    MovedAside.push_back({from, to});
+    return 0;
+}
+
+void TPartFile::PutBack()
+{
+    LetGoOfMovedAside(true);
+}
+
+void TPartFile::LetGoOfMovedAside(bool Back)
+{
+    for (const char* beside : FilesBeside) {
+        for (const TMovedAside& moved : MovedAside) {
+            if (moved.To != AsideBase + beside)
+                continue;
+            if (Back)
+                PutBackOne(moved.To, moved.From);
+            else
+                ::unlink(moved.To.c_str());
+        }
+    }
+    MovedAside.clear();
+}
+
 void TPartFile::RenameOver(const std::string& Real)
 {
     if (std::rename(Path.c_str(), Real.c_str()) != 0)
         throw EDatabaseError("Cannot replace \"" + ShownFileName(Shown) + "\": " + std::strerror(errno));
     Renamed = true;
+    // They belonged to the file just replaced.
+    LetGoOfMovedAside(false);
 }
 
 void RemoveLeftoverParts(const std::string& Real)
@@ -197,12 +279,43 @@ void RemoveLeftoverParts(const std::string& Real)
         std::remove((Real + oldName).c_str());
     const std::filesystem::path real(Real);
     const std::string prefix = PartNamePrefix(real.filename().string());
+    const std::string asidePrefix = AsideNamePrefix(real.filename().string());
     std::error_code error;
     const std::filesystem::path folder = real.has_parent_path() ? real.parent_path() : std::filesystem::path(".");
+    std::vector<std::string> parts;
+    std::map<std::string, std::vector<const char*>> asides;  // by their writer's suffix
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (!IsPartFileName(entry.path().filename().string(), prefix))
+        const std::string name = entry.path().filename().string();
+        if (IsPartFileName(name, prefix))
+            parts.push_back(entry.path().string());
+        else if (const auto [suffix, beside] = AsideOf(name, asidePrefix); beside)
+            asides[suffix].push_back(beside);
+    }
+    for (const auto& [suffix, besides] : asides) {
+        const std::string part = (folder / (prefix + suffix)).string();
+        const int fd = ::open(part.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0 && errno != ENOENT)
             continue;
-        const std::string path = entry.path().string();
+        if (fd >= 0 && !(TakeMark(fd) && SameFile(fd, part))) {
+            ::close(fd);  // its writer is at work
+            continue;
+        }
+        for (const char* beside : FilesBeside) {
+            if (std::find(besides.begin(), besides.end(), beside) == besides.end())
+                continue;
+            const std::string aside = (folder / (asidePrefix + suffix)).string() + beside;
+            // Its writer's file still there: Real was not replaced, and they are still Real's.
+            if (fd >= 0)
+                PutBackOne(aside, Real + beside);
+            else
+                ::unlink(aside.c_str());
+        }
+        if (fd >= 0) {
+            std::remove(part.c_str());
+            ::close(fd);
+        }
+    }
+    for (const std::string& path : parts) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             continue;

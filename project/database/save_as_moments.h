@@ -9,6 +9,7 @@ enum class TSaveAsMoment {
     BeforeLastLook,  // the new file is whole; the target is about to be looked at a last time
     BeforeRename,    // the way is clear; the new file is about to take the target's place
     Renamed,         // the new file has just taken the target's place
+    Flushed,         // the rename has reached the disk; the target is about to be looked at once more
 };
 
 // File is the temporary file at PartFileOpened and the target (links resolved) at the others.

@@ -12,7 +12,21 @@ public:
     // FolderSyncFails: a journal under the folder is removed (the commit lands) but the flush of its
     // folder fails, so the commit is not confirmed. SharedMemoryFails: a write-ahead log's shared
     // memory cannot be mapped. WriteFails: a write gives an I/O error, as a failing medium does.
-    enum class TFault { None, DiskFull, SyncFails, FolderSyncFails, SharedMemoryFails, WriteFails };
+    // Counted from the write SetAtWrite names: DiskFullFromWrite, writes
+    // that grow a file fail as on a disk without room (a page rewritten in place still goes);
+    // IoErrorAtWrite, that one write fails; IoErrorFromWrite, every write fails, as on a medium gone
+    // bad.
+    enum class TFault {
+        None,
+        DiskFull,
+        SyncFails,
+        FolderSyncFails,
+        SharedMemoryFails,
+        DiskFullFromWrite,
+        IoErrorAtWrite,
+        IoErrorFromWrite,
+        WriteFails
+    };
 
     // Becomes the default VFS for the rest of the process; harmless while no fault is set.
     static TFailingVfs& Instance()
@@ -26,10 +40,19 @@ public:
         Current = Fault;
         Watched = Folder;
         Failures = 0;
+        Writes = 0;
+        FromWrite = 0;
         OpenedFiles.clear();
+    }
+    void SetAtWrite(TFault Fault, const std::string& Folder, int Write)
+    {
+        Set(Fault, Folder);
+        FromWrite = Write;
     }
     void Clear() { Set(TFault::None, {}); }
     int FailuresSeen() const { return Failures; }
+    // The writes to files under the folder since the fault was set.
+    int WritesSeen() const { return Writes; }
     // The files opened under the watched folder since the fault was set.
     const std::vector<std::string>& Opened() const { return OpenedFiles; }
 
@@ -74,6 +97,8 @@ private:
                 return SQLITE_FULL;
             if (Fails(F, TFault::WriteFails))
                 return SQLITE_IOERR_WRITE;
+            if (const int fault = CountedWriteFault(F, N, At); fault != SQLITE_OK)
+                return fault;
             return Real(F)->pMethods->xWrite(Real(F), Buf, N, At);
         };
         Methods.xTruncate = [](sqlite3_file* F, sqlite3_int64 Size) {
@@ -113,6 +138,25 @@ private:
         return true;
     }
 
+    static int CountedWriteFault(sqlite3_file* F, int N, sqlite3_int64 At)
+    {
+        TFailingVfs& self = Instance();
+        if (!reinterpret_cast<TShimFile*>(F)->Watched)
+            return SQLITE_OK;
+        const int write = ++self.Writes;
+        if (self.FromWrite == 0 || write < self.FromWrite)
+            return SQLITE_OK;
+        sqlite3_int64 size = 0;
+        const bool grows = Real(F)->pMethods->xFileSize(Real(F), &size) != SQLITE_OK || At + N > size;
+        const bool fails = (self.Current == TFault::DiskFullFromWrite && grows) ||
+                           (self.Current == TFault::IoErrorAtWrite && write == self.FromWrite) ||
+                           self.Current == TFault::IoErrorFromWrite;
+        if (!fails)
+            return SQLITE_OK;
+        ++self.Failures;
+        return self.Current == TFault::DiskFullFromWrite ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+    }
+
     static int Open(sqlite3_vfs*, const char* Name, sqlite3_file* F, int Flags, int* OutFlags)
     {
         TFailingVfs& self = Instance();
@@ -143,5 +187,7 @@ private:
     TFault Current = TFault::None;
     std::string Watched;
     int Failures = 0;
+    int Writes = 0;
+    int FromWrite = 0;
     std::vector<std::string> OpenedFiles;
 };

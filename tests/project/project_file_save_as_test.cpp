@@ -5,6 +5,7 @@
 // program coming in while the new file takes the target's place, makes it fail with every edit kept.
 #include "another_process.h"
 #include "as_ordinary_user.h"
+#include "kill_during_save.h"
 #include "project/database/part_file.h"
 #include "project/database/save_as_moments.h"
 #include "project_file_fixture.h"
@@ -592,6 +593,228 @@ TEST_F(ProjectFileSaveAs, NamesUpToTheLimitAreSavedAndALongerOneIsRefusedSayingS
     // Another name.
     SaveAsTarget();
     EXPECT_EQ(DescribedByAnotherProcess(Target), "renamed|4|described");
+}
+
+// A target that reads as more than its file: a save of its own killed half way, whose journal a reader
+// plays back, or a log that holds a commit. A Save as onto it that is stopped at any moment, or whose
+// rename fails, leaves it reading as before or as the new project.
+struct TOldTarget {
+    const char* Name;
+    std::function<void(const QString& Source, const QString& File)> Leave;
+    const char* ReadsAs;
+};
+
+const TOldTarget OldTargets[] = {
+    {"WithAHotJournal", LeaveAJournal, "New project with 2 matrices"},
+    {"WithALogHoldingACommit", [](const QString& Source, const QString& File) { LeaveTheirs(Source, File, OneCommitInLog); },
+     "theirs with 2 matrices"},
+};
+
+class SaveAsOntoAnOldTarget : public ProjectFileSaveAs, public testing::WithParamInterface<TOldTarget> {
+protected:
+    void LeaveTarget()
+    {
+        for (const QString& name : BesideTarget())
+            QFile::remove(Doc(name));
+        GetParam().Leave(Doc("A.kd3"), Target);
+    }
+};
+
+TEST_P(SaveAsOntoAnOldTarget, StoppedAtAnyMomentLeavesItAsBeforeOrAsTheNewProject)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithUnsavedEdits());
+    KillDuringSave({30, 41, 0, 1.2}, [&] { LeaveTarget(); },
+                   [&] {
+                       Prompts.Files = {Target};
+                       return Project.SaveProjectAs(true);
+                   },
+                   [&] {
+                       // As another program reads it, before this program's next clean-up; which then
+                       // leaves the target as it was, alone.
+                       const std::string content = Content(Target);
+                       RemoveLeftoverParts(Native(Target));
+                       EXPECT_EQ(Content(Target), content);
+                       EXPECT_EQ(BesideTarget(), QStringList{"target.kd3"});
+                       return content == GetParam().ReadsAs ? "old" : content == "renamed with 3 matrices" ? "new" : content;
+                   });
+    // And at each moment at which it lets go of the files.
+    for (const TSaveAsMoment moment : {TSaveAsMoment::PartFileOpened, TSaveAsMoment::BeforeLastLook,
+                                       TSaveAsMoment::BeforeRename, TSaveAsMoment::Renamed, TSaveAsMoment::Flushed}) {
+        SCOPED_TRACE(static_cast<int>(moment));
+        LeaveTarget();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetSaveAsMomentAction([&](TSaveAsMoment Moment, const std::string&) {
+                if (Moment == moment)
+                    kill(getpid(), SIGKILL);
+            });
+            Prompts.Files = {Target};
+            Project.SaveProjectAs(true);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        const bool replaced = moment == TSaveAsMoment::Renamed || moment == TSaveAsMoment::Flushed;
+        EXPECT_EQ(Content(Target), replaced ? "renamed with 3 matrices" : GetParam().ReadsAs);
+        RemoveLeftoverParts(Native(Target));
+        EXPECT_EQ(BesideTarget(), QStringList{"target.kd3"});
+    }
+}
+
+// The rename refused: another user's file in a folder all users share, or the new file gone from
+// under it.
+TEST_P(SaveAsOntoAnOldTarget, ARenameThatFailsLeavesItAsBefore)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithUnsavedEdits());
+    ASSERT_EQ(chmod(QFile::encodeName(Dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(Docs).constData(), 01777), 0);
+    for (const bool anotherUsers : {false, true}) {
+        SCOPED_TRACE(anotherUsers ? "another user's file" : "the new file gone");
+        if (anotherUsers && geteuid() != 0)
+            continue;
+        std::optional<TAsOrdinaryUser> user;
+        if (anotherUsers) {
+            {
+                TAsOrdinaryUser leftBy;
+                ASSERT_NO_FATAL_FAILURE(LeaveTarget());
+            }
+            ASSERT_EQ(chown(Native(Target).c_str(), 0, 0), 0);
+            ASSERT_EQ(chmod(Native(Target).c_str(), 0666), 0);
+            user.emplace();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(LeaveTarget());
+            SetSaveAsMomentAction([&](TSaveAsMoment Moment, const std::string&) {
+                if (Moment != TSaveAsMoment::BeforeRename)
+                    return;
+                for (const QString& name : QDir(Docs).entryList({"target.kd3.part-??????????"}, QDir::Files))
+                    ASSERT_TRUE(QFile::rename(Doc(name), Doc("gone")));
+            });
+        }
+        Prompts.Shown.clear();
+        Prompts.Files = {Target};
+        EXPECT_FALSE(Project.SaveProjectAs(true));
+        SetSaveAsMomentAction({});
+        user.reset();
+        ASSERT_EQ(Prompts.Shown.size(), 1);
+        EXPECT_TRUE(Prompts.Shown[0].startsWith("Error||Cannot create database:\r" + Target + "\r\rCannot replace \"" +
+                                                Target + "\": " + (anotherUsers ? "Operation not permitted" : "No such file or directory")))
+            << Prompts.Shown[0].toStdString();
+        EXPECT_TRUE(DM.HasUnsavedChanges());
+        EXPECT_EQ(Content(Target), GetParam().ReadsAs);
+        EXPECT_EQ(BesideTarget(), QStringList{"target.kd3"});
+        QFile::remove(Doc("gone"));
+        QFile::remove(Target);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOldTarget, SaveAsOntoAnOldTarget, testing::ValuesIn(OldTargets),
+                         [](const testing::TestParamInfo<TOldTarget>& Info) { return std::string(Info.param.Name); });
+
+// What lies beside the target and is not played into it (a log without its file) is moved out of the
+// way and put back as it was when the new file does not take the target's place: refused for another
+// leftover, or by the rename.
+TEST_F(ProjectFileSaveAs, WhatIsMovedAsideGoesBackWhenTheTargetIsNotReplaced)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithUnsavedEdits());
+    ASSERT_NO_FATAL_FAILURE(LeaveTheirs(Doc("A.kd3"), Target, OneCommitInLog));
+    ASSERT_TRUE(QFile::remove(Target));
+    const QByteArray log = Bytes(Target + "-wal"), shared = Bytes(Target + "-shm");
+    const auto asBefore = [&] {
+        EXPECT_EQ(BesideTarget(), QStringList({"target.kd3-shm", "target.kd3-wal"}));
+        EXPECT_EQ(Bytes(Target + "-wal"), log);
+        EXPECT_EQ(Bytes(Target + "-shm"), shared);
+    };
+    // A journal that is a folder: the log and its shared memory went aside before it was met.
+    ASSERT_TRUE(QDir().mkpath(Target + "-journal"));
+    Prompts.Files = {Target};
+    EXPECT_FALSE(Project.SaveProjectAs(true));
+    ASSERT_EQ(Prompts.Shown.size(), 1);
+    EXPECT_TRUE(Prompts.Shown[0].contains("\"" + Target + "-journal\" lies beside the file and cannot be removed (Is a directory)"))
+        << Prompts.Shown[0].toStdString();
+    asBefore();
+    ASSERT_TRUE(QDir(Target + "-journal").removeRecursively());
+    // The rename fails.
+    SetSaveAsMomentAction([&](TSaveAsMoment Moment, const std::string&) {
+        if (Moment != TSaveAsMoment::BeforeRename)
+            return;
+        for (const QString& name : QDir(Docs).entryList({"target.kd3.part-??????????"}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(Doc(name)));
+    });
+    Prompts.Shown.clear();
+    Prompts.Files = {Target};
+    EXPECT_FALSE(Project.SaveProjectAs(true));
+    ASSERT_EQ(Prompts.Shown.size(), 1);
+    EXPECT_TRUE(Prompts.Shown[0].contains("Cannot replace")) << Prompts.Shown[0].toStdString();
+    asBefore();
+    // Another writer's clean-up while they are aside leaves them to their live writer; the writer
+    // stopped after moving them aside, the next clean-up puts them back, and after the rename it
+    // removes them.
+    SetSaveAsMomentAction([&](TSaveAsMoment Moment, const std::string&) {
+        if (Moment != TSaveAsMoment::BeforeRename)
+            return;
+        RemoveLeftoverParts(Native(Target));
+        const QStringList aside = QDir(Docs).entryList({"target.kd3.part-*"}, QDir::Files);
+        EXPECT_EQ(aside.size(), 3) << aside.join(" ").toStdString();
+        for (const QString& name : aside)
+            ASSERT_TRUE(QFile::copy(Doc(name), Doc("kept-" + name)));
+    });
+    Prompts.Shown.clear();
+    SaveAsTarget();
+    SetSaveAsMomentAction({});
+    const auto restore = [&](bool WithTheNewFile) {
+        for (const QString& name : QDir(Docs).entryList({"kept-*"}, QDir::Files)) {
+            if (WithTheNewFile || name.endsWith("-wal") || name.endsWith("-shm"))
+                ASSERT_TRUE(QFile::copy(Doc(name), Doc(name.mid(5))));
+        }
+    };
+    restore(false);
+    RemoveLeftoverParts(Native(Target));
+    EXPECT_EQ(BesideTarget(), QStringList{"target.kd3"});
+    EXPECT_EQ(Content(Target), "renamed with 3 matrices");
+    ASSERT_TRUE(QFile::remove(Target));
+    restore(true);
+    RemoveLeftoverParts(Native(Target));
+    asBefore();
+    EXPECT_TRUE(QDir(Docs).entryList({"target.kd3.part-*"}, QDir::Files).isEmpty());
+}
+
+// Another program that opened the target before the rename but reads it only after: it takes its
+// lock on the file it opened, which the new one replaced, before it looks for its log by the
+// target's name, beside the new file. Seen whether it reads before the first look after the rename or
+// before the second, a flush later.
+TEST_F(ProjectFileSaveAs, AProgramThatOpenedTheReplacedFileAndReadsItAfterTheRenameIsSeen)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithUnsavedEdits());
+    for (const TSaveAsMoment readsAt : {TSaveAsMoment::Renamed, TSaveAsMoment::Flushed}) {
+        SCOPED_TRACE(static_cast<int>(readsAt));
+        QFile::remove(Target);
+        ASSERT_TRUE(QFile::copy(Doc("A.kd3"), Target));
+        int opened = -1;
+        SetSaveAsMomentAction([&](TSaveAsMoment Moment, const std::string& File) {
+            if (Moment == TSaveAsMoment::BeforeRename)
+                opened = ::open(File.c_str(), O_RDONLY | O_CLOEXEC);
+            if (Moment != readsAt)
+                return;
+            // SQLite's shared lock, as its first read takes it.
+            struct flock shared {};
+            shared.l_type = F_RDLCK;
+            shared.l_whence = SEEK_SET;
+            shared.l_start = 0x40000000 + 2;
+            shared.l_len = 510;
+            EXPECT_EQ(fcntl(opened, F_OFD_SETLK, &shared), 0);
+        });
+        Prompts.Shown.clear();
+        Prompts.Files = {Target};
+        EXPECT_FALSE(Project.SaveProjectAs(true));
+        SetSaveAsMomentAction({});
+        ::close(opened);
+        ExpectRefusedAsInUse("Another program opened the file \"" + Target +
+                             "\" while it was being saved, so it may not hold the project");
+    }
+    SaveAsTarget();
+    CheckTargetHoldsTheWorkingCopy();
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <climits>
+
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -390,4 +392,187 @@ TEST_F(ProjectFileSave, AFullVolumeIsNamedAndSavingWorksOnceThereIsRoom)
         EXPECT_TRUE(Prompts.Shown.isEmpty()) << Prompts.Shown.join("\n").toStdString();
         EXPECT_EQ(Content(file), "New project with " + std::to_string(++matrices) + " matrices");
     }
+}
+
+namespace {
+
+// A volume of 16 MB mounted for the test's lifetime, where the system lets it be.
+struct TSmallVolume {
+    QString Path;
+    bool Mounted;
+
+    explicit TSmallVolume(const QString& Folder) : Path(Folder)
+    {
+        QDir().mkpath(Path);
+        Mounted = ::mount("tmpfs", QFile::encodeName(Path).constData(), "tmpfs", 0, "size=16m") == 0;
+    }
+    ~TSmallVolume()
+    {
+        if (Mounted)
+            ::umount2(QFile::encodeName(Path).constData(), MNT_DETACH);
+    }
+    // Takes all room but Bytes.
+    void FillLeaving(qint64 Bytes) const
+    {
+        QFile filler(Path + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        for (const QByteArray block(1 << 16, 'x'); filler.write(block) > 0 && filler.flush();) {
+        }
+        filler.close();
+        ASSERT_TRUE(filler.resize(std::max<qint64>(0, filler.size() - Bytes)));
+    }
+    void Empty() const { QFile::remove(Path + "/filler"); }
+};
+
+class ProjectFileFailedSave : public ProjectFileSave {
+protected:
+    QString File = Doc("A.kd3");
+    QString Saved = Doc("saved.kd3");
+
+    // The file alone, as one copies it without what lies beside it, or with its journal.
+    static std::string ContentOfACopy(const QString& File, const QString& Folder, bool WithJournal)
+    {
+        QDir(Folder).removeRecursively();
+        QDir().mkpath(Folder);
+        const QString copy = Folder + "/copy.kd3";
+        EXPECT_TRUE(QFile::copy(File, copy));
+        if (WithJournal) {
+            EXPECT_TRUE(QFile::copy(File + "-journal", copy + "-journal"));
+        }
+        return Content(copy);
+    }
+
+    // A.kd3 "old" with 2 matrices, kept as Saved; opened with the changes to "new" with 3.
+    void OpenWithChanges(bool First)
+    {
+        if (First) {
+            MakeSavedProjectAndLeaveIt();
+            ASSERT_TRUE(QFile::copy(File, Saved));
+        } else {
+            Project.DiscardChanges();
+            ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+            QFile::remove(File);
+            QFile::remove(File + "-journal");
+            ASSERT_TRUE(QFile::copy(Saved, File));
+        }
+        ASSERT_TRUE(Project.OpenProject(File));
+        ChangeToNewWithGrownMatrices();
+    }
+
+    // The changes to "new" with 2 + Count matrices, the new ones large enough that the file grows.
+    void ChangeToNewWithGrownMatrices(int Count = 1)
+    {
+        SetProjectName("new");
+        for (int i = 0; i < Count; ++i) {
+            AddMatrix("1");
+            DM.nxTMatrices.Edit();
+            DM.nxTMatrices.SetValue("DATA", RandomBytes(64 * 1024, 5 + i));
+            DM.nxTMatrices.Post();
+        }
+    }
+
+    // How many writes a whole save of the changes takes.
+    int WritesOfASave()
+    {
+        EXPECT_NO_FATAL_FAILURE(OpenWithChanges(true));
+        TFailingVfs::Instance().SetAtWrite(TFailingVfs::TFault::IoErrorAtWrite, Native(Docs), INT_MAX);
+        EXPECT_TRUE(Project.SaveProject());
+        const int writes = TFailingVfs::Instance().WritesSeen();
+        TFailingVfs::Instance().Clear();
+        EXPECT_EQ(Content(File), "new with 3 matrices");
+        return writes;
+    }
+};
+
+}  // namespace
+
+// A full disk or an error of the medium at any write of a Save: the save is refused with every change
+// kept, and the file alone, copied without anything beside it, is the project as last saved. Where
+// even setting it back fails (the medium refuses every write), the box says that the journal must
+// stay with the file, and the two together are the project as last saved.
+TEST_F(ProjectFileFailedSave, AtAnyWriteTheFileAloneIsTheProjectAsLastSaved)
+{
+    const int writes = WritesOfASave();
+    ASSERT_GT(writes, 3);
+    const QString elsewhere = QDir(Dir.path()).filePath("elsewhere");
+    const QString journalStays = "\r\rThe file could not be set back to the project as last saved: the journal \"" +
+                                 File + "-journal\" beside it holds the way back and must stay with it.";
+    int journalsLeft = 0;
+    for (const auto fault : {TFailingVfs::TFault::DiskFullFromWrite, TFailingVfs::TFault::IoErrorAtWrite,
+                             TFailingVfs::TFault::IoErrorFromWrite}) {
+        for (int write = 1; write <= writes; ++write) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(fault)) + " at write " + std::to_string(write));
+            ASSERT_NO_FATAL_FAILURE(OpenWithChanges(false));
+            Prompts.Shown.clear();
+            TFailingVfs::Instance().SetAtWrite(fault, Native(Docs), write);
+            const bool saved = Project.SaveProject();
+            const bool failed = TFailingVfs::Instance().FailuresSeen() > 0;
+            TFailingVfs::Instance().Clear();
+            if (!failed) {
+                // Writes that only grow nothing any more: the save went through.
+                EXPECT_TRUE(saved);
+                EXPECT_EQ(Content(File), "new with 3 matrices");
+                continue;
+            }
+            EXPECT_FALSE(saved);
+            ASSERT_EQ(Prompts.Shown.size(), 1);
+            EXPECT_TRUE(DM.HasUnsavedChanges());
+            const bool journalLeft = QFileInfo::exists(File + "-journal");
+            EXPECT_EQ(Prompts.Shown[0].contains(journalStays), journalLeft) << Prompts.Shown[0].toStdString();
+            if (fault != TFailingVfs::TFault::IoErrorFromWrite) {
+                EXPECT_FALSE(journalLeft);
+            }
+            if (journalLeft) {
+                ++journalsLeft;
+                // The advice followed: the file copied together with its journal.
+                EXPECT_EQ(ContentOfACopy(File, elsewhere, true), "old with 2 matrices");
+            } else {
+                EXPECT_EQ(ContentOfACopy(File, elsewhere, false), "old with 2 matrices");
+            }
+            // The medium sound again: saved.
+            Prompts.Shown.clear();
+            EXPECT_TRUE(Project.SaveProject());
+            EXPECT_TRUE(Prompts.Shown.isEmpty()) << Prompts.Shown.join("\n").toStdString();
+            EXPECT_EQ(Content(File), "new with 3 matrices");
+        }
+    }
+    EXPECT_GT(journalsLeft, 0);
+}
+
+// A real volume that fills during the save, at every amount of room left: a refused save leaves the
+// file alone as last saved, with nothing beside it.
+TEST_F(ProjectFileFailedSave, AVolumeThatFillsDuringTheSaveLeavesTheFileAloneAsLastSaved)
+{
+    const TSmallVolume volume(QDir(Dir.path()).filePath("stick"));
+    if (!volume.Mounted)
+        GTEST_SKIP() << "no small volume can be mounted here";
+    ASSERT_NO_FATAL_FAILURE(OpenWithChanges(true));
+    Project.DiscardChanges();
+    ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+    File = volume.Path + "/A.kd3";
+    int refused = 0;
+    // More than SQLite keeps in memory: part of it reaches the file before the commit.
+    const int matrices = 60;
+    for (const int room : {64, 512, 1024, 2048, 3072}) {
+        SCOPED_TRACE(room);
+        QFile::remove(File);
+        ASSERT_TRUE(QFile::copy(Saved, File));
+        ASSERT_TRUE(Project.OpenProject(File));
+        ChangeToNewWithGrownMatrices(matrices);
+        ASSERT_NO_FATAL_FAILURE(volume.FillLeaving(room * 1024));
+        Prompts.Shown.clear();
+        const bool saved = Project.SaveProject();
+        volume.Empty();
+        if (saved) {
+            EXPECT_EQ(Content(File), "new with " + std::to_string(2 + matrices) + " matrices");
+        } else {
+            ++refused;
+            EXPECT_TRUE(DM.HasUnsavedChanges());
+            EXPECT_FALSE(QFileInfo::exists(File + "-journal"));
+            EXPECT_EQ(ContentOfACopy(File, QDir(Dir.path()).filePath("elsewhere"), false), "old with 2 matrices");
+        }
+        Project.DiscardChanges();
+        ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+    }
+    EXPECT_GT(refused, 0);
 }
