@@ -113,11 +113,24 @@ bool TCellInputDelegate::KeyRefused(QLineEdit& Editor, const QKeyEvent& Event) c
     const QChar separator(DecimalSeparator());
     // Control characters pass in every number cell: the clipboard keys work, and a pasted text
     // meets the check at commit.
-    const bool accepted = kind == TCellKind::DecimalNumber ? DecimalKeyAccepted(Editor, *typed, separator)
-                                                           : *typed < 32 || WholeKeyAccepted(Editor, *typed);
+    bool accepted = false;
+    QString takes;
+    switch (kind) {
+    case TCellKind::DecimalNumber:
+        accepted = DecimalKeyAccepted(Editor, *typed, separator);
+        takes = DecimalNumbersTake(separator);
+        break;
+    case TCellKind::UnsignedWholeNumber:
+        accepted = *typed < 32 || UnsignedKeyAccepted(*typed);
+        takes = UnsignedNumbersTake();
+        break;
+    default:
+        accepted = *typed < 32 || WholeKeyAccepted(Editor, *typed);
+        takes = WholeNumbersTake();
+        break;
+    }
     if (accepted)
         return false;
-    const QString takes = kind == TCellKind::DecimalNumber ? DecimalNumbersTake(separator) : WholeNumbersTake();
     ShowRefusal(&Editor, RefusedKeyMessage(*typed, takes));
     return true;
 }

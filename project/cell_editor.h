@@ -13,7 +13,7 @@ class QAbstractItemView;
 class QLineEdit;
 
 // What a cell takes, for its editor's key filter.
-enum class TCellKind { Text, WholeNumber, DecimalNumber };
+enum class TCellKind { Text, WholeNumber, UnsignedWholeNumber, DecimalNumber };
 
 class TCellInputDelegate : public QStyledItemDelegate {
     Q_OBJECT

@@ -261,7 +261,7 @@ void TfrmChild2DGraphs::BuildPages()
     MatrixGrid->horizontalHeader()->setVisible(false);
     MatrixGrid->verticalHeader()->setVisible(false);
     auto* cellEditor = new TCellInputDelegate(
-        [](const QModelIndex&) { return TCellKind::WholeNumber; },
+        [](const QModelIndex&) { return TCellKind::UnsignedWholeNumber; },
         [](const QModelIndex&, const QString& Typed) { return Text(CountCellRefusal(Typed.toStdString())); },
         MatrixGrid);
     MatrixGrid->setItemDelegate(cellEditor);

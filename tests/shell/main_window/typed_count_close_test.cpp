@@ -358,7 +358,7 @@ TEST_P(RefusedTypedCount, KeepsEverythingOpenWithTheReason)
     EXPECT_EQ(Window->Grid()->indexWidget(Window->Grid()->currentIndex()), editor.data());
     EXPECT_EQ(editor->text(), "99999999999");
     EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
-    EXPECT_EQ(ShownRefusal(), "'99999999999' is not a valid integer value");
+    EXPECT_EQ(ShownRefusal(), "'99999999999' is out of range: the value must be between 0 and 4294967295");
     EXPECT_EQ(Project->OpenFileName(), File);
     EXPECT_EQ(CountInData(), 5u);
 }
@@ -430,3 +430,4 @@ TEST_P(TypedCountProgram, GridButtonsAndRefreshFollowTheTypedText)
     EXPECT_FALSE(Window->Modified());
     EXPECT_EQ(CountCell()->text(), "5");
 }
+
