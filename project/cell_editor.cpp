@@ -9,7 +9,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QShortcut>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -33,6 +36,17 @@ bool EndsEditing(const QKeyEvent& Event)
     }
 }
 
+// Moves the focus from View to the next or previous control of its window, as Tab does from any
+// control that does not take Tab itself.
+void LeaveGrid(QAbstractItemView& View, bool Forward)
+{
+    QWidget* parent = View.parentWidget();
+    if (!parent)
+        return;
+    QKeyEvent tab(QEvent::KeyPress, Forward ? Qt::Key_Tab : Qt::Key_Backtab, Qt::NoModifier);
+    QApplication::sendEvent(parent, &tab);
+}
+
 // Opens the editor at Cell again with Text and the reason, once the view has closed the old one.
 void ReopenWithRefusedText(QAbstractItemView* View, const QPersistentModelIndex& Cell, const QString& Text,
                            const QString& Refusal)
@@ -51,9 +65,19 @@ void ReopenWithRefusedText(QAbstractItemView* View, const QPersistentModelIndex&
 
 }  // namespace
 
-TCellInputDelegate::TCellInputDelegate(TKindOf Kind, TRefusalOf Refusal, QObject* Parent)
-    : QStyledItemDelegate(Parent), KindOf(std::move(Kind)), RefusalOf(std::move(Refusal))
+TCellInputDelegate::TCellInputDelegate(TKindOf Kind, TRefusalOf Refusal, QAbstractItemView* View)
+    : QStyledItemDelegate(View), KindOf(std::move(Kind)), RefusalOf(std::move(Refusal))
 {
+    // Shortcuts, not key handling: a window's own use of Ctrl+Tab (the chart windows' frame switches
+    // windows with it) sees the key before the grid does.
+    for (const auto& [keys, forward] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), true},
+                                        std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), false}}) {
+        auto* leave = new QShortcut(keys, View, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(leave, &QShortcut::activated, View, [View, forward = forward] {
+            if (CommitOpenEditor(*View))
+                LeaveGrid(*View, forward);
+        });
+    }
 }
 
 QWidget* TCellInputDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem&, const QModelIndex& Index) const
