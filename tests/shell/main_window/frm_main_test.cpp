@@ -14,6 +14,7 @@
 #include <QToolTip>
 #include <QTest>
 #include <QHelpEvent>
+#include <QStatusTipEvent>
 #include <QComboBox>
 #include <QPushButton>
 #include <QLabel>
@@ -223,7 +224,21 @@ TEST_F(MainWindow, CommandsShowTheirHintsAsTooltipAndStatusTip)
             }
             EXPECT_EQ(menus, 1) << name.toStdString();
         }
-        main->StatusBar()->clearMessage();
+
+        // A hint covers the panels: one that the link shows meanwhile (the recorder's date) waits
+        // under it, and each comes back as it is meant to be once the hint goes.
+        TMainStatusBar& bar = *main->StatusBar();
+        ASSERT_FALSE(bar.currentMessage().isEmpty());
+        bar.SetPanelVisible(2, true);
+        bar.SetPanelVisible(4, false);
+        EXPECT_FALSE(bar.Panel(2)->isVisible());
+        EXPECT_FALSE(bar.Panel(1)->isVisible());
+        QStatusTipEvent gone{QString()};
+        QApplication::sendEvent(main.get(), &gone);
+        EXPECT_TRUE(bar.currentMessage().isEmpty());
+        EXPECT_TRUE(bar.Panel(1)->isVisible());
+        EXPECT_TRUE(bar.Panel(2)->isVisible());
+        EXPECT_FALSE(bar.Panel(4)->isVisible());
     }
 }
 
