@@ -9,7 +9,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QShortcut>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -33,6 +36,17 @@ bool EndsEditing(const QKeyEvent& Event)
     }
 }
 
+// Moves the focus from View to the next or previous control of its window, as Tab does from any
+// control that does not take Tab itself.
+void LeaveGrid(QAbstractItemView& View, bool Forward)
+{
+    QWidget* parent = View.parentWidget();
+    if (!parent)
+        return;
+    QKeyEvent tab(QEvent::KeyPress, Forward ? Qt::Key_Tab : Qt::Key_Backtab, Qt::NoModifier);
+    QApplication::sendEvent(parent, &tab);
+}
+
 // Opens the editor at Cell again with Text and the reason, once the view has closed the old one.
 void ReopenWithRefusedText(QAbstractItemView* View, const QPersistentModelIndex& Cell, const QString& Text,
                            const QString& Refusal)
@@ -51,9 +65,19 @@ void ReopenWithRefusedText(QAbstractItemView* View, const QPersistentModelIndex&
 
 }  // namespace
 
-TCellInputDelegate::TCellInputDelegate(TKindOf Kind, TRefusalOf Refusal, QObject* Parent)
-    : QStyledItemDelegate(Parent), KindOf(std::move(Kind)), RefusalOf(std::move(Refusal))
+TCellInputDelegate::TCellInputDelegate(TKindOf Kind, TRefusalOf Refusal, QAbstractItemView* View)
+    : QStyledItemDelegate(View), KindOf(std::move(Kind)), RefusalOf(std::move(Refusal))
 {
+    // Shortcuts, not key handling: a window's own use of Ctrl+Tab (the chart windows' frame switches
+    // windows with it) sees the key before the grid does.
+    for (const auto& [keys, forward] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), true},
+                                        std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), false}}) {
+        auto* leave = new QShortcut(keys, View, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(leave, &QShortcut::activated, View, [View, forward = forward] {
+            if (CommitOpenEditor(*View))
+                LeaveGrid(*View, forward);
+        });
+    }
 }
 
 QWidget* TCellInputDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem&, const QModelIndex& Index) const
@@ -113,11 +137,24 @@ bool TCellInputDelegate::KeyRefused(QLineEdit& Editor, const QKeyEvent& Event) c
     const QChar separator(DecimalSeparator());
     // Control characters pass in every number cell: the clipboard keys work, and a pasted text
     // meets the check at commit.
-    const bool accepted = kind == TCellKind::DecimalNumber ? DecimalKeyAccepted(Editor, *typed, separator)
-                                                           : *typed < 32 || WholeKeyAccepted(Editor, *typed);
+    bool accepted = false;
+    QString takes;
+    switch (kind) {
+    case TCellKind::DecimalNumber:
+        accepted = DecimalKeyAccepted(Editor, *typed, separator);
+        takes = DecimalNumbersTake(separator);
+        break;
+    case TCellKind::UnsignedWholeNumber:
+        accepted = *typed < 32 || UnsignedKeyAccepted(*typed);
+        takes = UnsignedNumbersTake();
+        break;
+    default:
+        accepted = *typed < 32 || WholeKeyAccepted(Editor, *typed);
+        takes = WholeNumbersTake();
+        break;
+    }
     if (accepted)
         return false;
-    const QString takes = kind == TCellKind::DecimalNumber ? DecimalNumbersTake(separator) : WholeNumbersTake();
     ShowRefusal(&Editor, RefusedKeyMessage(*typed, takes));
     return true;
 }

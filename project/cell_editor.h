@@ -4,6 +4,8 @@
 // never dropped silently: Enter, Tab, leaving the editor and the commands that hand the editor in
 // keep it open with the reason shown; only Escape gives the text up. A text typed but not handed in
 // is an unsaved change: the windows that ask before they close count it (OpenEditorChanged).
+// Tab moves from cell to cell; Ctrl+Tab and Ctrl+Shift+Tab leave the grid for the next or previous
+// control of its window, handing the open editor's text in first.
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 
@@ -13,7 +15,7 @@ class QAbstractItemView;
 class QLineEdit;
 
 // What a cell takes, for its editor's key filter.
-enum class TCellKind { Text, WholeNumber, DecimalNumber };
+enum class TCellKind { Text, WholeNumber, UnsignedWholeNumber, DecimalNumber };
 
 class TCellInputDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -22,7 +24,8 @@ public:
     // Why the cell cannot store Text; empty when it can.
     using TRefusalOf = std::function<QString(const QModelIndex&, const QString& Text)>;
 
-    TCellInputDelegate(TKindOf Kind, TRefusalOf Refusal, QObject* Parent);
+    // View: the grid whose cells this delegate edits, its parent.
+    TCellInputDelegate(TKindOf Kind, TRefusalOf Refusal, QAbstractItemView* View);
 
     QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
     void setEditorData(QWidget* Editor, const QModelIndex& Index) const override;

@@ -50,12 +50,22 @@ bool WholeKeyAccepted(const QLineEdit& Edit, char16_t Character)
 {
     if (Character == u'+' || Character == u'-')
         return SignAccepted(Edit);
-    return Character == u'\b' || Character == u'\r' || (Character >= u'0' && Character <= u'9');
+    return UnsignedKeyAccepted(Character);
 }
 
 QString WholeNumbersTake()
 {
     return QStringLiteral("Whole numbers take digits and a sign in front only.");
+}
+
+bool UnsignedKeyAccepted(char16_t Character)
+{
+    return Character == u'\b' || Character == u'\r' || (Character >= u'0' && Character <= u'9');
+}
+
+QString UnsignedNumbersTake()
+{
+    return QStringLiteral("Whole numbers here take digits only, no sign.");
 }
 
 namespace {

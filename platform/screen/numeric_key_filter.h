@@ -24,5 +24,10 @@ QString DecimalNumbersTake(QChar Separator);
 bool WholeKeyAccepted(const QLineEdit& Edit, char16_t Character);
 QString WholeNumbersTake();
 
+// Whole numbers that are never below 0 (counts, the project's integer fields): backspace, carriage
+// return and digits, no sign.
+bool UnsignedKeyAccepted(char16_t Character);
+QString UnsignedNumbersTake();
+
 // The refusal shown for Character where the edit takes what Takes says (a sentence of the above).
 QString RefusedKeyMessage(char16_t Character, const QString& Takes);

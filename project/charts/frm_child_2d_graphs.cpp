@@ -1,5 +1,6 @@
 #include "project/charts/frm_child_2d_graphs.h"
 
+#include "platform/screen/tab_shown.h"
 #include "project/database/blob_layouts.h"
 #include "project/cell_editor.h"
 #include "project/charts/time_hist_calc.h"
@@ -261,7 +262,7 @@ void TfrmChild2DGraphs::BuildPages()
     MatrixGrid->horizontalHeader()->setVisible(false);
     MatrixGrid->verticalHeader()->setVisible(false);
     auto* cellEditor = new TCellInputDelegate(
-        [](const QModelIndex&) { return TCellKind::WholeNumber; },
+        [](const QModelIndex&) { return TCellKind::UnsignedWholeNumber; },
         [](const QModelIndex&, const QString& Typed) { return Text(CountCellRefusal(Typed.toStdString())); },
         MatrixGrid);
     MatrixGrid->setItemDelegate(cellEditor);
@@ -400,7 +401,7 @@ void TfrmChild2DGraphs::SetPageVisible(QWidget* Page, bool Visible)
 {
     const int index = PageControl->indexOf(Page);
     if (index >= 0)
-        PageControl->setTabVisible(index, Visible);
+        SetTabShown(*PageControl, index, Visible);
 }
 
 void TfrmChild2DGraphs::FillGrid()

@@ -1,5 +1,6 @@
 #include "project/charts/frm_child_slow_time_hist.h"
 
+#include "platform/screen/tab_shown.h"
 #include "project/charts/date_axis_ticker.h"
 #include "project/charts/time_hist_calc.h"
 #include "records/code_page_text.h"
@@ -69,8 +70,8 @@ TfrmChildSlowTimeHist::TfrmChildSlowTimeHist(const TRecorderSetup& Setup, const 
     FPageControl->addTab(FCharts[0].Frame.Plot, QStringLiteral("Wind"));
     FPageControl->addTab(FCharts[1].Frame.Plot, QStringLiteral("Temperature"));
     FPageControl->addTab(FCharts[2].Frame.Plot, slowName);
-    FPageControl->setTabVisible(0, FSetup.WindSensor != 0);
-    FPageControl->setTabVisible(2, !slowName.isEmpty());
+    SetTabShown(*FPageControl, 0, FSetup.WindSensor != 0);
+    SetTabShown(*FPageControl, 2, !slowName.isEmpty());
     FPageControl->setCurrentIndex(FSetup.WindSensor != 0 ? 0 : 1);
 
     // Navigator panel below the tabs.

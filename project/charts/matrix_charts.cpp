@@ -1,5 +1,7 @@
 #include "project/charts/matrix_charts.h"
 
+#include "project/database/whole_number_text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -240,24 +242,30 @@ TGridCells MatrixGridCells(const TRecorderSetup& Setup, const TCountMatrix& Coun
 
 std::optional<std::uint32_t> ParseCountCell(const std::string& Text)
 {
-    const auto first = Text.find_first_not_of(" \t");
-    if (first == std::string::npos)
+    if (!IsWholeNumberText(Text))
         return std::nullopt;
+    const auto first = Text.find_first_not_of(" \t");
     const auto last = Text.find_last_not_of(" \t");
     const char* begin = Text.data() + first;
     const char* end = Text.data() + last + 1;
-    if (!std::all_of(begin, end, [](char ch) { return ch >= '0' && ch <= '9'; }))
-        return std::nullopt;
+    // A sign is taken as the number has it: "+5" is 5 and "-0" is 0, "-5" no count.
+    const bool negative = *begin == '-';
+    if (*begin == '+' || *begin == '-')
+        ++begin;
     unsigned long long value = 0;
     const auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || ptr != end || value > std::numeric_limits<std::uint32_t>::max())
+    if (ec != std::errc() || ptr != end || value > std::numeric_limits<std::uint32_t>::max() || (negative && value != 0))
         return std::nullopt;
     return static_cast<std::uint32_t>(value);
 }
 
 std::string CountCellRefusal(const std::string& Text)
 {
-    return ParseCountCell(Text) ? std::string() : "'" + Text + "' is not a valid integer value";
+    if (ParseCountCell(Text))
+        return {};
+    if (IsWholeNumberText(Text))
+        return OutOfRangeMessage(Text, 0, std::numeric_limits<std::uint32_t>::max());
+    return "'" + Text + "' is not a valid integer value";
 }
 
 TGridParseResult ParseMatrixGrid(const TRecorderSetup& Setup, const TCountMatrix& Base, const TGridCells& Cells)

@@ -96,9 +96,10 @@ using TGridCells = std::vector<std::vector<std::string>>;  // [row][column]
 TGridCells MatrixGridCells(const TRecorderSetup& Setup, const TCountMatrix& Counts, const std::string& CornerText,
                            int FreqHeaderDecimals);
 
-// One count cell: decimal digits (blanks around allowed), 0 .. 4,294,967,295.
+// One count cell: a whole number (decimal digits, a sign in front and blanks around allowed) from
+// 0 to 4,294,967,295.
 std::optional<std::uint32_t> ParseCountCell(const std::string& Text);
-// Why Text is no count cell; empty when it is one.
+// Why Text is no count cell (no whole number, or one out of the range); empty when it is one.
 std::string CountCellRefusal(const std::string& Text);
 
 struct TGridParseResult {

@@ -2,9 +2,12 @@
 
 #include "project/database/locale_numbers.h"
 #include "project/database/schema.h"
+#include "project/database/whole_number_text.h"
 #include "records/code_page_text.h"
 
 #include <QLocale>
+
+#include <limits>
 
 namespace {
 
@@ -38,11 +41,19 @@ TFieldInput FieldInput(const TFieldDef* Def, const QString& Text)
             return Refused(NotAFloatMessage(trimmed));
         return {number, {}};
     }
+    const auto outOfRange = [&] {
+        const auto range = IntegerFieldRange(Def->Type).value_or(
+            TIntegerRange{std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()});
+        return Refused(QString::fromStdString(OutOfRangeMessage(trimmed.toStdString(), range.Min, range.Max)));
+    };
     bool ok = false;
     const qlonglong number = QLocale().toLongLong(trimmed, &ok);
-    if (!ok)
+    if (!ok) {
+        if (IsWholeNumberText(trimmed.toStdString()))
+            return outOfRange();
         return Refused(QStringLiteral("'%1' is not a valid integer value").arg(trimmed));
+    }
     if (!FieldAcceptsInteger(Def->Type, number))
-        return Refused(QStringLiteral("%1 is out of the range this field can hold").arg(trimmed));
+        return outOfRange();
     return {static_cast<std::int64_t>(number), {}};
 }

@@ -419,14 +419,20 @@ bool IsProjectDatabase(TDatabase& Database, const TVariant& Variant)
     }
 }
 
-bool FieldAcceptsInteger(TFieldType Type, std::int64_t Value)
+std::optional<TIntegerRange> IntegerFieldRange(TFieldType Type)
 {
     switch (Type) {
-    case F::Byte: return Value >= 0 && Value <= 255;
-    case F::Word16: return Value >= 0 && Value <= 65535;
+    case F::Byte: return TIntegerRange{0, 255};
+    case F::Word16: return TIntegerRange{0, 65535};
     case F::Word32:
-    case F::AutoInc: return Value >= 0 && Value <= 4294967295LL;
-    case F::Boolean: return Value == 0 || Value == 1;
-    default: return true;
+    case F::AutoInc: return TIntegerRange{0, 4294967295LL};
+    case F::Boolean: return TIntegerRange{0, 1};
+    default: return std::nullopt;
     }
+}
+
+bool FieldAcceptsInteger(TFieldType Type, std::int64_t Value)
+{
+    const auto range = IntegerFieldRange(Type);
+    return !range || (Value >= range->Min && Value <= range->Max);
 }

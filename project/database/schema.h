@@ -5,6 +5,8 @@
 #include "project/database/database.h"
 #include "variant/variant.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,5 +66,11 @@ void CreateMaterialTable(TDatabase& Database);
 std::string WhyNotProjectDatabase(TDatabase& Database, const TVariant& Variant);
 bool IsProjectDatabase(TDatabase& Database, const TVariant& Variant);
 
-// Byte, Word16, Word32 and Boolean ranges; AutoInc as Word32.
+// The values an integer field of Type stores: Byte, Word16, Word32 and Boolean ranges, AutoInc as
+// Word32; nullopt for any other type, which takes every 64-bit integer.
+struct TIntegerRange {
+    std::int64_t Min = 0;
+    std::int64_t Max = 0;
+};
+std::optional<TIntegerRange> IntegerFieldRange(TFieldType Type);
 bool FieldAcceptsInteger(TFieldType Type, std::int64_t Value);

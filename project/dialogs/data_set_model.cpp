@@ -137,7 +137,7 @@ TCellKind TDataSetModel::CellKind(int Column) const
     case TFieldType::Byte:
     case TFieldType::Word16:
     case TFieldType::Word32:
-    case TFieldType::Boolean: return TCellKind::WholeNumber;
+    case TFieldType::Boolean: return TCellKind::UnsignedWholeNumber;
     default: return TCellKind::Text;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/help/help_viewer.h"
 #include "platform/screen/dialog_buttons.h"
+#include "platform/screen/tab_shown.h"
 #include "project/cell_editor.h"
 #include "project/dialogs/data_set_edits.h"
 #include "project/dialogs/data_set_model.h"
@@ -239,7 +240,7 @@ QWidget* TfrmEditProject::BuildRecordersPage()
     if (Bundle) {
         // The bundle program keeps its measurement pages but does not show them.
         for (int page = 1; page < details->count(); ++page)
-            details->setTabVisible(page, false);
+            SetTabShown(*details, page, false);
         details->addTab(BuildBundlePage(), "&Bundle data");
     } else {
         details->addTab(BuildSNPage(), "S&N-curve");

@@ -39,9 +39,9 @@ QWidget* TfrmEditProject::BuildBundlePage()
     cbBundleType->addItems({"Twin bundle", "Triple bundle", "Quad bundle", "Quad diamond bundle", "Hex bundle",
                            "Oct bundle"});
     cbBundleType->lineEdit()->setMaxLength(BundleTypeSize);
-    // Without a current recorder nothing is written, so typing into the box of an empty project
-    // never creates a recorder row.
+    // Without a current recorder nothing could be written: the box is off then, as the edits are.
     BindComboBox(cbBundleType, DM.nxTDevices, "BUNDLETYP");
+    Tag(cbBundleType, EditorTag::AnyUse);
     form->addRow("Type of bundle:", cbBundleType);
     layout->addLayout(form);
     layout->addStretch();

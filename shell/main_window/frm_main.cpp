@@ -7,6 +7,7 @@
 #include "records/my_ini_file.h"
 #include "records/shown_text.h"
 #include "shell/idle_handler.h"
+#include "shell/main_window/command_hints.h"
 #include "shell/main_window/frm_about.h"
 #include "shell/recorder/main_link.h"
 #include "shell/main_window/main_status_bar.h"
@@ -169,6 +170,10 @@ QAction* TfrmMain::Add(QMenu* Menu, const char* Name, const char* Caption, int T
     action->setObjectName(QString::fromLatin1(Name));
     action->setProperty("Tag", Tag);
     action->setProperty("Category", CurrentCategory);
+    if (const QString hint = CommandHint(Name); !hint.isEmpty()) {
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+    }
     if (Menu)
         Menu->addAction(action);
     AllCommands.append(action);
@@ -179,6 +184,7 @@ QMenu* TfrmMain::AddMenu(QMenu* Parent, const char* Title, const char* Category)
 {
     QMenu* menu = Parent ? Parent->addMenu(QString::fromUtf8(Title)) : menuBar()->addMenu(QString::fromUtf8(Title));
     menu->setObjectName(QString::fromUtf8(Title));
+    menu->setToolTipsVisible(true);  // only the commands with a hint show one
     menu->menuAction()->setProperty("Category", QString::fromUtf8(Category));
     CurrentCategory = QString::fromUtf8(Category);
     return menu;

@@ -94,8 +94,17 @@ TMainStatusBar::TMainStatusBar(QWidget* Parent) : QStatusBar(Parent)
         if (widths[i] > 0)
             Panels[i]->setFixedWidth(widths[i]);
     }
-    for (int i = 0; i < PanelCount; ++i)
+    for (int i = 0; i < PanelCount; ++i) {
         addWidget(Panels[i], i == PanelCount - 1 ? 1 : 0);
+        PanelWanted[i] = true;
+    }
+    // The bar hides the panels under a command's hint and shows them again as they were; the idle
+    // pass may have changed that meanwhile.
+    connect(this, &QStatusBar::messageChanged, this, [this](const QString& Message) {
+        if (Message.isEmpty())
+            for (int i = 0; i < PanelCount; ++i)
+                Panels[i]->setVisible(PanelWanted[i]);
+    });
     // Beside the panels, not in one: the idle pass rewrites panel 4, the link panels 1, 2 and 5.
     Notice = new TElidedLabel(this);
     Notice->setObjectName(QStringLiteral("SettingsNotice"));
@@ -149,7 +158,9 @@ void TMainStatusBar::SetPanelText(int Index, const QString& Text)
 
 void TMainStatusBar::SetPanelVisible(int Index, bool Visible)
 {
-    Panels[Index]->setVisible(Visible);
+    PanelWanted[Index] = Visible;
+    if (currentMessage().isEmpty())
+        Panels[Index]->setVisible(Visible);
 }
 
 void TMainStatusBar::ApplyStyle(int Style)

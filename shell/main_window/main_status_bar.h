@@ -25,6 +25,7 @@ public:
     QWidget* Panel(int Index) const { return Panels[Index]; }
     QLabel* TextPanel(int Index) const { return qobject_cast<QLabel*>(Panels[Index]); }
     void SetPanelText(int Index, const QString& Text);
+    // While a command's hint covers the panels, the panel takes this state once the hint is gone.
     void SetPanelVisible(int Index, bool Visible);
     QProgressBar* BatteryBar() const { return Battery; }
 
@@ -41,6 +42,7 @@ private:
 
     std::array<QLabel*, IndicatorCount> Indicators{};
     std::array<QWidget*, PanelCount> Panels{};
+    std::array<bool, PanelCount> PanelWanted{};
     QProgressBar* Battery = nullptr;
     QLabel* Notice = nullptr;
 };

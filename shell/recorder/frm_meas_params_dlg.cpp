@@ -2,6 +2,7 @@
 
 #include "project/cell_editor.h"
 #include "project/database/locale_numbers.h"
+#include "project/database/whole_number_text.h"
 #include "records/code_page_text.h"
 #include "records/shown_text.h"
 #include "shell/recorder/send_cancel_buttons.h"
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -51,7 +53,12 @@ QString ClassCellRefusal(const QString& Text, bool Whole)
     bool ok = false;
     if (Whole) {
         trimmed.toInt(&ok, 10);
-        return ok ? QString() : QStringLiteral("'%1' is not a valid integer value").arg(trimmed);
+        if (ok)
+            return {};
+        if (IsWholeNumberText(trimmed.toStdString()))
+            return QString::fromStdString(OutOfRangeMessage(trimmed.toStdString(), std::numeric_limits<int>::min(),
+                                                            std::numeric_limits<int>::max()));
+        return QStringLiteral("'%1' is not a valid integer value").arg(trimmed);
     }
     double value = 0;
     return LocaleTextToFloat(trimmed, value) ? QString() : NotAFloatMessage(trimmed);

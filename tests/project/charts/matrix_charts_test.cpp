@@ -250,28 +250,39 @@ TEST(MatrixGrid, CellsShowAmplitudeAcrossAndFrequencyDown)
     EXPECT_EQ(MatrixGridCells(m.Setup, m.Matrix.Counts, "[Hz] / [mm]", 1)[2][0], "20.0");
 }
 
+// A count is a whole number from 0 to 4294967295; the refusal says which of the two a text is not.
 TEST(MatrixGrid, CountCellAcceptsOnlyUnsigned32BitDecimals)
 {
+    const std::string range = "is out of range: the value must be between 0 and 4294967295";
+    const std::string noInteger = "is not a valid integer value";
     const struct {
         const char* Text;
         std::optional<std::uint32_t> Value;
+        std::string Refusal;
     } cases[] = {
-        {"0", 0u},
-        {"4294967295", 4294967295u},
-        {" 12 ", 12u},
-        {"00012", 12u},
-        {"4294967296", std::nullopt},
-        {"99999999999999999999999", std::nullopt},
-        {"-1", std::nullopt},
-        {"", std::nullopt},
-        {"  ", std::nullopt},
-        {"1e3", std::nullopt},
-        {"12a", std::nullopt},
-        {"1 2", std::nullopt},
-        {"3.0", std::nullopt},
+        {"0", 0u, ""},
+        {"4294967295", 4294967295u, ""},
+        {" 12 ", 12u, ""},
+        {"00012", 12u, ""},
+        {"+12", 12u, ""},
+        {"-0", 0u, ""},
+        {"4294967296", std::nullopt, "'4294967296' " + range},
+        {"99999999999999999999999", std::nullopt, "'99999999999999999999999' " + range},
+        {"-1", std::nullopt, "'-1' " + range},
+        {" -5 ", std::nullopt, "' -5 ' " + range},
+        {"", std::nullopt, "'' " + noInteger},
+        {"  ", std::nullopt, "'  ' " + noInteger},
+        {"-", std::nullopt, "'-' " + noInteger},
+        {"+-1", std::nullopt, "'+-1' " + noInteger},
+        {"1e3", std::nullopt, "'1e3' " + noInteger},
+        {"12a", std::nullopt, "'12a' " + noInteger},
+        {"1 2", std::nullopt, "'1 2' " + noInteger},
+        {"3.0", std::nullopt, "'3.0' " + noInteger},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(ParseCountCell(c.Text), c.Value) << '"' << c.Text << '"';
+        EXPECT_EQ(CountCellRefusal(c.Text), c.Refusal) << '"' << c.Text << '"';
+    }
 }
 
 TEST(MatrixGrid, ParseTakesEveryCellOrNothing)

@@ -283,7 +283,7 @@ TEST_F(MatrixWindow, GridSaveWritesEveryCellOrNothing)
     grid->item(5, 5)->setText("4294967296");
     EXPECT_FALSE(w->btnSaveClick());
     ASSERT_EQ(Prompts.Errors.size(), 1u);
-    EXPECT_EQ(Prompts.Errors[0], "'4294967296' is not a valid integer value");
+    EXPECT_EQ(Prompts.Errors[0], "'4294967296' is out of range: the value must be between 0 and 4294967295");
     EXPECT_EQ(w->Matrix().Counts[1][2], Matrix.Counts[1][2]);  // the window's copy is untouched
     EXPECT_EQ(Stored(matrix).Counts[1][2], Matrix.Counts[1][2]);
     EXPECT_FALSE(DM.HasUnsavedChanges());  // nothing written
@@ -649,14 +649,16 @@ TEST_F(MatrixWindow, CountCellRefusesVisiblyAndKeepsTheTypedText)
     ASSERT_NE(editor, nullptr);
     ShownRefusal();
     QTest::keyClicks(editor, "1.5");
-    EXPECT_EQ(ShownRefusal(), "'.' is not accepted here. Whole numbers take digits and a sign in front only.");
+    EXPECT_EQ(ShownRefusal(), "'.' is not accepted here. Whole numbers here take digits only, no sign.");
     EXPECT_EQ(editor->text(), "15");
-    QTest::keyClicks(editor, "-");  // passes the keys, but no count
-    EXPECT_EQ(editor->text(), "15");  // the sign goes in front only
-    editor->setText("-15");
+    editor->home(false);
+    QTest::keyClicks(editor, "-");  // no count has a sign, not even in front
+    EXPECT_EQ(ShownRefusal(), "'-' is not accepted here. Whole numbers here take digits only, no sign.");
+    EXPECT_EQ(editor->text(), "15");
+    editor->setText("-15");  // pasted
     EXPECT_FALSE(w->btnSaveClick());
     QApplication::processEvents();
-    EXPECT_EQ(ShownRefusal(), "'-15' is not a valid integer value");
+    EXPECT_EQ(ShownRefusal(), "'-15' is out of range: the value must be between 0 and 4294967295");
     ASSERT_EQ(grid->indexWidget(cell), editor);
     EXPECT_TRUE(Prompts.Errors.empty());
     EXPECT_EQ(Stored(matrix).Counts[1][2], Matrix.Counts[1][2]);

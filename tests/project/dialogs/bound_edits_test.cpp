@@ -147,7 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
         TBoundEditCase{"SpanPastedWithALetter", TEditKind::Line, "SPAN", {}, "35x0", "", TValue{},
                        {"'35x0' is not a valid integer value"}},
         TBoundEditCase{"SpanBeyondItsRange", TEditKind::Line, "SPAN", "70000", {}, "7000", std::int64_t{7000},
-                       {"70000 is out of the range"}},
+                       {"'70000' is out of range: the value must be between 0 and 65535"}},
+        TBoundEditCase{"SpanPastedBelowZero", TEditKind::Line, "SPAN", {}, "-5", "", TValue{},
+                       {"'-5' is out of range: the value must be between 0 and 65535"}},
+        TBoundEditCase{"SpanPastedBeyondEveryInteger", TEditKind::Line, "SPAN", {}, "99999999999999999999", "",
+                       TValue{}, {"'99999999999999999999' is out of range: the value must be between 0 and 65535"}},
         TBoundEditCase{"SpanEmptied", TEditKind::Line, "SPAN", "35\b\b", {}, "", TValue{}, {}}),
     [](const ::testing::TestParamInfo<TBoundEditCase>& info) { return std::string(info.param.Name); });
 

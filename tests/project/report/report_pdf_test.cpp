@@ -1,6 +1,7 @@
 #include "project/report/report_events.h"
 
 #include "platform/report/report_output.h"
+#include "records/evaluation.h"
 #include "tests/project/report_sample.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,36 @@ TEST(ReportPdf, MatrixReportOfARealisticSeason)
         for (const char* absent : c.absent)
             EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << variant.ProgramName << ": " << absent;
         KeepPageImages(pdf, QString::fromStdString("matrix_report_" + variant.ProgramName));
+    }
+}
+
+// The count matrix holds half cycles, and its heading says so: its cells times the year factor are
+// twice the cycles a year that the statistics give, two half cycles to a cycle.
+TEST(ReportPdf, CountMatrixIsHeadedAsTheHalfCyclesItHolds)
+{
+    for (const TVariant* variant : {&OrmalixVariant(), &OrmalixQL2Variant()}) {
+        TMatrixReportData data = SampleMatrixReportData(*variant);
+        CalcStatistics(data.Setup, data.Matrix);
+        TPreparedReport report;
+        QString error;
+        ASSERT_TRUE(PrepareMatrixReport(ShippedTemplate(variant->ReportTemplate1), *variant, TReportFlags(), data,
+                                        nullptr, report, error, QLocale::c()))
+            << error.toStdString();
+        QStringList texts;
+        for (int page = 0; page < report.PageCount(); ++page)
+            texts << report.PageTexts(page);
+        const QString all = texts.join(u'\n');
+        EXPECT_TRUE(all.contains("Measured half cycles per frequency class")) << variant->ProgramName;
+        EXPECT_FALSE(all.contains("Measured cycles")) << variant->ProgramName;
+        if (variant->IsQL2())
+            continue;  // no yearly values in the bundle program's report
+        double halfCycles = 0;
+        for (const TCrossValue& cell :
+             MatrixReportCrossValues("Cross1", *variant, data.Setup, data.Matrix, QLocale::c()))
+            halfCycles += cell.Cell.toDouble();
+        ASSERT_GT(halfCycles, 1e6);
+        const QString perYear = QString::number(halfCycles * data.Matrix.YearFactor / 2 / 1e6, 'f', 1) + " million";
+        EXPECT_TRUE(all.contains(perYear)) << perYear.toStdString() << "\n" << all.toStdString();
     }
 }
 

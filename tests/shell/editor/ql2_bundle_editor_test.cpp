@@ -68,6 +68,8 @@ TEST_F(BundleEditor, BundlePageInPlaceOfTheConductorPages)
     EXPECT_EQ(dlg.cbBundleType->itemText(2), "Quad bundle");
 }
 
+// Without a recorder nothing on the page could be stored: the type of bundle is off like the
+// numbers, so no text is typed there to be dropped, and a recorder turns them all on.
 TEST_F(BundleEditor, EmptyProjectTypingCreatesNoRecorder)
 {
     TfrmEditProject dlg(DM, Prompts);
@@ -77,12 +79,19 @@ TEST_F(BundleEditor, EmptyProjectTypingCreatesNoRecorder)
         EXPECT_EQ(edit->GetValue(), 0);
         EXPECT_FALSE(edit->isEnabled());
     }
-    ASSERT_TRUE(dlg.cbBundleType->isEnabled());
+    EXPECT_FALSE(dlg.cbBundleType->isEnabled());
     QTest::keyClicks(dlg.cbBundleType->lineEdit(), "Hex");
+    EXPECT_EQ(dlg.cbBundleType->currentText(), "");
     dlg.cbBundleType->setCurrentIndex(1);
     EXPECT_EQ(DM.nxTDevices.RecordCount(), 0);
     EXPECT_FALSE(DM.nxTDevices.Editing());
     EXPECT_FALSE(DM.HasUnsavedChanges());
+
+    AddRecorder("1001", 20000);
+    dlg.UpdateControls();
+    EXPECT_TRUE(dlg.cbBundleType->isEnabled());
+    for (TFloatEdit* edit : Edits(dlg))
+        EXPECT_TRUE(edit->isEnabled());
     dlg.reject();
     EXPECT_TRUE(Prompts.Shown.empty());
 }

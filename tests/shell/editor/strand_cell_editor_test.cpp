@@ -195,6 +195,29 @@ TEST_F(StrandCellEditor, RefusedTextMendedInPlaceIsStored)
     EXPECT_DOUBLE_EQ(StoredD(1), -2.75);
 }
 
+// The wires of a layer are a count: the cell refuses a sign as it is typed, and a pasted negative
+// number is kept in the editor with the range the field holds.
+TEST_F(StrandCellEditor, WiresCellTakesNoSign)
+{
+    TfrmEditProject dlg(DM, Prompts);
+    ShowStrandGrid(dlg);
+    QTableView& grid = *dlg.StrandGrid;
+    const QModelIndex n = grid.model()->index(1, 0);
+    QLineEdit* editor = TypeInto(grid, n, {});
+    ASSERT_NE(editor, nullptr);
+    editor->home(false);
+    QTest::keyClick(editor, '-');
+    EXPECT_EQ(ShownRefusal(), "'-' is not accepted here. Whole numbers here take digits only, no sign.");
+    EXPECT_EQ(editor->text(), "6");
+    editor->setText("-6");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(grid.indexWidget(n), editor);
+    EXPECT_EQ(ShownRefusal(), "'-6' is out of range: the value must be between 0 and 255");
+    DM.nxTLayers.MoveTo(1);
+    EXPECT_EQ(DM.nxTLayers.AsInteger("N"), 6);
+}
+
 // A strand cell typed into and not entered is a change when the dialog closes (Escape, the window's
 // close): Save takes it through the cell's check, Don't save drops it, Cancel leaves it in its editor.
 TEST_F(StrandCellEditor, TypedCellIsAskedAboutWhenTheDialogCloses)

@@ -13,6 +13,10 @@
 #include "tests/project/project_fixture.h"
 
 #include <QApplication>
+#include <QToolTip>
+#include <QTest>
+#include <QHelpEvent>
+#include <QStatusTipEvent>
 #include <QComboBox>
 #include <QPushButton>
 #include <QLabel>
@@ -33,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -173,6 +178,76 @@ TEST_F(MainWindow, EveryCommandSitsInAMenuOfItsCategoryOrOnAToolbar)
         // "Arrange icons" has never had a menu entry or a button of its own.
         EXPECT_EQ(placed, name != QStringLiteral("ArrangeIconsClick"))
             << name.toStdString();
+    }
+}
+
+// The commands of the stored measurements and the downloads say in a hint what they work on ("Load"
+// is three commands): as the tooltip of their menu entry and in the status bar while pointed at.
+// The other commands have no hint.
+TEST_F(MainWindow, CommandsShowTheirHintsAsTooltipAndStatusTip)
+{
+    const std::map<QString, QString> hints = {
+        {"MatrixLoadClick", "Load matrix from recorder"},
+        {"MatrixOpenClick", QString::fromUtf8("Open matr\u00edx")},
+        {"MatrixDeleteClick", "Delete matrix from data file"},
+        {"ImportClick", "Import"},
+        {"LoadTimeHistoryClick", "Load  vibration sequence from recorder"},
+        {"LoadAllTimeHistsClick", "Load all  vibration sequence from recorder"},
+        {"TimehistoryOpenClick", "Open vibration sequence"},
+        {"TimehistoryDeleteClick", "Delete  vibration sequence from data file"},
+        {"LoadSlowTimehistoryClick", "Load wind/temprature from recorder"},
+        {"OpenSlowTimehistoryClick", "Open wind/temprature"},
+        {"DeleteSlowTimehistoryClick", "Delete wind/temprature from data file"},
+    };
+    for (const TVariant* variant : {&OrmalixVariant(), &OrmalixQL2Variant()}) {
+        auto main = Make(*variant);
+        main->show();
+        for (QAction* action : main->Commands()) {
+            const QString name = action->objectName();
+            const auto hint = hints.find(name);
+            const QString expected = hint == hints.end() ? QString() : hint->second;
+            EXPECT_EQ(action->statusTip(), expected) << variant->ProgramName << " " << name.toStdString();
+            if (hint == hints.end())
+                continue;
+            EXPECT_EQ(action->toolTip(), expected) << name.toStdString();
+
+            action->showStatusText(main.get());  // as a menu does for the entry under the pointer
+            EXPECT_EQ(main->StatusBar()->currentMessage(), expected) << name.toStdString();
+
+            // The tooltip in each menu that holds the command.
+            int menus = 0;
+            for (QObject* holder : action->associatedObjects()) {
+                auto* menu = qobject_cast<QMenu*>(holder);
+                if (!menu)
+                    continue;
+                ++menus;
+                menu->popup(main->geometry().center());
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+                const QPoint at = menu->actionGeometry(action).center();
+                QHelpEvent help(QEvent::ToolTip, at, menu->mapToGlobal(at));
+                QApplication::sendEvent(menu, &help);
+                EXPECT_TRUE(QToolTip::isVisible()) << name.toStdString();
+                EXPECT_EQ(QToolTip::text(), expected) << name.toStdString();
+                QToolTip::hideText();
+                menu->hide();
+            }
+            EXPECT_EQ(menus, 1) << name.toStdString();
+        }
+
+        // A hint covers the panels: one that the link shows meanwhile (the recorder's date) waits
+        // under it, and each comes back as it is meant to be once the hint goes.
+        TMainStatusBar& bar = *main->StatusBar();
+        ASSERT_FALSE(bar.currentMessage().isEmpty());
+        bar.SetPanelVisible(2, true);
+        bar.SetPanelVisible(4, false);
+        EXPECT_FALSE(bar.Panel(2)->isVisible());
+        EXPECT_FALSE(bar.Panel(1)->isVisible());
+        QStatusTipEvent gone{QString()};
+        QApplication::sendEvent(main.get(), &gone);
+        EXPECT_TRUE(bar.currentMessage().isEmpty());
+        EXPECT_TRUE(bar.Panel(1)->isVisible());
+        EXPECT_TRUE(bar.Panel(2)->isVisible());
+        EXPECT_FALSE(bar.Panel(4)->isVisible());
     }
 }
 

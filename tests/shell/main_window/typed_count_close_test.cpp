@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -358,7 +359,7 @@ TEST_P(RefusedTypedCount, KeepsEverythingOpenWithTheReason)
     EXPECT_EQ(Window->Grid()->indexWidget(Window->Grid()->currentIndex()), editor.data());
     EXPECT_EQ(editor->text(), "99999999999");
     EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
-    EXPECT_EQ(ShownRefusal(), "'99999999999' is not a valid integer value");
+    EXPECT_EQ(ShownRefusal(), "'99999999999' is out of range: the value must be between 0 and 4294967295");
     EXPECT_EQ(Project->OpenFileName(), File);
     EXPECT_EQ(CountInData(), 5u);
 }
@@ -429,4 +430,52 @@ TEST_P(TypedCountProgram, GridButtonsAndRefreshFollowTheTypedText)
     Window->btnCancelClick();
     EXPECT_FALSE(Window->Modified());
     EXPECT_EQ(CountCell()->text(), "5");
+}
+
+// The keyboard alone gets out of the grid, whose Tab goes from cell to cell: Ctrl+Tab to the
+// window's buttons (once a count is typed and handed in on the way) or the page tabs, Ctrl+Shift+Tab
+// back to the page tabs; a count the cell refuses keeps the editor and the focus.
+TEST_P(TypedCountProgram, CtrlTabLeavesTheGridForTheButtonsAndThePageTabs)
+{
+    QTableWidget* grid = Window->Grid();
+    QTabBar* tabs = Window->Pages()->tabBar();
+    Window->Pages()->setCurrentWidget(Window->Pages()->widget(Window->Pages()->count() - 1));
+    grid->setCurrentItem(CountCell());
+    grid->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }, 5000));
+    const int column = grid->currentColumn();
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(grid->currentColumn(), column + 1);
+
+    QTest::keyClick(grid, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(tabs->hasFocus()) << "Save and Cancel are off: the page tabs are next";
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(tabs->hasFocus());
+    EXPECT_EQ(Window->Pages()->currentIndex(), Window->Pages()->count() - 1);
+
+    QPointer<QLineEdit> editor = TypeIntoCountCell("12345");
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(Window->SaveButton()->hasFocus());
+    EXPECT_EQ(grid->indexWidget(grid->currentIndex()), nullptr);
+    EXPECT_EQ(CountCell()->text(), "12345");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(Window->CancelButton()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_FALSE(Window->Modified());
+    EXPECT_EQ(CountCell()->text(), "5");
+
+    editor = TypeIntoCountCell("99999999999");
+    ASSERT_TRUE(editor);
+    ShownRefusal();
+    QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_EQ(grid->indexWidget(grid->currentIndex()), editor.data());
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 5000));
+    EXPECT_EQ(ShownRefusal(), "'99999999999' is out of range: the value must be between 0 and 4294967295");
 }

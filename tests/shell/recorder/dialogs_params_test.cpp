@@ -181,13 +181,23 @@ TEST_F(ParamsDialog, DurationCheckTable)
 TEST_F(ParamsDialog, AmplitudeCellThatIsNoWholeNumberKeepsTheDialogOpen)
 {
     const auto before = Setup.AmpliBounds;
-    TfrmSetupParas::SetClassCell(*Dlg.AmpliGrid, 2, "2.5");
-    Dlg.SendToRecorder();
-    EXPECT_NE(Dlg.result(), QDialog::Accepted);
-    ASSERT_EQ(Prompts.Shown.size(), 1u);
-    EXPECT_EQ(Prompts.Shown[0].Text, "'2.5' is not a valid integer value");  // the message, no class name
-    EXPECT_EQ(Setup.NAmpli, 12);
-    EXPECT_EQ(Setup.AmpliBounds, before);
+    const struct {
+        const char* Cell;
+        const char* Shown;  // the message, no class name
+    } cases[] = {
+        {"2.5", "'2.5' is not a valid integer value"},
+        {"99999999999", "'99999999999' is out of range: the value must be between -2147483648 and 2147483647"},
+    };
+    for (const auto& c : cases) {
+        Prompts.Shown.clear();
+        TfrmSetupParas::SetClassCell(*Dlg.AmpliGrid, 2, c.Cell);
+        Dlg.SendToRecorder();
+        EXPECT_NE(Dlg.result(), QDialog::Accepted);
+        ASSERT_EQ(Prompts.Shown.size(), 1u);
+        EXPECT_EQ(Prompts.Shown[0].Text, c.Shown);
+        EXPECT_EQ(Setup.NAmpli, 12);
+        EXPECT_EQ(Setup.AmpliBounds, before);
+    }
 }
 
 // A class limit typed into its cell and not entered is what "Send to recorder" sends; one the cell
