@@ -58,6 +58,10 @@ TEST(BlockedWindowClose, TheCloseIsKnownByTheWindowManagersAtomNames)
     const TWindowCloseAtoms atoms = WindowCloseAtoms([&server](const char* Name) {
         return server.try_emplace(Name, static_cast<std::uint32_t>(100 + server.size())).first->second;
     });
-    EXPECT_EQ(atoms.Protocols, server.at("WM_PROTOCOLS"));
-    EXPECT_EQ(atoms.DeleteWindow, server.at("WM_DELETE_WINDOW"));
+    const auto named = [&server](const char* Name) {
+        const auto atom = server.find(Name);
+        return atom == server.end() ? 0u : atom->second;  // 0: never asked for
+    };
+    EXPECT_EQ(atoms.Protocols, named("WM_PROTOCOLS"));
+    EXPECT_EQ(atoms.DeleteWindow, named("WM_DELETE_WINDOW"));
 }

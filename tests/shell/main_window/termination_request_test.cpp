@@ -364,11 +364,18 @@ TEST_F(TerminationRequest, AnOpenDropDownMenuIsClosedAndTheCloseGoesOn)
         if (button->popupMode() == QToolButton::InstantPopup && button->isVisible())
             dropDown = button;
     ASSERT_NE(dropDown, nullptr);
-    bool opened = false, returned = false;
+    bool opened = false, returned = false, leftOpen = false;
     QTimer::singleShot(0, main.get(), [&] {
         QTimer::singleShot(0, main.get(), [&] {
             opened = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
             termination.Request();
+            // A guard against a hang: the menu's loop would outlive the test's.
+            QTimer::singleShot(20000, main.get(), [&] {
+                if (QWidget* menu = QApplication::activePopupWidget()) {
+                    leftOpen = true;
+                    menu->close();
+                }
+            });
         });
         dropDown->showMenu();  // returns once the menu is closed
         returned = true;
@@ -376,6 +383,7 @@ TEST_F(TerminationRequest, AnOpenDropDownMenuIsClosedAndTheCloseGoesOn)
     RunMainLoop([&] { return returned && !main->isVisible(); });
 
     EXPECT_TRUE(opened);
+    EXPECT_FALSE(leftOpen) << "the menu stayed open";
     EXPECT_TRUE(returned);
     EXPECT_FALSE(main->isVisible());
     EXPECT_EQ(closeQuestions, 1);
