@@ -49,6 +49,15 @@ protected:
         return main;
     }
 
+    // The close's question about unsaved changes is counted and answered No.
+    static void CountCloseQuestions(TfrmMain& Main, int& Count)
+    {
+        Main.AskSaveChanges = [&Count] {
+            ++Count;
+            return 0;
+        };
+    }
+
     TTempHome Home;
     TQtUserPrompts Prompts;
 };
@@ -60,10 +69,7 @@ TEST_P(TerminationRequest, AnInformingBoxClosesAsOkAnAskingDialogStaysAndTheClos
     const TOpenBoxCase& c = GetParam();
     std::unique_ptr<TfrmMain> main = StartedMain();
     int closeQuestions = 0;
-    main->AskSaveChanges = [&] {
-        ++closeQuestions;
-        return 0;
-    };
+    CountCloseQuestions(*main, closeQuestions);
     TTerminationRequest termination(*main);
     bool stayedOpen = false, returned = false;
 
@@ -193,10 +199,7 @@ TEST_F(TerminationRequest, ADialogOverTheReportPreviewIsWaitedForAndTheCloseGoes
 {
     std::unique_ptr<TfrmMain> main = StartedMain();
     int closeQuestions = 0;
-    main->AskSaveChanges = [&] {
-        ++closeQuestions;
-        return 0;
-    };
+    CountCloseQuestions(*main, closeQuestions);
     TTerminationRequest termination(*main);
     const TPreparedReport report;
     const QString pdf = Home.Path() + "/report.pdf";
@@ -354,10 +357,7 @@ TEST_F(TerminationRequest, AnOpenDropDownMenuIsClosedAndTheCloseGoesOn)
 {
     std::unique_ptr<TfrmMain> main = StartedMain();
     int closeQuestions = 0;
-    main->AskSaveChanges = [&] {
-        ++closeQuestions;
-        return 0;
-    };
+    CountCloseQuestions(*main, closeQuestions);
     TTerminationRequest termination(*main);
     QToolButton* dropDown = nullptr;
     for (QToolButton* button : main->findChildren<QToolButton*>())
