@@ -25,13 +25,18 @@ std::uint32_t InternedAtom(xcb_connection_t* Connection, const char* Name)
 
 }  // namespace
 
+TWindowCloseAtoms WindowCloseAtoms(const std::function<std::uint32_t(const char* Name)>& InternAtom)
+{
+    return {InternAtom("WM_PROTOCOLS"), InternAtom("WM_DELETE_WINDOW")};
+}
+
 TWindowCloseAtoms X11WindowCloseAtoms()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection)
         return {};
-    return {InternedAtom(connection, "WM_PROTOCOLS"), InternedAtom(connection, "WM_DELETE_WINDOW")};
+    return WindowCloseAtoms([connection](const char* Name) { return InternedAtom(connection, Name); });
 }
 
 TBlockedWindowClose::TBlockedWindowClose(QWidget& Window, std::function<void()> OnClose)

@@ -16,6 +16,8 @@ struct TWindowCloseAtoms {
     std::uint32_t Protocols = 0;
     std::uint32_t DeleteWindow = 0;
 };
+// The atoms by their names, as InternAtom gives them.
+TWindowCloseAtoms WindowCloseAtoms(const std::function<std::uint32_t(const char* Name)>& InternAtom);
 // The atoms of the X server the program runs on; zeros without one (then no X event comes either).
 TWindowCloseAtoms X11WindowCloseAtoms();
 

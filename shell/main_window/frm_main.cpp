@@ -757,7 +757,7 @@ void TfrmMain::ShowSplash()
 bool TfrmMain::FormCloseQuery()
 {
     if (Busy()) {
-        CloseRefusedBusy = true;
+        NoteCloseWhileBusy();
         return false;  // a recorder action or a long operation is running; it must end first
     }
     if (!QueryCharts())

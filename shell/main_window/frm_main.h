@@ -146,6 +146,12 @@ public:
     // True from a close refused because the window was busy until that close is carried out; a long
     // operation that can end early asks it between its steps.
     bool CloseRequestedWhileBusy() const { return CloseRefusedBusy; }
+    // The session's close (logout, kill): while busy it is noted like the user's, and an operation
+    // that would ask the user what to do about a close ends where it can without asking.
+    void CloseForSession();
+    bool SessionCloseRequestedWhileBusy() const { return SessionCloseRefusedBusy; }
+    // Runs each time a close is noted while busy; an operation that asks the user about it sets it.
+    std::function<void()> OnCloseWhileBusy;
 
     // Hands the window's folders to the project life cycle and connects the File commands, the
     // recent files, dropped files, the caption and the close question to it.
@@ -272,6 +278,7 @@ private:
     void ReadSettings();
     TMainSettings CurrentSettings() const;
     void MakeFolder(const QString& Path);
+    void NoteCloseWhileBusy();
     void ConnectReportCommands();
     QString ReportTemplateFile(int Report) const;
 
@@ -291,6 +298,7 @@ private:
     QString CurrentCategory;
     int BusyDepth = 0;
     bool CloseRefusedBusy = false;
+    bool SessionCloseRefusedBusy = false;
     bool Shown = false;
     bool StartedUp = false;
     bool Closed = false;

@@ -10,7 +10,7 @@ TfrmMain::TBusy::TBusy(TfrmMain& Main) : Main(Main)
         return;
     // The operation's progress, wait or input box blocks the window, and Qt drops the window manager's
     // close of a blocked window: it is noted like a close Qt delivers to the busy window.
-    WindowManagerClose = std::make_unique<TBlockedWindowClose>(Main, [&Main] { Main.CloseRefusedBusy = true; });
+    WindowManagerClose = std::make_unique<TBlockedWindowClose>(Main, [&Main] { Main.NoteCloseWhileBusy(); });
 }
 
 TfrmMain::TBusy::~TBusy()
@@ -22,6 +22,21 @@ TfrmMain::TBusy::~TBusy()
     // command has returned, through the question about unsaved changes, so nothing it brought is lost.
     QTimer::singleShot(0, &Main, [&Main = Main] {
         Main.CloseRefusedBusy = false;
+        Main.SessionCloseRefusedBusy = false;
         Main.close();
     });
+}
+
+void TfrmMain::NoteCloseWhileBusy()
+{
+    CloseRefusedBusy = true;
+    if (OnCloseWhileBusy)
+        OnCloseWhileBusy();
+}
+
+void TfrmMain::CloseForSession()
+{
+    if (Busy())
+        SessionCloseRefusedBusy = true;
+    close();
 }

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -60,10 +62,43 @@ public:
         Box->lblDetail->setText(QString::number(Percent) + QLatin1Char('%'));
     }
     void Close() override { Box.reset(); }
+    QWidget* Window() const { return Box.get(); }
 
 private:
     QWidget* Owner;
     std::unique_ptr<TfrmProgressDlg> Box;
+};
+
+// The question a close of the main window asks during the upload, over its progress box. The upload
+// goes on while it is up: going on is what nobody answering, Escape and the default button choose.
+class TCloseDuringUpload {
+public:
+    void Ask(QWidget* Progress)
+    {
+        if (Box || !Progress)
+            return;
+        Asked = true;
+        Box = new QMessageBox(QMessageBox::Question, QStringLiteral("Firmware update in progress"),
+                              QStringLiteral("The firmware upload is not finished.\n\n"
+                                             "Stop it now and close? The recorder then waits in its boot "
+                                             "loader with its program memory partly written.\n\n"
+                                             "Or go on, and the program closes once the upload is done."),
+                              QMessageBox::NoButton, Progress);
+        Box->setTextFormat(Qt::PlainText);
+        Box->setAttribute(Qt::WA_DeleteOnClose);
+        Box->setWindowModality(Qt::ApplicationModal);
+        QPushButton* stop = Box->addButton(QStringLiteral("Stop upload and close"), QMessageBox::DestructiveRole);
+        QPushButton* goOn = Box->addButton(QStringLiteral("Close when done"), QMessageBox::AcceptRole);
+        Box->setDefaultButton(goOn);
+        Box->setEscapeButton(goOn);
+        QObject::connect(stop, &QPushButton::clicked, [this] { StopChosen = true; });
+        Box->show();
+    }
+    bool Asked = false;
+    bool StopChosen = false;
+
+private:
+    QPointer<QMessageBox> Box;  // gone with the progress box
 };
 
 }  // namespace
@@ -90,15 +125,31 @@ void TfrmMain::FirmwareUpgradeClick()
     TCommBootLoader link(*this, *FActionComm);
     TFirmwareBox progress(this);
     TfrmComm& comm = *FActionComm;
-    // A close asked for while busy, also the title bar's under the progress box, ends the upload
-    // between two blocks; the window closes once this command has ended.
+    // A close asked for while busy, also the title bar's under the progress box, asks whether to
+    // stop the upload between two blocks or to let it finish; the window closes once this command has
+    // ended either way. A logout asks nobody: the upload ends between two blocks.
+    TCloseDuringUpload question;
+    OnCloseWhileBusy = [this, &question, &progress] {
+        if (!SessionCloseRequestedWhileBusy())
+            question.Ask(progress.Window());
+    };
+    struct TUnhook {
+        TfrmMain& Main;
+        ~TUnhook() { Main.OnCloseWhileBusy = nullptr; }
+    } unhook{*this};
     const int code = UploadFirmware(
         hex.Lines, link, progress,
         [&comm](int Milliseconds) {
             QCoreApplication::processEvents();
             comm.Converter.Clock().SleepMs(Milliseconds);
         },
-        [this] { return CloseRequestedWhileBusy(); });
+        [this, &question, &progress] {
+            if (SessionCloseRequestedWhileBusy())
+                return true;
+            if (CloseRequestedWhileBusy() && !question.Asked)
+                question.Ask(progress.Window());  // a close before the progress box was up
+            return question.StopChosen;
+        });
     cursor.reset();
     if (code == FirmwareNoBootLoader) {
         Prompts().Warning(QStringLiteral("Cannot start bootloader mode"));

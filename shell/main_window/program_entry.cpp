@@ -54,6 +54,11 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
     TScreenFitter screenFitter;
     app.installEventFilter(&screenFitter);
 
+    // A logout or kill closes the main window the ordinary way, so the settings are written and
+    // unsaved changes are asked about, instead of the process vanishing. It listens from here on: a
+    // box of the start-up (a settings folder that cannot be made) is closed too.
+    TTerminationRequest termination;
+    termination.ListenToSignals();
     TQtUserPrompts prompts;
     app.SetPrompts(&prompts);
     TMainOptions options;
@@ -93,10 +98,7 @@ int RunProgram(int argc, char** argv, const TVariant& Variant)
         frmMain.activateWindow();
     });
 
-    // A logout or kill closes the main window the ordinary way, so the settings are written and
-    // unsaved changes are asked about, instead of the process vanishing.
-    TTerminationRequest termination(frmMain);
-    termination.ListenToSignals();
+    termination.SetMainWindow(frmMain);
     frmMain.show();
     frmMain.FormShow();
     const int result = frmMain.isVisible() ? app.exec() : 0;

@@ -51,8 +51,20 @@ bool IsIdlePreview(QWidget* Window)
     return qobject_cast<TReportPreview*>(Window) && Window->isVisible() && QApplication::activeModalWidget() == Window;
 }
 
+// A menu open from the menu bar or a toolbar's drop-down button asks nothing; the drop-down's own
+// loop holds the main loop until it closes.
+void CloseMenus()
+{
+    for (QWidget* popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget()) {
+        popup->close();
+        if (popup == QApplication::activePopupWidget())
+            return;
+    }
+}
+
 void CloseInformingBoxes()
 {
+    CloseMenus();
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (QAbstractButton* ok = OnlyButtonOfInformingBox(window)) {
             // Closed at once, the box reaches no one on screen; the session's log keeps what it said.
@@ -80,7 +92,7 @@ void CatchTerminationSignals()
         ::sigaction(signal, &action, nullptr);
 }
 
-TTerminationRequest::TTerminationRequest(TfrmMain& Main) : Main(Main)
+TTerminationRequest::TTerminationRequest()
 {
     Retry.setInterval(50);
     connect(&Retry, &QTimer::timeout, this, [this] { TryClose(); });
@@ -109,28 +121,31 @@ void TTerminationRequest::Request()
 
 void TTerminationRequest::TryClose()
 {
-    // Boxes shown after the request (the end of an operation, the start-up's refusals) inform too.
-    CloseInformingBoxes();
-    // A busy window only notes the close (it asks nothing then), also under its progress box: the
-    // operation ends or finishes first.
-    if (Main.Busy()) {
-        Main.close();
-        HandedToBusyWindow = true;
+    // The window carries out the close it noted once its operation has ended; that close is this
+    // request's, and Cancel at its question ends the request too. Its question is answered by the
+    // user at the screen, who reads what follows (a refused save) for themselves.
+    if (HandedToBusyWindow && !Main->Busy()) {
+        if (!Main->CloseRequestedWhileBusy())
+            Retry.stop();
         return;
     }
-    // The window carries out the close it noted once its operation has ended; that close is this
-    // request's, and Cancel at its question ends the request too.
-    if (HandedToBusyWindow) {
-        if (!Main.CloseRequestedWhileBusy())
-            Retry.stop();
+    // Boxes shown after the request (the end of an operation, the start-up's refusals) inform too.
+    CloseInformingBoxes();
+    if (!Main)
+        return;
+    // A busy window only notes the close (it asks nothing then), also under its progress box: the
+    // operation ends or finishes first.
+    if (Main->Busy()) {
+        Main->CloseForSession();
+        HandedToBusyWindow = true;
         return;
     }
     // Otherwise the close waits for an open dialog to be answered, for the start-up to finish, and
     // for the code that ran a box's own event loop to go on: it runs from the main loop only.
-    if (QApplication::activeModalWidget() || !Main.StartUpDone() || QThread::currentThread()->loopLevel() > 1)
+    if (QApplication::activeModalWidget() || !Main->StartUpDone() || QThread::currentThread()->loopLevel() > 1)
         return;
     // Refused only when the user chose to keep the program open (Cancel at the question about
-    // unsaved changes): the request is over.
-    Main.close();
+    // unsaved changes, or a refused save that the user has then read): the request is over.
     Retry.stop();
+    Main->close();
 }

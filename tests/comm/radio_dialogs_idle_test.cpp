@@ -93,6 +93,7 @@ protected:
                 continue;
             for (int i = 0; i < 20; ++i)
                 QCoreApplication::processEvents();
+            EmptyQtPixmapCache();
             const QStringList before = VisibleState(Window);
             EXPECT_FALSE(QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents));
             EXPECT_EQ(EventsWhileIdle(250ms).join(QLatin1Char('\n')).toStdString(), "");

@@ -147,6 +147,32 @@ TEST_F(ProgramProcess, TerminationWhileTheRefusalOfADamagedProjectShowsEndsThePr
     }
 }
 
+// A logout while the start-up's box about a settings folder that cannot be made is up (a file where
+// the data folder should be): the box only informs, so it is closed, what it said goes to the session's
+// log, and the program ends (it stayed with the box until killed).
+TEST_F(ProgramProcess, TerminationWhileTheSettingsFolderBoxShowsEndsTheProgram)
+{
+    QFile blocker(Home.path() + "/.local/share");
+    ASSERT_TRUE(QDir().mkpath(Home.path() + "/.local"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    for (const char* name : {"ORMALIX", "ORMALIX_QL2"}) {
+        QProcess* program = Start(name);
+        // The signal is the program's own once its instance lock is there; the box follows at once.
+        QElapsedTimer clock;
+        clock.start();
+        const QStringList lock{QString::fromLatin1(name) + "-*"};
+        while (QDir(Runtime.path()).entryList(lock, QDir::Files | QDir::System | QDir::Hidden).isEmpty() &&
+               clock.elapsed() < 60000)
+            QThread::msleep(20);
+        program->terminate();
+        ASSERT_TRUE(program->waitForFinished(60000)) << name << " did not end";
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << name;
+        EXPECT_TRUE(program->readAllStandardError().contains("Cannot create")) << name;
+        Started.clear();
+    }
+}
+
 // An empty project file of Variant's program at File.
 void MakeProjectFile(const TVariant& Variant, const QString& File)
 {

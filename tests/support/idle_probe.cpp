@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QTimer>
 #include <QWidget>
 
@@ -48,8 +49,16 @@ bool TEventRecorder::eventFilter(QObject* Receiver, QEvent* Event)
     return false;
 }
 
+void EmptyQtPixmapCache()
+{
+    // Qt trims the pixmaps the style drew on a timer of its own, every 10 to 30 s until the cache is
+    // empty; emptied, the cache rests, and what is left to see is the program's own.
+    QPixmapCache::clear();
+}
+
 QStringList EventsWhileIdle(std::chrono::milliseconds Stretch)
 {
+    EmptyQtPixmapCache();
     QEventLoop loop;
     QTimer end;
     end.setSingleShot(true);

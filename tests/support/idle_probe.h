@@ -25,7 +25,10 @@ protected:
     bool eventFilter(QObject* Receiver, QEvent* Event) override;
 };
 
+// Empties Qt's pixmap cache, which stops the timer that trims it: that timer is Qt's, not a window's.
+void EmptyQtPixmapCache();
+
 // The events delivered while the event loop runs for Stretch of wall time with nothing to do. A timer
 // of the program due within it has fired by the end, however loaded the machine: timers fire in the
-// order they are due.
+// order they are due. Qt's pixmap cache is emptied first.
 QStringList EventsWhileIdle(std::chrono::milliseconds Stretch);

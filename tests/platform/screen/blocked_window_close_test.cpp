@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 TEST(BlockedWindowClose, OnlyTheWindowManagersCloseOfTheBlockedWindowReachesTheOwner)
 {
     struct TCase {
@@ -44,4 +47,21 @@ TEST(BlockedWindowClose, OnlyTheWindowManagersCloseOfTheBlockedWindowReachesTheO
         SendWindowManagerClose(window);
         EXPECT_EQ(closes, c.Closes) << c.Name << ": once the box is gone, Qt delivers the close itself";
     }
+}
+
+// The window manager closes a window with the client message WM_PROTOCOLS carrying WM_DELETE_WINDOW,
+// whatever numbers the X server gives these names; any other name (WM_TAKE_FOCUS, WM_STATE) is
+// another message. Each name gets its own number here, as on a real server.
+TEST(BlockedWindowClose, TheCloseIsKnownByTheWindowManagersAtomNames)
+{
+    std::map<std::string, std::uint32_t> server;
+    const TWindowCloseAtoms atoms = WindowCloseAtoms([&server](const char* Name) {
+        return server.try_emplace(Name, static_cast<std::uint32_t>(100 + server.size())).first->second;
+    });
+    const auto named = [&server](const char* Name) {
+        const auto atom = server.find(Name);
+        return atom == server.end() ? 0u : atom->second;  // 0: never asked for
+    };
+    EXPECT_EQ(atoms.Protocols, named("WM_PROTOCOLS"));
+    EXPECT_EQ(atoms.DeleteWindow, named("WM_DELETE_WINDOW"));
 }

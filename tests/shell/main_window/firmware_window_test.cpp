@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -76,7 +79,25 @@ protected:
         return commands;
     }
 
-    void CloseDuringTheUpload(const std::function<void()>& Close);
+    enum class TAnswer { Stop, GoOn, None, NotAsked };
+    void CloseDuringTheUpload(const std::function<void()>& Close, TAnswer Answer, bool Stops);
+
+    static QMessageBox* CloseQuestion()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+                if (box->windowTitle() == "Firmware update in progress")
+                    return box;
+        return nullptr;
+    }
+    static QAbstractButton* ButtonOf(QMessageBox& Box, const QString& Text)
+    {
+        for (QAbstractButton* button : Box.buttons())
+            if (button->text() == Text)
+                return button;
+        ADD_FAILURE() << "no button " << Text.toStdString();
+        return Box.defaultButton();
+    }
 
     TTempHome Home;
     TFakePrompts Prompts;
@@ -166,10 +187,12 @@ TEST_F(FirmwareWindow, ABootLoaderThatFallsSilentEndsTheUploadAfterItsTimeOut)
     EXPECT_TRUE(Main->close());
 }
 
-// Closing the program during the upload (the window's close, or a logout's request) ends it before
-// the next block, with the message that says where the recorder stands; the window then closes. As
-// the message says, the next upload goes straight to the erase and brings the whole file.
-void FirmwareWindow::CloseDuringTheUpload(const std::function<void()>& Close)
+// Closing the program during the upload: the window's close asks first whether to stop the upload
+// or to let it finish (the default, also when nobody answers), a logout asks nobody and stops it. A
+// stopped upload ends before the next block, with the message that says where the recorder stands;
+// as the message says, the next upload goes straight to the erase and brings the whole file. Either
+// way the window closes once the upload has ended.
+void FirmwareWindow::CloseDuringTheUpload(const std::function<void()>& Close, TAnswer Answer, bool Stops)
 {
     const std::vector<std::string> lines = ImageLines(200);  // five blocks
     const std::vector<THexBlock> blocks = BuildHexBlocks([&] {
@@ -179,29 +202,50 @@ void FirmwareWindow::CloseDuringTheUpload(const std::function<void()>& Close)
         return list;
     }());
     ASSERT_EQ(blocks.size(), 5u);
+    std::vector<std::string> sent;
+    for (const THexBlock& block : blocks)
+        sent.push_back(block.Data);
     const QString file = QString::fromStdString(WriteFile("fw.hex", FileText(lines)));
     const TSimCommandState& sim = Device->Recorder().Commands;
     Main->show();
     Main->FormShow();
+    bool asked = false;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (!sim.FlashBlocks.empty()) {
-            closer.stop();
-            Close();
-        }
+        if (sim.FlashBlocks.empty())
+            return;
+        closer.stop();
+        Close();
+        QMessageBox* question = CloseQuestion();
+        asked = question != nullptr;
+        if (!question)
+            return;
+        EXPECT_EQ(question->defaultButton()->text(), "Close when done");
+        if (Answer == TAnswer::Stop)
+            ButtonOf(*question, "Stop upload and close")->click();
+        else if (Answer == TAnswer::GoOn)
+            question->defaultButton()->click();
     });
     closer.start(0);
     Prompts.FileNames.push_back(file);
     Main->FirmwareUpgradeClick();  // the started window's rules would wait for a linked recorder
 
+    EXPECT_EQ(asked, Answer != TAnswer::NotAsked);
+    EXPECT_EQ(CloseQuestion(), nullptr) << "the question is gone with the upload";
     ASSERT_EQ(Prompts.Shown.size(), 2u);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Main->isVisible()) << "the close goes on after the upload";
+    if (!Stops) {
+        EXPECT_EQ(Prompts.Shown[1].Text, "Operation completed");
+        EXPECT_EQ(sim.FlashBlocks, sent);
+        EXPECT_FALSE(sim.BootLoader);
+        return;
+    }
     EXPECT_EQ(Prompts.Shown[1].Kind, "Warning");
     EXPECT_EQ(Prompts.Shown[1].Text.toStdString(), FirmwareStoppedMessage);
     EXPECT_EQ(sim.FlashBlocks, (std::vector<std::string>{blocks[0].Data}));
     EXPECT_TRUE(sim.BootLoader);
     EXPECT_EQ(Commands().back(), "KD2");
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(Main->isVisible()) << "the close goes on after the upload";
 
     const std::size_t before = Device->Requests().size();
     std::unique_ptr<TfrmMain> next = MakeMain(Prompts);
@@ -211,9 +255,6 @@ void FirmwareWindow::CloseDuringTheUpload(const std::function<void()>& Close)
     next->Command("FirmwareUpgradeClick")->trigger();
     ASSERT_EQ(Prompts.Shown.size(), 2u);
     EXPECT_EQ(Prompts.Shown[1].Text, "Operation completed");
-    std::vector<std::string> sent;
-    for (const THexBlock& block : blocks)
-        sent.push_back(block.Data);
     EXPECT_EQ(sim.FlashBlocks, sent);
     const std::vector<std::string> all = Commands();
     EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
@@ -221,21 +262,49 @@ void FirmwareWindow::CloseDuringTheUpload(const std::function<void()>& Close)
     EXPECT_FALSE(sim.BootLoader);
 }
 
-TEST_F(FirmwareWindow, TheWindowsCloseEndsTheUploadBetweenBlocks)
+TEST_F(FirmwareWindow, TheWindowsCloseAsksAndStopTheUploadEndsItBetweenBlocks)
 {
-    CloseDuringTheUpload([this] { Main->close(); });
+    CloseDuringTheUpload([this] { Main->close(); }, TAnswer::Stop, true);
+}
+
+TEST_F(FirmwareWindow, TheWindowsCloseAsksAndGoingOnUploadsTheWholeFileThenCloses)
+{
+    CloseDuringTheUpload([this] { Main->close(); }, TAnswer::GoOn, false);
+}
+
+TEST_F(FirmwareWindow, TheWindowsCloseLeftUnansweredUploadsTheWholeFileThenCloses)
+{
+    CloseDuringTheUpload([this] { Main->close(); }, TAnswer::None, false);
 }
 
 // The close button of the window's title bar, which the progress box blocks: Qt itself drops it.
-TEST_F(FirmwareWindow, TheWindowManagersCloseOfTheBlockedWindowEndsTheUploadBetweenBlocks)
+TEST_F(FirmwareWindow, TheWindowManagersCloseOfTheBlockedWindowAsksAndStopEndsTheUploadBetweenBlocks)
 {
-    CloseDuringTheUpload([this] { SendWindowManagerClose(*Main); });
+    CloseDuringTheUpload([this] { SendWindowManagerClose(*Main); }, TAnswer::Stop, true);
 }
 
-TEST_F(FirmwareWindow, ALogoutEndsTheUploadBetweenBlocks)
+TEST_F(FirmwareWindow, TheWindowManagersCloseOfTheBlockedWindowAsksAndGoingOnUploadsTheWholeFile)
+{
+    CloseDuringTheUpload([this] { SendWindowManagerClose(*Main); }, TAnswer::GoOn, false);
+}
+
+TEST_F(FirmwareWindow, ALogoutEndsTheUploadBetweenBlocksWithoutAsking)
 {
     TTerminationRequest termination(*Main);
-    CloseDuringTheUpload([&termination] { termination.Request(); });
+    CloseDuringTheUpload([&termination] { termination.Request(); }, TAnswer::NotAsked, true);
+}
+
+// A logout while the close's question is up ends the upload between blocks all the same: nobody
+// may be left to answer it.
+TEST_F(FirmwareWindow, ALogoutWhileTheCloseQuestionIsUpEndsTheUploadBetweenBlocks)
+{
+    TTerminationRequest termination(*Main);
+    CloseDuringTheUpload(
+        [this, &termination] {
+            Main->close();
+            termination.Request();
+        },
+        TAnswer::None, true);
 }
 
 // A logout closes the warning about the stopped upload at once, as it closes every box that only

@@ -14,8 +14,12 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +49,15 @@ protected:
         return main;
     }
 
+    // The close's question about unsaved changes is counted and answered No.
+    static void CountCloseQuestions(TfrmMain& Main, int& Count)
+    {
+        Main.AskSaveChanges = [&Count] {
+            ++Count;
+            return 0;
+        };
+    }
+
     TTempHome Home;
     TQtUserPrompts Prompts;
 };
@@ -56,10 +69,7 @@ TEST_P(TerminationRequest, AnInformingBoxClosesAsOkAnAskingDialogStaysAndTheClos
     const TOpenBoxCase& c = GetParam();
     std::unique_ptr<TfrmMain> main = StartedMain();
     int closeQuestions = 0;
-    main->AskSaveChanges = [&] {
-        ++closeQuestions;
-        return 0;
-    };
+    CountCloseQuestions(*main, closeQuestions);
     TTerminationRequest termination(*main);
     bool stayedOpen = false, returned = false;
 
@@ -172,6 +182,7 @@ TEST_F(TerminationRequest, CancelAtTheQuestionAfterABusyOperationKeepsTheProgram
         EXPECT_TRUE(main->isVisible());
     }
     RunMainLoop([&] { return !termination.Pending(); });
+    EXPECT_FALSE(termination.Pending()) << "a cancelled close would close the window after the next operation";
     EXPECT_EQ(closeQuestions, 1);
     EXPECT_TRUE(main->isVisible());
 
@@ -188,10 +199,7 @@ TEST_F(TerminationRequest, ADialogOverTheReportPreviewIsWaitedForAndTheCloseGoes
 {
     std::unique_ptr<TfrmMain> main = StartedMain();
     int closeQuestions = 0;
-    main->AskSaveChanges = [&] {
-        ++closeQuestions;
-        return 0;
-    };
+    CountCloseQuestions(*main, closeQuestions);
     TTerminationRequest termination(*main);
     const TPreparedReport report;
     const QString pdf = Home.Path() + "/report.pdf";
@@ -293,5 +301,91 @@ TEST_F(TerminationRequest, AModalDialogWithoutALoopOfItsOwnIsWaitedFor)
 
     EXPECT_TRUE(waited);
     EXPECT_FALSE(main->isVisible()) << "the close went on once the dialog was answered";
+    EXPECT_FALSE(termination.Pending());
+}
+
+// The user answers Yes at the question about unsaved changes that the request brings up, and the
+// save is refused (another program changed the file): the user is at the screen, so the box that
+// says why stays until read, and the program stays open, as after the title bar's close. Also when
+// the question comes once a busy operation has ended.
+TEST_F(TerminationRequest, ARefusedSaveAfterYesAtTheCloseQuestionIsShownAndKeepsTheProgram)
+{
+    const QString refusal = QStringLiteral("The project was changed by another program");
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "after a busy operation" : "idle window");
+        std::unique_ptr<TfrmMain> main = StartedMain();
+        main->AskSaveChanges = [] { return 1; };
+        main->IsScratchProject = [] { return false; };
+        main->SaveProject = [&] {
+            Prompts.Error(refusal);
+            return false;
+        };
+        TTerminationRequest termination(*main);
+        bool shownLater = false, read = false;
+        QTimer::singleShot(0, main.get(), [&] {
+            if (busy) {
+                TfrmMain::TBusy operation(*main);
+                termination.Request();
+            } else {
+                termination.Request();
+            }
+        });
+        RunMainLoop([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box->text() != refusal)
+                return read && !termination.Pending();
+            if (!box->property("seen").toBool()) {
+                box->setProperty("seen", true);
+                QTimer::singleShot(300, box, [&, box] {
+                    shownLater = box->isVisible();
+                    read = true;
+                    box->button(QMessageBox::Ok)->click();  // the user has read it
+                });
+            }
+            return false;
+        });
+        EXPECT_TRUE(shownLater) << "the refusal was closed unread";
+        EXPECT_TRUE(read);
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_FALSE(termination.Pending());
+    }
+}
+
+// A toolbar's drop-down menu holds the main loop in its own loop until it closes: the request
+// closes it, as Escape would, and the window closes.
+TEST_F(TerminationRequest, AnOpenDropDownMenuIsClosedAndTheCloseGoesOn)
+{
+    std::unique_ptr<TfrmMain> main = StartedMain();
+    int closeQuestions = 0;
+    CountCloseQuestions(*main, closeQuestions);
+    TTerminationRequest termination(*main);
+    QToolButton* dropDown = nullptr;
+    for (QToolButton* button : main->findChildren<QToolButton*>())
+        if (button->popupMode() == QToolButton::InstantPopup && button->isVisible())
+            dropDown = button;
+    ASSERT_NE(dropDown, nullptr);
+    bool opened = false, returned = false, leftOpen = false;
+    QTimer::singleShot(0, main.get(), [&] {
+        QTimer::singleShot(0, main.get(), [&] {
+            opened = qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+            termination.Request();
+            // A guard against a hang: the menu's loop would outlive the test's.
+            QTimer::singleShot(20000, main.get(), [&] {
+                if (QWidget* menu = QApplication::activePopupWidget()) {
+                    leftOpen = true;
+                    menu->close();
+                }
+            });
+        });
+        dropDown->showMenu();  // returns once the menu is closed
+        returned = true;
+    });
+    RunMainLoop([&] { return returned && !main->isVisible(); });
+
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(leftOpen) << "the menu stayed open";
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(closeQuestions, 1);
     EXPECT_FALSE(termination.Pending());
 }
