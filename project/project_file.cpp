@@ -277,9 +277,15 @@ bool TProjectFile::CreateProjectFile(const QString& Path)
     DM.CloseProjectTables();
     ScratchOpen = false;
     OpenFile.clear();
-    // The new project is made in memory with its project row; a new file then takes it whole.
+    // The new project is made in a working copy with its project row; a new file then takes it whole.
+    // Where the cache folder takes none, memory holds it, as long as no file is opened.
     try {
-        auto db = std::make_shared<TDatabase>(":memory:", true);
+        std::shared_ptr<TDatabase> db;
+        try {
+            db = MakeEmptyWorkingCopy();
+        } catch (const EWorkingCopyNotMade&) {
+            db = std::make_shared<TDatabase>(":memory:", true);
+        }
         CreateProjectTables(*db, DM.Variant());
         ScratchDb = db;
     } catch (const EDatabaseError&) {

@@ -113,7 +113,7 @@ private:
 
     TDM& DM;
     TUserPrompts& Prompts;
-    std::shared_ptr<TDatabase> ScratchDb;  // the in-memory project, alive until another project opens
+    std::shared_ptr<TDatabase> ScratchDb;  // the scratch project, alive until another project opens
     bool ScratchOpen = false;
     QString OpenFile;
     std::string OpenFileVersion;  // the open file's content as this session last read or wrote it

@@ -206,6 +206,17 @@ void OpenForWork(TDatabase& Db)
     Db.Exec("PRAGMA journal_mode=TRUNCATE");
 }
 
+// The file goes with the connection's last owner.
+std::shared_ptr<TDatabase> OpenWorkingFile(const std::shared_ptr<TWorkingFile>& File, TOpenMode Mode)
+{
+    std::shared_ptr<TDatabase> working(new TDatabase(File->Path, Mode), [File](TDatabase* Db) {
+        delete Db;
+        File->Remove();
+    });
+    OpenForWork(*working);
+    return working;
+}
+
 std::int64_t DatabaseSize(TDatabase& Db)
 {
     return std::get<std::int64_t>(Db.Scalar("PRAGMA page_count")) *
@@ -242,12 +253,12 @@ std::shared_ptr<TDatabase> MakeWorkingCopy(TDatabase& Disk, int FileDescriptor)
     } else if (const int error = CopyBytes(FileDescriptor, file->Lock, size); error != 0) {
         CannotMake(WorkingCopyFolder(), error, size);
     }
-    std::shared_ptr<TDatabase> working(new TDatabase(file->Path, TOpenMode::ReadWrite), [file](TDatabase* Db) {
-        delete Db;
-        file->Remove();
-    });
-    OpenForWork(*working);
-    return working;
+    return OpenWorkingFile(file, TOpenMode::ReadWrite);
+}
+
+std::shared_ptr<TDatabase> MakeEmptyWorkingCopy()
+{
+    return OpenWorkingFile(std::make_shared<TWorkingFile>(0), TOpenMode::Create);
 }
 
 void RemoveLeftoverWorkingCopies()

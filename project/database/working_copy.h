@@ -29,6 +29,10 @@ public:
 // EWorkingCopyNotMade when the cache folder takes no working copy.
 std::shared_ptr<TDatabase> MakeWorkingCopy(TDatabase& Disk, int FileDescriptor);
 
+// A new, empty working copy, for a project made from nothing. Throws EDatabaseError,
+// EWorkingCopyNotMade when the cache folder takes no working copy.
+std::shared_ptr<TDatabase> MakeEmptyWorkingCopy();
+
 // Removes the working copies that no running program holds: those of a program that was killed.
 void RemoveLeftoverWorkingCopies();
 

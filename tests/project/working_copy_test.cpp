@@ -47,29 +47,45 @@ private:
 TEST_F(LifeCycle, AWorkingCopyLivesInTheCacheFolderWhileItsProjectIsOpenAndThoseOfKilledProgramsGo)
 {
     MakeSavedProject();
+    // A project made from nothing is no more held in memory than one read from a file.
     ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
-    EXPECT_TRUE(WorkingCopies(Cache).isEmpty());
+    const QStringList scratch = WorkingCopies(Cache);
+    EXPECT_EQ(scratch.size(), 1);
     ASSERT_TRUE(Project.OpenProject(Doc("A.kd3")));
     // Never beside the user's file, which may be on a stick.
-    EXPECT_EQ(WorkingCopies(Cache).size(), 1);
+    const QStringList opened = WorkingCopies(Cache);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_NE(opened, scratch);
     EXPECT_EQ(QDir(Docs).entryList(QDir::Files), QStringList{"A.kd3"});
     ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
-    EXPECT_TRUE(WorkingCopies(Cache).isEmpty());
+    const QStringList own = WorkingCopies(Cache);
+    ASSERT_EQ(own.size(), 1);
+    EXPECT_NE(own, opened);
+
+    // A new project saved under a name goes on in the working copy it was made in.
+    AddMatrix("1");
+    Prompts.Files = {Doc("new.kd3")};
+    ASSERT_TRUE(Project.SaveProjectAs(true));
+    EXPECT_EQ(WorkingCopies(Cache), own);
+    EXPECT_EQ(Project.OpenFileName(), Doc("new.kd3"));
 
     OtherProgram(Doc("A.kd3"), "UPDATE project SET NAME = 'batch 0'");
     THoldingProgram killed(Doc("A.kd3")), running(Doc("A.kd3"));
     ASSERT_EQ(killed.Line, "written");
     ASSERT_EQ(running.Line, "written");
-    ASSERT_EQ(WorkingCopies(Cache).size(), 2);
+    ASSERT_EQ(WorkingCopies(Cache).size(), 3);
     killed.Kill();
     RemoveLeftoverWorkingCopies();
-    // The running program keeps its own; the killed one's, with its journal, is gone.
-    const QStringList left = WorkingCopies(Cache);
-    ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
-    EXPECT_TRUE(WorkingCopies(Cache, true).filter(left[0]).size() == WorkingCopies(Cache, true).size());
+    // This program and the running one keep their own; the killed one's, with its journal, is gone.
+    QStringList left = WorkingCopies(Cache);
+    ASSERT_EQ(left.size(), 2) << left.join(' ').toStdString();
+    ASSERT_TRUE(left.contains(own[0]));
+    left.removeOne(own[0]);
+    EXPECT_TRUE(WorkingCopies(Cache, true).filter(left[0]).size() + WorkingCopies(Cache, true).filter(own[0]).size() ==
+                WorkingCopies(Cache, true).size());
     running.Kill();
     RemoveLeftoverWorkingCopies();
-    EXPECT_TRUE(WorkingCopies(Cache, true).isEmpty());
+    EXPECT_EQ(WorkingCopies(Cache), own);
 }
 
 TEST(WorkingCopyFolder, IsTheCacheFolderOfTheBaseDirectoryRulesAndNeverARelativeOne)
