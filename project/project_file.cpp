@@ -3,6 +3,7 @@
 #include "platform/screen/wait_cursor.h"
 #include "project/database/database_file_write.h"
 #include "project/database/project_content_check.h"
+#include "project/database/quick_check_aside.h"
 #include "project/database/schema.h"
 #include "project/save_advice.h"
 #include "project/database/working_copy.h"
@@ -361,6 +362,7 @@ std::optional<TProjectFile::TReadProject> TProjectFile::ReadSoundProject(const Q
     const QString program = QString::fromStdString(DM.Variant().ProgramName);
     const QString notOpened = QStringLiteral(" It was not opened, so nothing can be stored into it.");
     TReadProject read;
+    bool checked = false;
     try {
         const TFileHeld held(File);
         TDatabase disk(FileSystemName(File), TOpenMode::Inspect, static_cast<int>(LockWait.count()));
@@ -376,7 +378,9 @@ std::optional<TProjectFile::TReadProject> TProjectFile::ReadSoundProject(const Q
         // One read lock: the version names exactly the content copied.
         const TReadLock lock(disk);
         read.Version = ContentVersion(disk);
+        TQuickCheckAside check(disk);
         read.Copy = MakeWorkingCopy(disk, held.Fd);
+        checked = check.FoundNothing();
     } catch (const EWorkingCopyNotMade& e) {
         FormatFault = false;
         Problem = FromFileSystem(e.what()) + QLatin1Char('.') + notOpened;
@@ -385,10 +389,11 @@ std::optional<TProjectFile::TReadProject> TProjectFile::ReadSoundProject(const Q
         Problem = WhyNotRead(File, e, FormatFault) + notOpened;
         return std::nullopt;
     }
-    // Checked in the working copy: the file is read once.
+    // What the file itself was not found whole in is checked in the working copy, which tells memory
+    // refused from damage.
     TDatabase& copy = *read.Copy;
     try {
-        const std::string check = copy.QuickCheck();
+        const std::string check = checked ? std::string("ok") : copy.QuickCheck();
         if (check != "ok") {
             Problem = QStringLiteral("The file is damaged (") + FromFileSystem(check) + QStringLiteral(").") + notOpened;
             return std::nullopt;

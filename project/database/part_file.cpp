@@ -209,6 +209,9 @@ void TPartFile::Write(const unsigned char* Data, std::int64_t Size, std::int64_t
             Fail(rc, errno);
         done += n;
     }
+    // The disk starts on what is written while the rest is, so that the flush at the end has little
+    // left to wait for. Only a hint: the flush alone says whether it all reached the disk.
+    ::sync_file_range(Mark, At, Size, SYNC_FILE_RANGE_WRITE);
 }
 
 void TPartFile::Flush()

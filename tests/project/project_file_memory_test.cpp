@@ -114,6 +114,25 @@ TEST_F(LifeCycle, MemoryRefusedInTheChecksOfAFileIsSaidAsSuchAndNeverAsDamage)
     ASSERT_TRUE(Project.OpenProject(Doc("A.kd3")));
 }
 
+TEST_F(LifeCycle, MemoryRefusedInTheCheckOfALargeFileIsSaidAsSuchAndNeverAsDamage)
+{
+    MakeSavedProject();
+    ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+    const QString file = Doc("A.kd3");
+    // Large enough that it is checked while it is copied.
+    OtherProgram(file, "UPDATE project SET REMARK = zeroblob(20 * 1024 * 1024)");
+    std::string outcome;
+    {
+        const TMemoryRefusedFrom refused("quick_check");
+        outcome = Project.OpenProject(file) ? "opened"
+                                            : "refused: " + Project.CannotOpenMessage(file).simplified().toStdString();
+        EXPECT_TRUE(TMemoryRefusedFrom::WasReached());
+    }
+    EXPECT_EQ(outcome.rfind("refused: Cannot open database: " + file.toStdString() + " " + NotEnoughMemory, 0), 0u)
+        << outcome;
+    ASSERT_TRUE(Project.OpenProject(file));
+}
+
 TEST_F(LifeCycle, MemoryRefusedAtAnyStepOfOpeningIsSaidAsSuchAndNeverAsDamage)
 {
     // SQLite's own allocations refused past a limit, raised step by step: each step of opening (the

@@ -26,6 +26,22 @@ protected:
         TFailingVfs::Instance().Clear();
         chmod(QFile::encodeName(Docs).constData(), 0755);
     }
+
+    // Spoils the root page of File's matrices and returns its number.
+    std::int64_t DamageMatricesRoot(const QString& File)
+    {
+        std::int64_t pageSize = 0, root = 0;
+        {
+            TDatabase db(Native(File), false);
+            pageSize = std::get<std::int64_t>(db.Scalar("PRAGMA page_size"));
+            root = std::get<std::int64_t>(db.Scalar("SELECT rootpage FROM sqlite_master WHERE name = 'matrices'"));
+        }
+        QFile f(File);
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek((root - 1) * pageSize);
+        f.write(QByteArray(64, '\xA5'));
+        return root;
+    }
 };
 
 }  // namespace
@@ -223,18 +239,7 @@ TEST_F(ProjectFileSafety, ADamagedFileIsRefusedAtOpenWithWhatIsWrong)
     MakeSavedProject();
     const QString damaged = Doc("D.kd3");
     ASSERT_TRUE(QFile::copy(Doc("A.kd3"), damaged));
-    std::int64_t pageSize = 0, root = 0;
-    {
-        TDatabase db(Native(damaged), false);
-        pageSize = std::get<std::int64_t>(db.Scalar("PRAGMA page_size"));
-        root = std::get<std::int64_t>(db.Scalar("SELECT rootpage FROM sqlite_master WHERE name = 'matrices'"));
-    }
-    {
-        QFile f(damaged);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        f.seek((root - 1) * pageSize);
-        f.write(QByteArray(64, '\xA5'));
-    }
+    const std::int64_t root = DamageMatricesRoot(damaged);
     EXPECT_FALSE(Project.IsProjectFile(damaged));
 
     Prompts.Files = {damaged};
@@ -252,6 +257,21 @@ TEST_F(ProjectFileSafety, ADamagedFileIsRefusedAtOpenWithWhatIsWrong)
     ASSERT_EQ(Prompts.Shown.size(), 1);
     EXPECT_TRUE(Prompts.Shown[0].startsWith("Warning||Invalid file format:\r" + damaged + "\r\r" + what));
     EXPECT_EQ(Project.OpenFileName(), Doc("A.kd3"));
+}
+
+TEST_F(ProjectFileSafety, ALargeDamagedFileIsRefusedWithWhatIsWrongAsASmallOneIs)
+{
+    MakeSavedProject();
+    ASSERT_TRUE(Project.CreateProjectFile(Project.ScratchPath()));
+    const QString file = Doc("A.kd3");
+    // Large enough that it is checked while it is copied.
+    OtherProgram(file, "UPDATE project SET REMARK = zeroblob(20 * 1024 * 1024)");
+    const std::int64_t root = DamageMatricesRoot(file);
+    EXPECT_FALSE(Project.OpenProject(file));
+    EXPECT_TRUE(Project.CannotOpenMessage(file).startsWith("Cannot open database:\r" + file + "\r\r" +
+                                                         "The file is damaged (Page " + QString::number(root) + ": "))
+        << Project.CannotOpenMessage(file).toStdString();
+    EXPECT_TRUE(Project.IsScratchProject());
 }
 
 TEST_F(ProjectFileSafety, AProjectThatCannotBeWrittenIsSaidAtOpenAndSavedOnlyElsewhere)
