@@ -98,10 +98,9 @@ TPageNotHad WhyPageNotHad(sqlite3* Db, const std::string& Findings, std::int64_t
         if (page == (std::int64_t{1} << 30) / PageSize + 1)
             return TPageNotHad::Damage;
         ReadCode = ReadPage(Db, page, PageSize);
-        return ReadCode != SQLITE_OK && ReadCode != SQLITE_IOERR_SHORT_READ && (ReadCode & 0xff) == SQLITE_IOERR &&
-                       ReadCode != SQLITE_IOERR_NOMEM
-                   ? TPageNotHad::ReadFault
-                   : TPageNotHad::Memory;
+        const bool readFails = (ReadCode & 0xff) == SQLITE_IOERR && ReadCode != SQLITE_IOERR_SHORT_READ &&
+                               ReadCode != SQLITE_IOERR_NOMEM;
+        return readFails ? TPageNotHad::ReadFault : TPageNotHad::Memory;
     }
     return TPageNotHad::Damage;
 }
