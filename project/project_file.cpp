@@ -136,6 +136,13 @@ QString NotEnoughMemory()
                           "left as it is. Close other programs and open it again.");
 }
 
+// The working copy's disk refused to read or write it: once the file was copied, its faults are the
+// copy's.
+bool WorkingCopyFault(const EDatabaseError& Error)
+{
+    return Error.IsWriteRefused() && Error.Code() != SQLITE_IOERR_NOMEM;
+}
+
 // A descriptor of the file held from before SQLite opens it until after SQLite closed it: closing a
 // descriptor of a file drops every lock this process holds on it.
 class TFileHeld {
@@ -408,7 +415,10 @@ std::optional<TProjectFile::TReadProject> TProjectFile::ReadSoundProject(const Q
             return std::nullopt;
         }
     } catch (const EDatabaseError& e) {
-        Problem = WhyNotRead(File, e, FormatFault) + notOpened;
+        Problem = WorkingCopyFault(e) ? FromFileSystem(WorkingCopyUnusable(e).what()) + QLatin1Char('.') + notOpened
+                                      : WhyNotRead(File, e, FormatFault) + notOpened;
+        if (WorkingCopyFault(e))
+            FormatFault = false;
         return std::nullopt;
     }
     return read;
@@ -467,6 +477,8 @@ bool TProjectFile::TakeProject(const QString& File, const TReadProject& Read, co
         DM.CloseProjectTables();
         if (e.IsOutOfMemory())
             OpenProblem = NotEnoughMemory();
+        else if (WorkingCopyFault(e))
+            OpenProblem = FromFileSystem(WorkingCopyUnusable(e).what()) + QLatin1Char('.');
     } catch (const std::bad_alloc&) {
         DM.CloseProjectTables();
         OpenProblem = NotEnoughMemory();

@@ -208,7 +208,7 @@ void TDataSet::Load(std::int64_t KeepId)
             sql += " ORDER BY ";
             for (std::size_t i = 0; i < OrderFields.size(); ++i)
                 sql += (i ? ", " : "") + Quote(OrderFields[i]);
-            TStatement st(Db->Handle(), sql);
+            TStatement st(*Db, sql);
             if (linked)
                 st.Bind(1, masterId);
             while (st.Step())
@@ -241,7 +241,7 @@ std::string TDataSet::SelectColumns() const
 
 std::vector<TValue> TDataSet::ReadRow(std::int64_t Id) const
 {
-    TStatement st(Db->Handle(), "SELECT " + SelectColumns() + " FROM " + Quote(TableDef.Name) + " WHERE \"ID\" = ?");
+    TStatement st(*Db, "SELECT " + SelectColumns() + " FROM " + Quote(TableDef.Name) + " WHERE \"ID\" = ?");
     st.Bind(1, Id);
     return st.Step() ? CachedRow(st) : std::vector<TValue>{};
 }
@@ -518,7 +518,7 @@ void TDataSet::Post()
         const std::string sql = columns.empty()
             ? "INSERT INTO " + Quote(TableDef.Name) + " DEFAULT VALUES"
             : "INSERT INTO " + Quote(TableDef.Name) + " (" + names + ") VALUES (" + marks + ")";
-        TStatement st(Db->Handle(), sql);
+        TStatement st(*Db, sql);
         for (std::size_t i = 0; i < columns.size(); ++i)
             st.Bind(static_cast<int>(i) + 1, Buffer[columns[i]]);
         st.Step();
@@ -532,7 +532,7 @@ void TDataSet::Post()
             std::string sets;
             for (std::size_t i = 0; i < columns.size(); ++i)
                 sets += (i ? ", " : "") + Quote(TableDef.Fields[columns[i]].Name) + " = ?";
-            TStatement st(Db->Handle(), "UPDATE " + Quote(TableDef.Name) + " SET " + sets + " WHERE \"ID\" = ?");
+            TStatement st(*Db, "UPDATE " + Quote(TableDef.Name) + " SET " + sets + " WHERE \"ID\" = ?");
             for (std::size_t i = 0; i < columns.size(); ++i)
                 st.Bind(static_cast<int>(i) + 1, Buffer[columns[i]]);
             st.Bind(static_cast<int>(columns.size()) + 1, id);
@@ -572,7 +572,7 @@ void TDataSet::Delete()
     if (BeforeDelete)
         BeforeDelete(*this);
     const int row = Cur;
-    TStatement st(Db->Handle(), "DELETE FROM " + Quote(TableDef.Name) + " WHERE \"ID\" = ?");
+    TStatement st(*Db, "DELETE FROM " + Quote(TableDef.Name) + " WHERE \"ID\" = ?");
     st.Bind(1, RowId(row));
     st.Step();
     // The next row becomes current, or the one before when the last went.

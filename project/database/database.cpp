@@ -58,22 +58,51 @@ int ErrorCode(sqlite3* Db)
     return Db ? sqlite3_extended_errcode(Db) : SQLITE_NOMEM;
 }
 
-// The quick check names a page it could not have, rather than stopping, when memory for it was
-// refused. Its number was checked against the file's size first, so its bytes are there; only the
-// page that SQLite keeps for its locks (at 1 GiB) is refused for damage.
-bool PageRefusedForMemory(const std::string& Findings, std::int64_t PageSize)
+// A write refused because the disk has no room left (SQLite says so, or the system does through it).
+bool NoRoomLeft(sqlite3* Db, int ResultCode)
+{
+    const int primary = ResultCode & 0xff;
+    const int error = Db ? sqlite3_system_errno(Db) : 0;
+    return primary == SQLITE_FULL || (primary == SQLITE_IOERR && (error == ENOSPC || error == EDQUOT));
+}
+
+// Why the quick check names a page it could not have, rather than stopping: memory for it refused,
+// or a read of the disk that failed. Neither is damage.
+enum class TPageNotHad { Damage, Memory, ReadFault };
+
+// A read of Page through the connection's own file: SQLite's result.
+int ReadPage(sqlite3* Db, std::int64_t Page, std::int64_t PageSize)
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(Db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return SQLITE_OK;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(PageSize));
+    return file->pMethods->xRead(file, bytes.data(), static_cast<int>(PageSize), (Page - 1) * PageSize);
+}
+
+// The code SQLite gives says which; where the finding gives none, the page is read once more: a read
+// that fails again is the disk's. Its number was checked against the file's size first, so its bytes
+// are there; only the page that SQLite keeps for its locks (at 1 GiB) is refused for damage.
+TPageNotHad WhyPageNotHad(sqlite3* Db, const std::string& Findings, std::int64_t PageSize, int& ReadCode)
 {
     const std::string errorCode = "unable to get the page. error code=";
     if (const std::size_t at = Findings.find(errorCode); at != std::string::npos) {
-        const int code = std::atoi(Findings.c_str() + at + errorCode.size());
-        return code == SQLITE_NOMEM || code == SQLITE_IOERR_NOMEM;
+        ReadCode = std::atoi(Findings.c_str() + at + errorCode.size());
+        if (ReadCode == SQLITE_NOMEM || ReadCode == SQLITE_IOERR_NOMEM)
+            return TPageNotHad::Memory;
+        return (ReadCode & 0xff) == SQLITE_IOERR ? TPageNotHad::ReadFault : TPageNotHad::Damage;
     }
     const std::string notHad = "failed to get page ";
     if (const std::size_t at = Findings.find(notHad); at != std::string::npos && PageSize > 0) {
         const long long page = std::atoll(Findings.c_str() + at + notHad.size());
-        return page != (std::int64_t{1} << 30) / PageSize + 1;
+        if (page == (std::int64_t{1} << 30) / PageSize + 1)
+            return TPageNotHad::Damage;
+        ReadCode = ReadPage(Db, page, PageSize);
+        const bool readFails = (ReadCode & 0xff) == SQLITE_IOERR && ReadCode != SQLITE_IOERR_SHORT_READ &&
+                               ReadCode != SQLITE_IOERR_NOMEM;
+        return readFails ? TPageNotHad::ReadFault : TPageNotHad::Memory;
     }
-    return false;
+    return TPageNotHad::Damage;
 }
 
 [[noreturn]] void Fail(sqlite3* Db, const std::string& What)
@@ -117,6 +146,11 @@ TStatement::TStatement(sqlite3* Db, const std::string& Sql) : Db(Db)
         Fail(Db, "Cannot prepare \"" + Sql + "\"");
 }
 
+TStatement::TStatement(TDatabase& Database, const std::string& Sql) : TStatement(Database.Handle(), Sql)
+{
+    Owner = &Database;
+}
+
 TStatement::~TStatement()
 {
     sqlite3_finalize(Stmt);
@@ -151,7 +185,7 @@ bool TStatement::Step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const std::string message = ConnectionError(Db);
+    const std::string message = Owner ? Owner->LastErrorText() : ConnectionError(Db);
     const int code = ErrorCode(Db);
     sqlite3_reset(Stmt);
     throw EDatabaseError(message, code);
@@ -244,13 +278,13 @@ void TDatabase::Exec(const std::string& Sql)
     char* error = nullptr;
     if (sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         sqlite3_free(error);
-        throw EDatabaseError(ConnectionError(Db), ErrorCode(Db));
+        throw EDatabaseError(LastErrorText(), ErrorCode(Db));
     }
 }
 
 TValue TDatabase::Scalar(const std::string& Sql, const std::vector<TValue>& Params)
 {
-    TStatement st(Db, Sql);
+    TStatement st(*this, Sql);
     for (std::size_t i = 0; i < Params.size(); ++i)
         st.Bind(static_cast<int>(i) + 1, Params[i]);
     return st.Step() ? st.Column(0) : TValue{};
@@ -268,7 +302,16 @@ int TDatabase::Changes() const
 
 std::string TDatabase::ErrorText(int ResultCode) const
 {
+    if (NoRoomText && NoRoomLeft(Db, ResultCode))
+        return NoRoomText();
     return WithReason(sqlite3_errstr(ResultCode), SystemReason(Db, ResultCode));
+}
+
+std::string TDatabase::LastErrorText() const
+{
+    if (NoRoomText && NoRoomLeft(Db, ErrorCode(Db)))
+        return NoRoomText();
+    return ConnectionError(Db);
 }
 
 bool TDatabase::InTransaction() const
@@ -307,7 +350,8 @@ std::string TDatabase::QuickCheck()
     const int prepared = sqlite3_prepare_v2(Db, "PRAGMA quick_check(1)", -1, &raw, nullptr);
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> check(raw, sqlite3_finalize);
     const int rc = prepared == SQLITE_OK ? sqlite3_step(raw) : prepared;
-    if ((rc & 0xff) == SQLITE_NOMEM)
+    // A file that could not be read, for want of memory or for a fault of its disk, is not damaged.
+    if ((rc & 0xff) == SQLITE_NOMEM || ((rc & 0xff) == SQLITE_IOERR && rc != SQLITE_IOERR_CORRUPTFS))
         Fail(Db, "Cannot check \"" + Name + "\"");
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         return ConnectionError(Db);
@@ -321,9 +365,18 @@ std::string TDatabase::QuickCheck()
     const std::string heading = "*** in database main ***\n";
     if (findings.rfind(heading, 0) == 0)
         findings.erase(0, heading.size());
-    if (PageRefusedForMemory(findings, std::get<std::int64_t>(Scalar("PRAGMA page_size"))))
+    int readCode = SQLITE_OK;
+    switch (WhyPageNotHad(Db, findings, std::get<std::int64_t>(Scalar("PRAGMA page_size")), readCode)) {
+    case TPageNotHad::Memory:
         throw EDatabaseError("Cannot check \"" + Name + "\": " + ShownSqliteText(findings.c_str()) + " (out of memory)",
                              SQLITE_NOMEM);
+    case TPageNotHad::ReadFault:
+        throw EDatabaseError("Cannot check \"" + Name + "\": " + ShownSqliteText(findings.c_str()) + " (" +
+                                 sqlite3_errstr(readCode) + ")",
+                             readCode);
+    case TPageNotHad::Damage:
+        break;
+    }
     return ShownSqliteText(findings.c_str());
 }
 

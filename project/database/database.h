@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -39,9 +40,13 @@ using TValue = std::variant<std::monostate, std::int64_t, double, std::string, T
 
 inline bool IsNull(const TValue& Value) { return std::holds_alternative<std::monostate>(Value); }
 
+class TDatabase;
+
 class TStatement {
 public:
     TStatement(sqlite3* Db, const std::string& Sql);
+    // A statement of Database's, whose failures Database words.
+    TStatement(TDatabase& Database, const std::string& Sql);
     ~TStatement();
     TStatement(const TStatement&) = delete;
     TStatement& operator=(const TStatement&) = delete;
@@ -59,6 +64,7 @@ public:
 
 private:
     sqlite3* Db;
+    const TDatabase* Owner = nullptr;
     sqlite3_stmt* Stmt = nullptr;
 };
 
@@ -101,6 +107,11 @@ public:
     // SQLite's text of ResultCode, a call's result on this connection, with the system's reason when
     // it gives one ("unable to open database file (No space left on device)").
     std::string ErrorText(int ResultCode) const;
+    // The text of the call that just failed on this connection.
+    std::string LastErrorText() const;
+    // What a write that finds no room on the disk means for this file and the way on, said in place of
+    // SQLite's own "database or disk is full"; asked at the failure, so that it can tell the room left.
+    void SetNoRoomText(std::function<std::string()> Text) { NoRoomText = std::move(Text); }
 
     bool InTransaction() const;
     void Begin();
@@ -110,9 +121,9 @@ public:
     bool HasTable(const std::string& Table);
     // SQL that would run of its own accord when tables are read or written; no file of ours has any.
     bool HoldsTriggersOrViews();
-    // "ok", or the first damage SQLite's quick check finds (an unreadable file included). A check that
-    // memory stopped, or whose pages could not be had for want of it, throws EDatabaseError: that is
-    // no fault of the file.
+    // "ok", or the first damage SQLite's quick check finds. A check that memory or a failed read of the
+    // disk stopped, or whose pages could not be had for either, throws EDatabaseError: that is no
+    // fault of the file.
     std::string QuickCheck();
     // Reads Size bytes at Offset of the database file through the connection's own descriptor (opening
     // another one and closing it would drop every lock SQLite holds on the file in this process); what
@@ -123,6 +134,7 @@ public:
 private:
     std::string Name;
     sqlite3* Db = nullptr;
+    std::function<std::string()> NoRoomText;
 };
 
 // Holds a connection's read lock for its lifetime, so that what is read in between is one state of

@@ -114,6 +114,21 @@ std::string SystemReason(int Error)
     return telling ? std::string(" (") + std::strerror(Error) + ")" : std::string();
 }
 
+// The system's reason for a refused rename as SQLite would give it for a write, so that the way out
+// is told as for any other refused write.
+int RenameResultCode(int Error)
+{
+    switch (Error) {
+    case EIO: return SQLITE_IOERR;
+    case ENOSPC:
+    case EDQUOT: return SQLITE_FULL;
+    case EROFS: return SQLITE_READONLY;
+    case EACCES:
+    case EPERM: return SQLITE_PERM;
+    default: return 0;
+    }
+}
+
 bool SameFile(int Fd, const std::string& Path)
 {
     struct stat open {}, named {};
@@ -269,8 +284,11 @@ void TPartFile::LetGoOfMovedAside(bool Back)
 
 void TPartFile::RenameOver(const std::string& Real)
 {
-    if (std::rename(Path.c_str(), Real.c_str()) != 0)
-        throw EDatabaseError("Cannot replace \"" + ShownFileName(Shown) + "\": " + std::strerror(errno));
+    if (std::rename(Path.c_str(), Real.c_str()) != 0) {
+        const int error = errno;
+        throw EDatabaseError("Cannot replace \"" + ShownFileName(Shown) + "\": " + std::strerror(error),
+                             RenameResultCode(error));
+    }
     Renamed = true;
     // They belonged to the file just replaced.
     LetGoOfMovedAside(false);

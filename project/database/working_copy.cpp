@@ -74,6 +74,26 @@ std::int64_t FreeBytes(const std::string& Folder)
                                 SQLITE_FULL);
 }
 
+// The room free, as little as it may be: rounded down.
+std::string FreeRoom(const std::string& Folder)
+{
+    const std::int64_t free = FreeBytes(Folder);
+    if (free < 0)
+        return {};
+    return free < 1000000 ? std::string("less than 1 MB") : std::to_string(free / 1000000) + " MB";
+}
+
+// Said when the working copy cannot grow: it is not the user's file that has no room.
+std::string NoRoomToStore(const std::string& Folder)
+{
+    const std::string free = FreeRoom(Folder);
+    return "There is no room left in the folder \"" + Folder +
+           "\" for the copy of the project that the program works on" +
+           (free.empty() ? std::string() : " (" + free + " free on its disk)") +
+           ", so this was not stored. The project file itself and everything stored before are untouched. Free "
+           "some space on that disk, then store this again and save.";
+}
+
 [[noreturn]] void CannotMake(const std::string& Folder, int Error, std::int64_t Needed)
 {
     if (Error == ENOSPC || Error == EDQUOT)
@@ -206,17 +226,6 @@ void OpenForWork(TDatabase& Db)
     Db.Exec("PRAGMA journal_mode=TRUNCATE");
 }
 
-// The file goes with the connection's last owner.
-std::shared_ptr<TDatabase> OpenWorkingFile(const std::shared_ptr<TWorkingFile>& File, TOpenMode Mode)
-{
-    std::shared_ptr<TDatabase> working(new TDatabase(File->Path, Mode), [File](TDatabase* Db) {
-        delete Db;
-        File->Remove();
-    });
-    OpenForWork(*working);
-    return working;
-}
-
 std::int64_t DatabaseSize(TDatabase& Db)
 {
     return std::get<std::int64_t>(Db.Scalar("PRAGMA page_count")) *
@@ -239,6 +248,41 @@ std::string WorkingCopyFolder()
     return (folder / "ORMALIX").string();
 }
 
+EWorkingCopyNotMade WorkingCopyUnusable(const EDatabaseError& Error)
+{
+    return EWorkingCopyNotMade("The copy of the project that the program works on, in the folder \"" +
+                                   WorkingCopyFolder() + "\", cannot be used (" + Error.what() +
+                                   "). The project file itself was left as it is. Check that folder's disk, or free "
+                                   "some space on it, and try again",
+                               Error.Code());
+}
+
+namespace {
+
+// The file goes with the connection's last owner. Size is the room the copy needs.
+std::shared_ptr<TDatabase> OpenWorkingFile(const std::shared_ptr<TWorkingFile>& File, TOpenMode Mode, std::int64_t Size)
+{
+    const std::string folder = WorkingCopyFolder();
+    try {
+        std::shared_ptr<TDatabase> working(new TDatabase(File->Path, Mode), [File](TDatabase* Db) {
+            delete Db;
+            File->Remove();
+        });
+        OpenForWork(*working);
+        working->SetNoRoomText([folder] { return NoRoomToStore(folder); });
+        return working;
+    } catch (const EDatabaseError& e) {
+        // Memory refused is no fault of the disk.
+        if (e.IsOutOfMemory() || e.Code() == SQLITE_IOERR_NOMEM)
+            throw;
+        if ((e.Code() & 0xff) == SQLITE_FULL)
+            NoRoom(folder, Size);
+        throw WorkingCopyUnusable(e);
+    }
+}
+
+}  // namespace
+
 std::shared_ptr<TDatabase> MakeWorkingCopy(TDatabase& Disk, int FileDescriptor)
 {
     const std::int64_t size = DatabaseSize(Disk);
@@ -253,12 +297,12 @@ std::shared_ptr<TDatabase> MakeWorkingCopy(TDatabase& Disk, int FileDescriptor)
     } else if (const int error = CopyBytes(FileDescriptor, file->Lock, size); error != 0) {
         CannotMake(WorkingCopyFolder(), error, size);
     }
-    return OpenWorkingFile(file, TOpenMode::ReadWrite);
+    return OpenWorkingFile(file, TOpenMode::ReadWrite, size);
 }
 
 std::shared_ptr<TDatabase> MakeEmptyWorkingCopy()
 {
-    return OpenWorkingFile(std::make_shared<TWorkingFile>(0), TOpenMode::Create);
+    return OpenWorkingFile(std::make_shared<TWorkingFile>(0), TOpenMode::Create, 0);
 }
 
 void RemoveLeftoverWorkingCopies()

@@ -21,6 +21,10 @@ public:
     using EDatabaseError::EDatabaseError;
 };
 
+// The working copy, made whole, could not be opened or read (Error): said with its folder, since the
+// user's file is not at fault.
+EWorkingCopyNotMade WorkingCopyUnusable(const EDatabaseError& Error);
+
 // Copies the database that Disk has open (FileDescriptor is a descriptor of that file, opened before
 // Disk and closed after it, so that no lock of Disk's is dropped) into a new working copy and opens
 // it. Disk's read lock must be held, so that the copy is exactly the content read. A file in

@@ -15,7 +15,7 @@ public:
     // Counted from the write SetAtWrite names: DiskFullFromWrite, writes
     // that grow a file fail as on a disk without room (a page rewritten in place still goes);
     // IoErrorAtWrite, that one write fails; IoErrorFromWrite, every write fails, as on a medium gone
-    // bad.
+    // bad. Counted from the read SetAtRead names: IoErrorFromRead, every read fails.
     enum class TFault {
         None,
         DiskFull,
@@ -25,7 +25,8 @@ public:
         DiskFullFromWrite,
         IoErrorAtWrite,
         IoErrorFromWrite,
-        WriteFails
+        WriteFails,
+        IoErrorFromRead
     };
 
     // Becomes the default VFS for the rest of the process; harmless while no fault is set.
@@ -42,12 +43,19 @@ public:
         Failures = 0;
         Writes = 0;
         FromWrite = 0;
+        Reads = 0;
+        FromRead = 0;
         OpenedFiles.clear();
     }
     void SetAtWrite(TFault Fault, const std::string& Folder, int Write)
     {
         Set(Fault, Folder);
         FromWrite = Write;
+    }
+    void SetAtRead(TFault Fault, const std::string& Folder, int Read)
+    {
+        Set(Fault, Folder);
+        FromRead = Read;
     }
     void Clear() { Set(TFault::None, {}); }
     int FailuresSeen() const { return Failures; }
@@ -90,6 +98,12 @@ private:
             return rc;
         };
         Methods.xRead = [](sqlite3_file* F, void* Buf, int N, sqlite3_int64 At) {
+            TFailingVfs& self = Instance();
+            if (self.Current == TFault::IoErrorFromRead && reinterpret_cast<TShimFile*>(F)->Watched &&
+                ++self.Reads >= self.FromRead) {
+                ++self.Failures;
+                return SQLITE_IOERR_READ;
+            }
             return Real(F)->pMethods->xRead(Real(F), Buf, N, At);
         };
         Methods.xWrite = [](sqlite3_file* F, const void* Buf, int N, sqlite3_int64 At) {
@@ -189,5 +203,7 @@ private:
     int Failures = 0;
     int Writes = 0;
     int FromWrite = 0;
+    int Reads = 0;
+    int FromRead = 0;
     std::vector<std::string> OpenedFiles;
 };

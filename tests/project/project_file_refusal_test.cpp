@@ -12,9 +12,31 @@
 #include <functional>
 #include <optional>
 
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// A rename onto a name under this folder fails as on a failing medium.
+std::string RenameFailsUnder;
+
+}  // namespace
+
+// Every rename of the process comes here first.
+extern "C" int rename(const char* From, const char* To) noexcept
+{
+    if (!RenameFailsUnder.empty() && std::string(To).rfind(RenameFailsUnder + "/", 0) == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return ::renameat(AT_FDCWD, From, AT_FDCWD, To);
+}
 
 namespace {
 
@@ -175,6 +197,9 @@ TEST_F(SaveRefusal, SaveAsSaysWhyAndItsAdviceWorks)
         {"a full volume", true, false, onStick, [&] { FillStick(); }, [&] { QFile::remove(Stick + "/filler"); },
          "(No space left on device)",
          "Free some space on its medium and save under this name again, or choose a folder on another medium."},
+        {"an I/O error as the new file takes the name's place", false, false, Own + "/t.kd3",
+         [&] { RenameFailsUnder = Native(Own); }, [] { RenameFailsUnder.clear(); }, "Input/output error",
+         "Check the medium and its connection and save under this name again, or choose a folder on another medium."},
         {"a missing folder", false, false, missing, [] {}, [&] { QDir().mkpath(Docs + "/missing"); },
          "(No such file or directory)", "Create the folder and save under this name again, or choose another folder."},
         {"a name too long for its journal", false, true, tooLong, [] {}, [] {}, "is too long",
