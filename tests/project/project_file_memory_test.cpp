@@ -189,9 +189,14 @@ TEST_F(LifeCycle, AProjectOpensUnderAddressSpaceAndThreadLimitsOrSaysWhatItNeeds
         {"open-within", 64, true}, {"open-within", 2048, true}, {"open-with-threads", 1, true},
         {"open-with-threads", 8, true},
     };
+    // Root's processes are never held to the thread limit: that child goes on as an ordinary user, who
+    // must reach the file, its log and the cache folder.
+    for (const QString& path : {Dir.path(), Docs})
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0777), 0);
     for (const bool writeAheadLog : {false, true}) {
         if (writeAheadLog)
             OtherProgram(file, "PRAGMA journal_mode=WAL");
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
         for (const TRow& row : rows) {
             SCOPED_TRACE(std::string(writeAheadLog ? "write-ahead log, " : "rollback journal, ") + row.Mode + " " +
                          std::to_string(row.Limit));

@@ -33,9 +33,7 @@
 #include <functional>
 
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -182,10 +180,8 @@ int OpenWithThreads(const char* File, const char* Count)
         const rlimit limit{count, count};
         if (setrlimit(RLIMIT_NPROC, &limit) != 0)
             return false;
-        // Root's processes are not counted against the limit while it may raise it.
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[2] = {};
-        return geteuid() != 0 || syscall(SYS_capset, &header, data) == 0;
+        // The limit never holds for root: the program goes on as an ordinary user, all its ids given up.
+        return geteuid() != 0 || (setresgid(65534, 65534, 65534) == 0 && setresuid(65534, 65534, 65534) == 0);
     });
 }
 
