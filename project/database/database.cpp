@@ -434,3 +434,8 @@ std::vector<std::string> TDatabase::ColumnNames(const std::string& Table)
         names.push_back(std::get<std::string>(st.Column(0)));
     return names;
 }
+
+std::int64_t TDatabase::SizeInBytes()
+{
+    return std::get<std::int64_t>(Scalar("PRAGMA page_count")) * std::get<std::int64_t>(Scalar("PRAGMA page_size"));
+}

@@ -130,6 +130,8 @@ public:
     // lies beyond the end of the file reads as zeros. Throws EDatabaseError.
     void ReadFileBytes(void* Buffer, std::int64_t Size, std::int64_t Offset);
     std::vector<std::string> ColumnNames(const std::string& Table);
+    // The database's pages as a file of it holds them, in bytes.
+    std::int64_t SizeInBytes();
 
 private:
     std::string Name;

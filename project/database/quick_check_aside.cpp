@@ -12,18 +12,12 @@ namespace {
 // and the working copy's own check warms the cache that the checks after it read.
 constexpr std::int64_t SmallestWorthAThread = std::int64_t{16} << 20;
 
-std::int64_t DatabaseSize(TDatabase& Db)
-{
-    return std::get<std::int64_t>(Db.Scalar("PRAGMA page_count")) *
-           std::get<std::int64_t>(Db.Scalar("PRAGMA page_size"));
-}
-
 }  // namespace
 
 TQuickCheckAside::TQuickCheckAside(TDatabase& Disk)
 {
     if (!sqlite3_threadsafe() || Disk.Scalar("PRAGMA journal_mode") == TValue{std::string("wal")} ||
-        DatabaseSize(Disk) < SmallestWorthAThread)
+        Disk.SizeInBytes() < SmallestWorthAThread)
         return;
     try {
         // A second connection of this process shares the first one's locks: opening and closing it

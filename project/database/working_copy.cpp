@@ -226,12 +226,6 @@ void OpenForWork(TDatabase& Db)
     Db.Exec("PRAGMA journal_mode=TRUNCATE");
 }
 
-std::int64_t DatabaseSize(TDatabase& Db)
-{
-    return std::get<std::int64_t>(Db.Scalar("PRAGMA page_count")) *
-           std::get<std::int64_t>(Db.Scalar("PRAGMA page_size"));
-}
-
 }  // namespace
 
 std::string WorkingCopyFolder()
@@ -285,7 +279,7 @@ std::shared_ptr<TDatabase> OpenWorkingFile(const std::shared_ptr<TWorkingFile>& 
 
 std::shared_ptr<TDatabase> MakeWorkingCopy(TDatabase& Disk, int FileDescriptor)
 {
-    const std::int64_t size = DatabaseSize(Disk);
+    const std::int64_t size = Disk.SizeInBytes();
     auto file = std::make_shared<TWorkingFile>(size);
     if (Disk.Scalar("PRAGMA journal_mode") == TValue{std::string("wal")}) {
         CopyThroughSqlite(Disk, file->Path, size);
@@ -342,7 +336,7 @@ void ReadDatabaseInPieces(TDatabase& Source,
     std::unique_ptr<TDatabase> copy;
     TDatabase* from = &Source;
     if (Source.FileName() == ":memory:") {
-        const std::int64_t size = DatabaseSize(Source);
+        const std::int64_t size = Source.SizeInBytes();
         copyFile = std::make_unique<TWorkingFile>(size);
         CopyThroughSqlite(Source, copyFile->Path, size);
         copy = std::make_unique<TDatabase>(copyFile->Path, TOpenMode::Inspect);
@@ -350,7 +344,7 @@ void ReadDatabaseInPieces(TDatabase& Source,
     }
     // The working copy is kept committed: its file holds its last commit.
     const TReadLock lock(*from);
-    const std::int64_t size = DatabaseSize(*from);
+    const std::int64_t size = from->SizeInBytes();
     // Not cleared first: every byte is read before it is handed on.
     const std::unique_ptr<unsigned char[]> buffer(new unsigned char[static_cast<std::size_t>(std::min(Piece, size))]);
     for (std::int64_t at = 0; at < size; at += Piece) {
