@@ -1,5 +1,7 @@
 #include "shell/user_folders.h"
 
+#include "records/shown_text.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -17,7 +19,7 @@ namespace {
 
 QString Shown(const fs::path& Path)
 {
-    return QFile::decodeName(QByteArray::fromStdString(Path.string()));
+    return ShownFileName(QFile::decodeName(QByteArray::fromStdString(Path.string())));
 }
 
 // The deepest part of Path that is there (a folder, or a file where a folder belongs).
@@ -49,7 +51,7 @@ QString MakeFolderOrSayWhyNot(const QString& Folder)
         return {};
     const int reason = error ? error.value() : ENOTDIR;
     const QString said = QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(reason)) + QStringLiteral("). ");
-    const QString text = QStringLiteral("Cannot create ") + Folder + QStringLiteral("\r\r");
+    const QString text = QStringLiteral("Cannot create ") + ShownFileName(Folder) + QStringLiteral("\r\r");
     const fs::path there = DeepestThere(wanted);
     if (!fs::is_directory(there, error))
         return text + QLatin1Char('"') + Shown(there) + QStringLiteral("\" is a file, where a folder belongs") + said +

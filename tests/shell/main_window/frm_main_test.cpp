@@ -597,6 +597,22 @@ TEST_F(MainWindow, StartUpOpensTheNamedProjectOrTheScratchProject)
     EXPECT_EQ(TMyIniFile(main->SettingsFile()).ReadString("Project", "Name", "x"), "");
 }
 
+// A folder's name from the environment is shown as any file's name is: escaped and cut.
+TEST_F(MainWindow, ASettingsFolderThatCannotBeMadeIsNamedEscapedAndCut)
+{
+    const QString blocker = Home.Path() + "/" + QString(200, 'n') + QChar(0x202E) + "x";
+    ASSERT_TRUE(QFile(blocker).open(QIODevice::WriteOnly));  // a file where the data folder should be
+    qputenv("XDG_DATA_HOME", QFile::encodeName(blocker));
+    auto main = Make();
+    qunsetenv("XDG_DATA_HOME");
+    ASSERT_GE(Prompts.Shown.size(), 1u);
+    const QString& text = Prompts.Shown[0].Text;
+    EXPECT_TRUE(text.startsWith("Cannot create ")) << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(0x202E))) << text.toStdString();
+    EXPECT_TRUE(text.contains("\\xE2\\x80\\xAE")) << text.toStdString();
+    EXPECT_FALSE(text.contains(QString(200, 'n'))) << text.toStdString();
+}
+
 TEST_F(MainWindow, SettingsFolderThatCannotBeMadeIsReported)
 {
     const QString blocker = Home.Path() + "/.local/share";
